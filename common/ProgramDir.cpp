@@ -1,0 +1,40 @@
+#include "common/ProgramDir.h"
+
+#include "common/GbkText.h"
+
+#include <QCoreApplication>
+
+ProgramDir::ProgramDir(QString root) : root_(std::move(root))
+{
+    while (root_.size() > 1 && root_.endsWith(u'/'))
+        root_.chop(1);
+}
+
+QString ProgramDir::settingsFile() const { return root_ + u"/setting.ini"; }
+QString ProgramDir::databaseFile() const { return root_ + u"/database.edb"; }
+QString ProgramDir::databaseBase() const { return root_ + u"/database"; }
+QString ProgramDir::boardFile() const { return root_ + u"/中奖名单.txt"; }
+QString ProgramDir::photosDir() const { return root_ + u"/photos"; }
+QString ProgramDir::imagesDir() const { return root_ + u"/images"; }
+QString ProgramDir::backMusicFile() const { return root_ + u"/music/Backmusic.mp3"; }
+
+static std::optional<QString> fileInside(const QString& dir, const QByteArray& gbkName)
+{
+    const QString name = GbkToText(gbkName);
+    if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') || name.contains(u'\\')
+        || name.contains(QChar(0)))
+        return std::nullopt;
+    return dir + u'/' + name;
+}
+
+std::optional<QString> ProgramDir::photoPath(const QByteArray& gbkName) const
+{
+    return fileInside(photosDir(), gbkName);
+}
+
+std::optional<QString> ProgramDir::imagePath(const QByteArray& gbkName) const
+{
+    return fileInside(imagesDir(), gbkName);
+}
+
+QString RunDirectory() { return QCoreApplication::applicationDirPath(); }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// The program directory and the fixed names inside it. Nothing is configurable; tests hand
+// in a temporary directory.
+class ProgramDir {
+public:
+    explicit ProgramDir(QString root);
+
+    const QString& root() const { return root_; }
+    QString settingsFile() const;  // setting.ini
+    QString databaseFile() const;  // database.edb
+    QString databaseBase() const;  // database (the record layer adds ".edb")
+    QString boardFile() const;     // 中奖名单.txt
+    QString photosDir() const;     // photos
+    QString imagesDir() const;     // images
+    QString backMusicFile() const; // music/Backmusic.mp3
+
+    // The file a photo name (GBK) names inside photos/, or nothing when the name could reach
+    // elsewhere: empty, ".", "..", or holding "/" or "\".
+    std::optional<QString> photoPath(const QByteArray& gbkName) const;
+    std::optional<QString> imagePath(const QByteArray& gbkName) const;
+
+private:
+    QString root_;
+};
+
+// The directory of the running executable.
+QString RunDirectory();

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <span>
+
+class WindowEx;
+class RadiobuttonsEx;
+
+enum class ComponentKind { Timer, LabelEx, ButtonEx, PictureEx, ChoiceboxEx, RadiobuttonsEx, EditboxEx };
+
+// Face names map to installed fonts: 宋体 and 新宋体 to Noto Serif CJK SC, 微软雅黑 to Noto Sans CJK SC.
+struct FontSpec {
+    const char16_t* face = nullptr; // nullptr: the kit's default face
+    int size = 9;                   // points
+    bool bold = false;
+};
+
+// One row of a window's component table. The table lists the form's components topmost
+// first; the builder stacks them so.
+struct ComponentSpec {
+    ComponentKind kind;
+    const char16_t* name;
+    int x = 0, y = 0, w = 0, h = 0;
+    const char16_t* text = u""; // initial caption or text
+    FontSpec font{};
+    bool shown = true;
+    int radioGroup = 0; // radios with the same nonzero group check exclusively
+};
+
+// The components of one built window, by control name.
+class Form {
+public:
+    template <class T> T* get(const QString& name) const { return qobject_cast<T*>(byName_.value(name)); }
+    QObject* find(const QString& name) const { return byName_.value(name); }
+    const QList<QObject*>& inOrder() const { return inOrder_; }
+
+private:
+    friend Form BuildForm(WindowEx*, std::span<const ComponentSpec>);
+    QHash<QString, QObject*> byName_;
+    QList<QObject*> inOrder_;
+    QList<std::shared_ptr<QList<RadiobuttonsEx*>>> groups_;
+};
+
+// Creates the table's components on the window, in form order: places, sizes, fonts, initial
+// texts and visibility as listed.
+Form BuildForm(WindowEx* window, std::span<const ComponentSpec> table);
+
+// The installed font for a form's face name, in points.
+QFont KitFont(const FontSpec& spec);

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+
+class QWidget;
+
+// Message boxes with Qt widgets, parented to the active window.
+class QtDialogs final : public Dialogs {
+public:
+    int ShowMessageBox(const QByteArray& text, int style, const QByteArray& title = {}) override;
+};

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+
+struct RecordField {
+    QByteArray name;
+    int size = 20; // bytes
+};
+
+// What a find condition sees of the record under test.
+struct RecordView {
+    int number = 0; // 1-based
+    QList<QByteArray> fields;
+    bool deleted = false;
+};
+
+// One record database at a time is current, with a cursor. A record-database file holds one
+// table of fixed-length text fields with a deleted mark per record; records are numbered
+// from 1 in file order. Stored in SQLite: every operation is one transaction with a full sync,
+// so nothing is reported done before it is on disk.
+class RecordDb {
+public:
+    RecordDb();
+    ~RecordDb();
+    RecordDb(const RecordDb&) = delete;
+    RecordDb& operator=(const RecordDb&) = delete;
+
+    // A path without extension gets ".edb". Writes a new, empty file, not opened.
+    bool RecordDbCreate(const QString& path, const QList<RecordField>& fields);
+    // Makes the file current, cursor on record 1. False for a missing file (not created), a file
+    // that is not a record database (lastError() says why; the file is left untouched), and for
+    // the file already open (compared by full path ignoring case), which changes nothing.
+    bool RecordDbOpen(const QString& path);
+    void RecordDbClose();
+    void RecordDbClose(const QString& path);
+
+    int RecordDbCount() const; // marked records included; 0 with none current
+    void RecordDbGoFirst();
+    void RecordDbGoTo(int n); // clamped to 1..count
+
+    // Field of the record under the cursor, by 1-based position or by name; empty with no record.
+    QByteArray RecordDbReadField(int position) const;
+    QByteArray RecordDbReadField(const QByteArray& name) const;
+    // Writes a text cut to the field's size.
+    bool RecordDbWriteField(int position, const QByteArray& text);
+    bool RecordDbWriteField(const QByteArray& name, const QByteArray& text);
+
+    // Appends a record (fields beyond those given are empty) and moves the cursor to it.
+    bool RecordDbAdd(const QList<QByteArray>& fields = {});
+    // Tests records from the cursor to the last; the first match takes the cursor.
+    bool RecordDbFind(const std::function<bool(const RecordView&)>& condition);
+
+    bool RecordDbMarkDeleted();
+    bool RecordDbIsDeleted() const;
+    // Clears the mark of the current record, or with all = true of every record; the cursor stays.
+    bool RecordDbUndelete(bool all = false);
+    // Removes one record; the others keep their order (renumbered from 1), fields and marks.
+    // The cursor is then on record 1.
+    bool RecordDbRemove(int number);
+    bool RecordDbClear();
+
+    bool isOpen() const;
+    int cursor() const;         // 1-based; 1 in an empty table
+    QString currentPath() const; // absolute, "" with none current
+    QList<RecordField> fields() const;
+    QString lastError() const;   // why the last failed call failed, for the operator
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
