@@ -1,0 +1,35 @@
+#include "common/ProgramDir.h"
+#include "kit/QtDialogs.h"
+#include "platform/Random.h"
+#include "platform/RecordDb.h"
+#include "platform/Sound.h"
+#include "stage/StageWindow.h"
+
+#include <QApplication>
+#include <QDir>
+
+namespace {
+// The program takes no command line.
+int ProgramEntry()
+{
+    static int argc = 1;
+    static char name[] = "jubilor";
+    static char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QDir::setCurrent(RunDirectory());
+
+    // Services and state live until the message loop ends; leaving this scope releases them.
+    RecordDb db;
+    SdlSound sound;
+    RandomSource random;
+    QtDialogs dialogs;
+    StageContext context{ProgramDir(RunDirectory()), db, sound, random, dialogs};
+
+    if (!StageWindow::Load(context))
+        return 0;
+    QApplication::exec(); // ends when the last window closes
+    return 0;
+}
+} // namespace
+
+int main() { return ProgramEntry(); }

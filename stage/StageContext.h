@@ -1,0 +1,24 @@
+#pragma once
+
+#include "common/ProgramDir.h"
+#include "stage/StageState.h"
+
+#include <functional>
+
+class RecordDb;
+class SoundOutput;
+class RandomSource;
+class Dialogs;
+
+// The program's state and services, handed to the windows. Tests build one over a temporary
+// directory with a recording sound, a seeded random source and scripted dialogs.
+struct StageContext {
+    ProgramDir dir;
+    RecordDb& db;
+    SoundOutput& sound;
+    RandomSource& random;
+    Dialogs& dialogs;
+    StageState state = InitGlobals();
+    // Opens the participant register without blocking the stage; empty until it exists.
+    std::function<void()> openRegister;
+};

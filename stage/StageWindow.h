@@ -1,0 +1,104 @@
+#pragma once
+
+#include "kit/Form.h"
+#include "kit/WindowEx.h"
+#include "stage/StageContext.h"
+
+#include <array>
+
+class ButtonEx;
+class ChoiceboxEx;
+class EditboxEx;
+class LabelEx;
+class PictureEx;
+class RadiobuttonsEx;
+class Timer;
+class QMenu;
+class QAction;
+class QSystemTrayIcon;
+
+// The 960 x 540 draw stage. Handlers are public so tests can drive them the way the
+// window's events do.
+class StageWindow : public WindowEx {
+    Q_OBJECT
+public:
+    explicit StageWindow(StageContext& context, QWidget* parent = nullptr);
+    ~StageWindow() override;
+
+    // Builds the stage, runs its created handler and shows it.
+    static StageWindow* Load(StageContext& context);
+
+    // Created handler: layout capture, tune toggle, tray icon, idle tune, settings, marquee.
+    void OnStageCreated();
+    // Reads "setting.ini" and "中奖名单.txt" into the prize items, modes and components.
+    void ReloadDrawSettings();
+
+    // Draw start, rolling and pause.
+    void OnItemRadio1Clicked() { selectItem(1); }
+    void OnItemRadio2Clicked() { selectItem(2); }
+    void OnItemRadio3Clicked() { selectItem(3); }
+    void OnItemRadio4Clicked() { selectItem(4); }
+    void OnItemRadio5Clicked() { selectItem(5); }
+    void OnStartClicked();
+    void OnRollTick();
+    void ShowCurrentParticipant();
+    void OnPauseClicked();
+    void OnMuteIconClicked();
+    void OnSoundIconClicked();
+
+    // Timed reveal, winner pick and round end.
+    void OnRevealTick();
+
+    // Clears every mark, drawn count and the board, and brings back the idle look.
+    void RestartDraw();
+
+    // Layout: recorded once after creation, re-applied on every size change.
+    qint32 CaptureChildLayout();
+    void OnStageResized();
+
+    // Components, by role.
+    RadiobuttonsEx* itemRadio(int item) const { return itemRadios_[item - 1]; }
+    ChoiceboxEx* prizeBox(int item) const { return prizeBoxes_[item - 1]; }
+    const Form& form() const { return form_; }
+    QMenu* settingsMenu() const { return menu_; }
+    StageContext& context() { return ctx_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void selectItem(int item);
+    void buildMenu();
+    void connectHandlers();
+    void applyRevealRule(); // stops the reveal when 80 % of the register has won
+    void revealWinner();
+    void endRound(int item, const QByteArray& winner);
+    void stopForWantOfCandidates();
+    void playDrawTune();
+    void setRadioCaption(int item);
+    QByteArray itemSection(int item) const;
+
+    StageContext& ctx_;
+    StageState& st_;
+    Form form_;
+    std::array<RadiobuttonsEx*, 5> itemRadios_{};
+    std::array<ChoiceboxEx*, 5> prizeBoxes_{};
+    Timer* rollTimer_ = nullptr;    // 时钟1
+    Timer* revealTimer_ = nullptr;  // 时钟2
+    Timer* marqueeTimer_ = nullptr; // 时钟3
+    LabelEx* statusLabel_ = nullptr;   // 标签EX_过度状态
+    LabelEx* winnersList_ = nullptr;   // 标签EX_中奖名单
+    LabelEx* displayLine_ = nullptr;   // 标签EX_显示
+    LabelEx* nameLine_ = nullptr;      // 标签EX_幸运星
+    LabelEx* sloganLabel_ = nullptr;   // 标签EX_活动语
+    LabelEx* restartLabel_ = nullptr;  // 标签EX_重新开始
+    PictureEx* photoFrame_ = nullptr;  // 图片框EX_照片
+    PictureEx* muteIcon_ = nullptr;    // 图片框EX_静音
+    PictureEx* soundIcon_ = nullptr;   // 图片框EX_声音
+    ButtonEx* startButton_ = nullptr;  // 按钮EX_开始
+    ButtonEx* pauseButton_ = nullptr;  // 按钮EX_暂停
+    EditboxEx* board_ = nullptr;       // 编辑框EX_榜单
+    QMenu* menu_ = nullptr;
+    QSystemTrayIcon* tray_ = nullptr;
+    QSize layoutSize_; // the size the children were last laid out for
+};
