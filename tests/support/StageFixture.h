@@ -1,0 +1,164 @@
+#pragma once
+
+#include "assets/Media.h"
+#include "common/GbkText.h"
+#include "common/Participant.h"
+#include "kit/Components.h"
+#include "platform/FileIo.h"
+#include "platform/IniFile.h"
+#include "platform/Random.h"
+#include "platform/RecordDb.h"
+#include "stage/StageWindow.h"
+#include "tests/support/RecordingSound.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestDir.h"
+
+#include <QPointer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+// A stage over a program directory of its own, with recorded sound, scripted boxes and a
+// seeded random source.
+struct StageFixture {
+    TestDir t;
+    RecordDb db;
+    RecordingSound sound;
+    RandomSource random{20261214};
+    ScriptedDialogs dialogs;
+    StageContext ctx{t.dir, db, sound, random, dialogs};
+    QPointer<StageWindow> stage;
+
+    ~StageFixture() { delete stage; }
+
+    // Builds the stage and runs its created handler, as loading it does (not shown).
+    StageWindow* load()
+    {
+        stage = new StageWindow(ctx);
+        stage->OnStageCreated();
+        return stage;
+    }
+
+    // The default settings of the settings window, as a save writes them.
+    void writeDefaultSettings(const QByteArray& speed = "100", const QByteArray& display = "1",
+                              const QByteArray& noRepeat = "2")
+    {
+        const char16_t* rows[5][4] = {
+            {u"特等奖", u"1", u"1", u"iPhone 6 手机1部"},
+            {u"一等奖", u"4", u"2", u"小米平板电脑1台"},
+            {u"二等奖", u"8", u"3", u"时尚万向轮旅行箱1只"},
+            {u"三等奖", u"12", u"4", u"精美床上用品4件套"},
+            {u"鼓励奖", u"20", u"5", u"超市商场购物券100元"},
+        };
+        const char16_t* keys[4] = {u"项目名称", u"名额", u"单次名额", u"奖品"};
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 4; ++c)
+                setIni(Gbk(u"项目") + QByteArray::number(r), Gbk(keys[c]), Gbk(rows[r][c]));
+        setIni(Gbk(u"抽奖"), Gbk(u"抽奖方式"), noRepeat);
+        setIni(Gbk(u"抽奖形式"), display);
+        setIni(Gbk(u"抽奖速度"), speed);
+        setIni(Gbk(u"抽奖"), Gbk(u"活动语句"), Gbk(u"庆典一堂喜,花开四化荣;改革春风催劲羽,振兴喜庆鼓鹏程.祝你好运!"));
+    }
+    void setIni(const QByteArray& section, const QByteArray& key, const QByteArray& value)
+    {
+        QVERIFY(IniWriteKey(t.dir.settingsFile(), section, key, value));
+    }
+    void setIni(const QByteArray& drawKey, const QByteArray& value) { setIni(Gbk(u"抽奖"), drawKey, value); }
+    void setItem(int item, const char16_t* key, const QByteArray& value)
+    {
+        setIni(Gbk(u"项目") + QByteArray::number(item - 1), Gbk(key), value);
+    }
+    QByteArray ini(int item, const char16_t* key) const
+    {
+        return IniReadKey(t.dir.settingsFile(), Gbk(u"项目") + QByteArray::number(item - 1), Gbk(key));
+    }
+
+    // A register of the given names (remark "备注<name>", photo "<name>.jpg").
+    void makeRegister(const QList<QByteArray>& names)
+    {
+        RecordDb maker;
+        QVERIFY(maker.RecordDbCreate(t.dir.databaseFile(), participantFields()));
+        QVERIFY(maker.RecordDbOpen(t.dir.databaseFile()));
+        for (const QByteArray& n : names)
+            QVERIFY(maker.RecordDbAdd({n, Gbk(u"备注") + n, n + ".jpg"}));
+    }
+    void makeRegister(int count)
+    {
+        QList<QByteArray> names;
+        for (int i = 1; i <= count; ++i)
+            names << Gbk(u"参选人") + QByteArray::number(i);
+        makeRegister(names);
+    }
+    static QList<RecordField> participantFields()
+    {
+        QList<RecordField> f;
+        for (const QByteArray& n : ParticipantFieldNames())
+            f.append({n, kParticipantFieldSize});
+        return f;
+    }
+    // Names of the marked records, read through a database object of its own.
+    QList<QByteArray> markedNames() const
+    {
+        RecordDb reader;
+        QList<QByteArray> marked;
+        if (!reader.RecordDbOpen(t.dir.databaseFile()))
+            return marked;
+        reader.RecordDbFind([&marked](const RecordView& r) {
+            if (r.deleted)
+                marked << r.fields.value(0);
+            return false;
+        });
+        return marked;
+    }
+
+    template <class T> T* get(const char16_t* name) const
+    {
+        T* c = stage->form().get<T>(QString::fromUtf16(name));
+        if (!c)
+            qFatal("no component %s", qPrintable(QString::fromUtf16(name)));
+        return c;
+    }
+    LabelEx* label(const char16_t* name) const { return get<LabelEx>(name); }
+    Timer* timer(const char16_t* name) const { return get<Timer>(name); }
+    bool shown(const char16_t* name) const { return !get<QWidget>(name)->isHidden(); }
+    QByteArray boardText() const { return get<EditboxEx>(u"编辑框EX_榜单")->text(); }
+
+    // Start with an item, then roll to Pause and run the reveal ticks until the round ends
+    // (or the reveal stops). Returns the winners list caption.
+    void startRound(int item)
+    {
+        stage->itemRadio(item)->setChecked(true);
+        switch (item) {
+        case 1: stage->OnItemRadio1Clicked(); break;
+        case 2: stage->OnItemRadio2Clicked(); break;
+        case 3: stage->OnItemRadio3Clicked(); break;
+        case 4: stage->OnItemRadio4Clicked(); break;
+        default: stage->OnItemRadio5Clicked(); break;
+        }
+        stage->OnStartClicked();
+    }
+    void rollAndPause(int ticks = 15)
+    {
+        for (int i = 0; i < ticks; ++i)
+            stage->OnRollTick();
+        stage->OnPauseClicked();
+    }
+    // Reveal ticks until the reveal timer stops; at most maxTicks.
+    int revealUntilStopped(int maxTicks = 10000)
+    {
+        int ticks = 0;
+        while (timer(u"时钟2")->period() > 0 && ticks < maxTicks) {
+            stage->OnRevealTick();
+            ++ticks;
+        }
+        return ticks;
+    }
+    void runRound(int item)
+    {
+        startRound(item);
+        rollAndPause();
+        revealUntilStopped();
+    }
+};

@@ -1,0 +1,519 @@
+// Whole draws driven through the stage's handlers: Start, rolling, Pause, the timed reveal
+// and the round end.
+#include "tests/support/StageFixture.h"
+
+#include <QDir>
+
+namespace {
+const QByteArray kReading = Gbk(u"读取中…");
+}
+
+class DrawTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startRefusals_data();
+    void startRefusals();
+    void startLocksItemsAndRolls();
+    void rollingSpeed_data();
+    void rollingSpeed();
+    void drawTunesAlternate();
+    void pauseOfferedAtFifteenthTick();
+    void rollingDisplay_data();
+    void rollingDisplay();
+    void pauseStartsTheReveal();
+    void soundIcons();
+    void revealTiming();
+    void roundOfThreeWinners();
+    void roundEndedByQuota();
+    void boardHeadings();
+    void firstItemClosingNamesTheWinner();
+    void closingCountAfterStoredCountsWereDeleted();
+    void eightyPercentRule_data();
+    void eightyPercentRule();
+    void winnerNameOutsideDisplayModes();
+    void unsavedBoardIsReported();
+    void wholeRoundWithRealTimers();
+};
+
+void DrawTest::startRefusals_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<int>("participants"); // -1: no database file
+    QTest::addColumn<QByteArray>("drawn");
+    QTest::addColumn<QString>("message");
+    const QString noItem = u"请选择抽奖项目。"_s, empty = u"参选人为空，请先添加参选人并设置抽奖参数。"_s,
+                  done = u"该奖项已抽奖完毕！"_s;
+    QTest::newRow("no item, empty register") << 0 << 0 << QByteArray() << noItem;
+    QTest::newRow("no database file") << 2 << -1 << QByteArray() << empty;
+    QTest::newRow("empty register") << 2 << 0 << QByteArray() << empty;
+    QTest::newRow("quota reached") << 2 << 5 << QByteArray("4") << done;
+    QTest::newRow("drawn above quota") << 2 << 5 << QByteArray("6") << done;
+}
+
+void DrawTest::startRefusals()
+{
+    QFETCH(int, item);
+    QFETCH(int, participants);
+    QFETCH(QByteArray, drawn);
+    QFETCH(QString, message);
+    StageFixture f;
+    f.writeDefaultSettings();
+    if (!drawn.isEmpty())
+        f.setItem(2, u"已抽名额", drawn);
+    if (participants >= 0)
+        f.makeRegister(participants);
+    f.load();
+    if (item > 0)
+        f.startRound(item);
+    else
+        f.stage->OnStartClicked();
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(GbkToText(f.dialogs.shown[0].text), message);
+    QCOMPARE(f.dialogs.shown[0].style, 64);
+    for (int k = 1; k <= 5; ++k)
+        QVERIFY(f.stage->itemRadio(k)->isEnabled());
+    QVERIFY(f.sound.mp3Playing()); // the idle tune goes on
+    QVERIFY(f.shown(u"按钮EX_开始"));
+    QCOMPARE(f.timer(u"时钟1")->period(), 0);
+}
+
+void DrawTest::startLocksItemsAndRolls()
+{
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.makeRegister(5);
+    f.load();
+    f.sound.clear();
+    f.startRound(3);
+    QVERIFY(f.stage->prizeBox(3)->isChecked());
+    for (int k = 1; k <= 5; ++k)
+        QCOMPARE(f.stage->itemRadio(k)->isEnabled(), k == 3);
+    QVERIFY(!f.sound.hasPlayer()); // the idle tune is gone until a restart
+    QCOMPARE(f.sound.loopingWavs(), QList<QByteArray>{Media::drawTuneA()});
+    QCOMPARE(f.sound.kinds().first(), RecordingSound::Kind::StopAll);
+    QVERIFY(f.shown(u"标签EX_过度状态"));
+    QCOMPARE(f.label(u"标签EX_过度状态")->caption(), Gbk(u"正在\r\n抽奖"));
+    QVERIFY(!f.shown(u"按钮EX_开始"));
+    QVERIFY(!f.shown(u"标签EX_中奖名单"));
+    QCOMPARE(f.label(u"标签EX_中奖名单")->caption(), Gbk(u"本次中奖名单"));
+    QVERIFY(f.shown(u"图片框EX_静音") && !f.shown(u"图片框EX_声音"));
+    QCOMPARE(f.timer(u"时钟1")->period(), 100);
+}
+
+void DrawTest::rollingSpeed_data()
+{
+    QTest::addColumn<QByteArray>("speed");
+    QTest::addColumn<int>("period");
+    QTest::newRow("fast") << QByteArray("50") << 50;
+    QTest::newRow("slow") << QByteArray("200") << 200;
+    QTest::newRow("other number") << QByteArray("150") << 150;
+    QTest::newRow("absent falls back") << QByteArray() << 100;
+    QTest::newRow("zero falls back") << QByteArray("0") << 100;
+    QTest::newRow("negative falls back") << QByteArray("-50") << 100;
+    QTest::newRow("not a number falls back") << QByteArray("fast") << 100;
+}
+
+void DrawTest::rollingSpeed()
+{
+    QFETCH(QByteArray, speed);
+    QFETCH(int, period);
+    StageFixture f;
+    f.writeDefaultSettings(speed);
+    if (speed.isEmpty())
+        QVERIFY(IniDeleteKey(f.t.dir.settingsFile(), Gbk(u"抽奖"), Gbk(u"抽奖速度")));
+    f.makeRegister(3);
+    f.load();
+    f.startRound(5);
+    QCOMPARE(f.timer(u"时钟1")->period(), period);
+}
+
+void DrawTest::drawTunesAlternate()
+{
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.makeRegister(40);
+    f.load();
+    const QList<QByteArray> expected{Media::drawTuneA(), Media::drawTuneB(), Media::drawTuneA()};
+    for (const QByteArray& tune : expected) {
+        f.startRound(5);
+        QCOMPARE(f.sound.loopingWavs(), QList<QByteArray>{tune});
+        f.rollAndPause();
+        f.revealUntilStopped();
+        QVERIFY(f.shown(u"按钮EX_开始"));
+    }
+}
+
+void DrawTest::pauseOfferedAtFifteenthTick()
+{
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.makeRegister(3);
+    f.load();
+    f.startRound(1);
+    for (int i = 0; i < 14; ++i)
+        f.stage->OnRollTick();
+    QVERIFY(!f.shown(u"按钮EX_暂停"));
+    QVERIFY(f.shown(u"标签EX_过度状态"));
+    f.stage->OnRollTick();
+    QVERIFY(f.shown(u"按钮EX_暂停"));
+    QVERIFY(!f.shown(u"标签EX_过度状态"));
+    QCOMPARE(f.ctx.state.roundCounter, 15);
+}
+
+void DrawTest::rollingDisplay_data()
+{
+    QTest::addColumn<QByteArray>("mode");
+    QTest::addColumn<bool>("photoFile");
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<QByteArray>("nameLine");
+    QTest::addColumn<bool>("photoShown"); // the photo frame holds the participant's photo
+    const QByteArray name = Gbk(u"阿松"), remark = Gbk(u"备注阿松");
+    QTest::newRow("name") << QByteArray("1") << true << name << name << false;
+    QTest::newRow("photo") << QByteArray("2") << true << Gbk(u"我是幸运星！") << name << true;
+    QTest::newRow("photo missing") << QByteArray("2") << false << Gbk(u"我是幸运星！") << name << false;
+    QTest::newRow("remark") << QByteArray("3") << true << remark << name << false;
+    QTest::newRow("no display mode") << QByteArray("9") << true << Gbk(u"我是幸运星！") << Gbk(u"幸运星") << false;
+}
+
+void DrawTest::rollingDisplay()
+{
+    QFETCH(QByteArray, mode);
+    QFETCH(bool, photoFile);
+    QFETCH(QByteArray, display);
+    QFETCH(QByteArray, nameLine);
+    QFETCH(bool, photoShown);
+    StageFixture f;
+    f.writeDefaultSettings("100", mode);
+    f.makeRegister({Gbk(u"阿松")});
+    QImage photo(40, 50, QImage::Format_RGB32);
+    photo.fill(Qt::red);
+    QVERIFY(QDir().mkpath(f.t.dir.photosDir()));
+    if (photoFile)
+        QVERIFY(photo.save(f.t.dir.photosDir() + u"/阿松.jpg"_s, "JPG"));
+    f.load();
+    f.startRound(5);
+    f.stage->OnRollTick();
+    QCOMPARE(f.label(u"标签EX_显示")->caption(), display);
+    QCOMPARE(f.label(u"标签EX_幸运星")->caption(), nameLine);
+    const QByteArray picture = f.get<PictureEx>(u"图片框EX_照片")->picture();
+    if (photoShown)
+        QCOMPARE(picture, ReadWholeFile(f.t.dir.photosDir() + u"/阿松.jpg"_s));
+    else if (mode == "2")
+        QVERIFY(picture.isEmpty()); // a missing photo clears the frame
+    else
+        QCOMPARE(picture, Media::defaultPhoto());
+    QCOMPARE(f.ctx.state.roundCounter, 1);
+}
+
+void DrawTest::pauseStartsTheReveal()
+{
+    StageFixture f;
+    f.writeDefaultSettings("100", "2");
+    f.makeRegister(10);
+    f.load();
+    f.startRound(4);
+    f.rollAndPause();
+    QCOMPARE(f.timer(u"时钟1")->period(), 0);
+    QCOMPARE(f.ctx.state.roundCounter, 0);
+    QVERIFY(f.sound.silent());
+    QVERIFY(!f.shown(u"按钮EX_暂停"));
+    QVERIFY(f.shown(u"标签EX_过度状态"));
+    QCOMPARE(f.label(u"标签EX_过度状态")->caption(), Gbk(u"即将\r\n揭晓"));
+    QCOMPARE(f.get<PictureEx>(u"图片框EX_照片")->picture(), Media::defaultPhoto());
+    QCOMPARE(f.label(u"标签EX_幸运星")->caption(), kReading);
+    QCOMPARE(f.label(u"标签EX_显示")->caption(), kReading);
+    QCOMPARE(f.ctx.state.revealCountdown, qint16(4));
+    QCOMPARE(f.timer(u"时钟2")->period(), 1000);
+}
+
+void DrawTest::soundIcons()
+{
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.makeRegister(10);
+    f.load();
+    auto oneIcon = [&f] { return f.shown(u"图片框EX_静音") != f.shown(u"图片框EX_声音"); };
+
+    // Before the first Start the icons pause and resume the idle tune.
+    f.stage->OnMuteIconClicked();
+    QVERIFY(f.sound.mp3Paused());
+    QVERIFY(oneIcon() && f.shown(u"图片框EX_声音"));
+    f.stage->OnSoundIconClicked();
+    QVERIFY(f.sound.mp3Playing());
+    QVERIFY(oneIcon() && f.shown(u"图片框EX_静音"));
+
+    // While rolling, mute stops the tune and unmute starts the chosen one from its beginning.
+    f.startRound(2);
+    f.stage->OnMuteIconClicked();
+    QVERIFY(f.sound.silent());
+    f.stage->OnSoundIconClicked();
+    QCOMPARE(f.sound.loopingWavs(), QList<QByteArray>{Media::drawTuneA()});
+    QVERIFY(oneIcon());
+
+    // After the first Start there is no idle tune: outside rolling the icons only swap.
+    f.rollAndPause();
+    f.revealUntilStopped();
+    f.stage->OnMuteIconClicked();
+    f.stage->OnSoundIconClicked();
+    QVERIFY(f.sound.silent());
+    QVERIFY(oneIcon() && f.shown(u"图片框EX_静音"));
+}
+
+void DrawTest::revealTiming()
+{
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.makeRegister(30);
+    f.load();
+    f.startRound(2); // one round of item 2 draws two winners
+    f.rollAndPause();
+    f.sound.clear();
+
+    f.stage->OnRevealTick(); // 3: the countdown cue
+    QCOMPARE(f.sound.countPlays(Media::countdownCue()), 1);
+    QCOMPARE(f.sound.countPlays(Media::revealCue()), 0);
+    f.label(u"标签EX_幸运星")->setCaption("x");
+    f.stage->OnRevealTick(); // 2: "读取中…"
+    QCOMPARE(f.label(u"标签EX_幸运星")->caption(), kReading);
+    QCOMPARE(f.label(u"标签EX_显示")->caption(), kReading);
+    f.stage->OnRevealTick(); // 1: the 80 % rule lets it go on
+    QVERIFY(f.dialogs.shown.isEmpty());
+    QCOMPARE(f.ctx.state.prizeItems[1].已抽名额, 0);
+    f.stage->OnRevealTick(); // 0: the first winner
+    QCOMPARE(f.sound.countPlays(Media::revealCue()), 1);
+    QCOMPARE(f.ctx.state.prizeItems[1].已抽名额, 1);
+    const QByteArray first = f.label(u"标签EX_显示")->caption();
+    QVERIFY(first != kReading);
+    QCOMPARE(f.ctx.state.revealCountdown, qint16(5));
+
+    // The name stays until the third tick brings "读取中…"; the next winner comes at the fifth.
+    for (int i = 0; i < 2; ++i)
+        f.stage->OnRevealTick();
+    QCOMPARE(f.label(u"标签EX_显示")->caption(), first);
+    QCOMPARE(f.sound.countPlays(Media::countdownCue()), 2);
+    f.stage->OnRevealTick();
+    QCOMPARE(f.label(u"标签EX_显示")->caption(), kReading);
+    f.stage->OnRevealTick();
+    QCOMPARE(f.ctx.state.prizeItems[1].已抽名额, 1);
+    f.stage->OnRevealTick();
+    QCOMPARE(f.ctx.state.prizeItems[1].已抽名额, 2);
+    QCOMPARE(f.timer(u"时钟2")->period(), 0); // the round ended
+    QCOMPARE(f.ctx.state.revealCountdown, qint16(5));
+}
+
+void DrawTest::roundOfThreeWinners()
+{
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.makeRegister(40);
+    f.load();
+    f.ctx.state.lastRoundItem = 5;
+    const QByteArray boardBefore = f.boardText();
+    f.runRound(3); // 二等奖: quota 8, three a round
+
+    const PrizeItem& item = f.ctx.state.prizeItems[2];
+    QCOMPARE(item.已抽名额, 3);
+    QCOMPARE(f.ini(3, u"已抽名额"), QByteArray("3"));
+    QCOMPARE(f.stage->itemRadio(3)->caption(), Gbk(u" 二等奖(3/8)"));
+    const QList<QByteArray> winners = f.markedNames();
+    QCOMPARE(winners.size(), 3);
+
+    QByteArray expectedBoard = boardBefore + Gbk(u"\r\n\r\n二等奖");
+    QByteArray expectedList = Gbk(u"本次中奖名单");
+    const QByteArray list = f.label(u"标签EX_中奖名单")->caption();
+    for (int i = 1; i <= 3; ++i) {
+        // The list holds the winners in the order drawn; take that order from it.
+        const QList<QByteArray> lines = list.split('\n');
+        const QByteArray name = lines.value(2 * i).trimmed();
+        QVERIFY2(winners.contains(name), name.constData());
+        expectedList += "\r\n\r\n" + name;
+        expectedBoard += "\r\n\r\n" + QByteArray::number(i) + Gbk(u"、") + name;
+    }
+    expectedList += Gbk(u"\r\n\r\n   恭喜以上3位荣获二等奖。");
+    QCOMPARE(list, expectedList);
+    QCOMPARE(f.boardText(), expectedBoard);
+    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), expectedBoard);
+    QVERIFY(f.shown(u"标签EX_中奖名单"));
+    QVERIFY(!f.stage->prizeBox(3)->isChecked());
+    QCOMPARE(f.ctx.state.lastRoundItem, qint16(3));
+    QCOMPARE(f.ctx.state.roundCounter, 0);
+    QVERIFY(f.shown(u"按钮EX_开始"));
+    QVERIFY(!f.shown(u"标签EX_过度状态"));
+    for (int k = 1; k <= 5; ++k)
+        QVERIFY(f.stage->itemRadio(k)->isEnabled());
+
+    // The next round of the same item goes on at 4 without a heading line.
+    f.runRound(3);
+    const QByteArray board = f.boardText();
+    QCOMPARE(board.count(Gbk(u"二等奖")), 1);
+    QVERIFY(board.contains(Gbk(u"\r\n\r\n4、")) && board.contains(Gbk(u"\r\n\r\n6、")));
+    QCOMPARE(f.ini(3, u"已抽名额"), QByteArray("6"));
+}
+
+void DrawTest::roundEndedByQuota()
+{
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.setItem(3, u"已抽名额", "6");
+    f.makeRegister(40);
+    f.load();
+    f.ctx.state.lastRoundItem = 2;
+    f.runRound(3);
+    QCOMPARE(f.ctx.state.prizeItems[2].已抽名额, 8);
+    QCOMPARE(f.markedNames().size(), 2);
+    QVERIFY(f.stage->prizeBox(3)->isChecked());
+    QCOMPARE(f.ctx.state.lastRoundItem, qint16(2));
+    QVERIFY(f.label(u"标签EX_中奖名单")->caption().endsWith(Gbk(u"恭喜以上2位荣获二等奖。")));
+    // A finished item refuses the next Start.
+    f.startRound(3);
+    QCOMPARE(GbkToText(f.dialogs.shown.last().text), u"该奖项已抽奖完毕！"_s);
+}
+
+void DrawTest::boardHeadings()
+{
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.makeRegister(60);
+    f.load();
+    f.runRound(5); // the first round after start-up has its heading; unfinished: lastRoundItem 5
+    QVERIFY(f.boardText().startsWith(Gbk(u"\r\n\r\n鼓励奖\r\n\r\n1、")));
+    f.runRound(1); // finishes item 1, so lastRoundItem stays 5
+    QCOMPARE(f.boardText().count(Gbk(u"特等奖")), 1);
+    QCOMPARE(f.ctx.state.lastRoundItem, qint16(5));
+    f.runRound(5); // no second heading for item 5
+    QCOMPARE(f.boardText().count(Gbk(u"鼓励奖")), 1);
+    QVERIFY(f.boardText().endsWith(Gbk(u"10、") + f.label(u"标签EX_幸运星")->caption()));
+}
+
+void DrawTest::firstItemClosingNamesTheWinner()
+{
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.setItem(1, u"名额", "3");
+    f.setItem(1, u"单次名额", "2");
+    f.makeRegister(20);
+    f.load();
+    f.runRound(1);
+    const QByteArray list = f.label(u"标签EX_中奖名单")->caption();
+    const QByteArray second = f.label(u"标签EX_幸运星")->caption();
+    QVERIFY(list.endsWith(Gbk(u"\r\n\r\n   恭喜") + second + Gbk(u"荣获特等奖。")));
+    QCOMPARE(list.count(Gbk(u"恭喜")), 1);
+}
+
+void DrawTest::closingCountAfterStoredCountsWereDeleted()
+{
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.makeRegister(60);
+    f.load();
+    f.runRound(4); // 4 winners, saved
+    QVERIFY(IniDeleteKey(f.t.dir.settingsFile(), Gbk(u"项目3"), Gbk(u"已抽名额"))); // a settings reset
+    f.runRound(4);
+    QVERIFY(f.label(u"标签EX_中奖名单")->caption().endsWith(Gbk(u"恭喜以上8位荣获三等奖。")));
+}
+
+void DrawTest::eightyPercentRule_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("drawn"); // sum over the five items before the reveal
+    QTest::addColumn<bool>("stops");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("10 records, 8 drawn") << 10 << 8 << true << int(MsgAnswer::Yes);
+    QTest::newRow("10 records, 7 drawn") << 10 << 7 << false << 0;
+    QTest::newRow("9 records, 8 drawn") << 9 << 8 << true << int(MsgAnswer::No);
+    QTest::newRow("9 records, 7 drawn") << 9 << 7 << false << 0;
+}
+
+void DrawTest::eightyPercentRule()
+{
+    QFETCH(int, records);
+    QFETCH(int, drawn);
+    QFETCH(bool, stops);
+    QFETCH(int, answer);
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.makeRegister(records);
+    int registerOpened = 0;
+    f.ctx.openRegister = [&registerOpened] { ++registerOpened; };
+    f.load();
+    f.startRound(5);
+    // The drawn counts in memory, spread over the items as the rule sums them all.
+    f.ctx.state.prizeItems[0].已抽名额 = 1;
+    f.ctx.state.prizeItems[4].已抽名额 = drawn - 1;
+    f.dialogs.answers = {answer};
+    f.rollAndPause();
+    for (int i = 0; i < 3; ++i)
+        f.stage->OnRevealTick();
+    QCOMPARE(f.timer(u"时钟2")->period() == 0, stops);
+    if (stops) {
+        QCOMPARE(f.dialogs.shown.size(), 1);
+        QCOMPARE(GbkToText(f.dialogs.shown[0].text), u"80%参选人均已中奖，候参选人太少，请添加参选人或者重新开始！"_s);
+        QCOMPARE(f.dialogs.shown[0].style, 68);
+        QCOMPARE(registerOpened, answer == MsgAnswer::Yes ? 1 : 0);
+        QVERIFY(!f.db.isOpen());
+        QCOMPARE(f.ctx.state.revealCountdown, qint16(1));
+        QVERIFY(!f.shown(u"按钮EX_开始") && !f.shown(u"按钮EX_暂停"));
+        QVERIFY(f.shown(u"标签EX_过度状态"));
+        QVERIFY(!f.stage->itemRadio(1)->isEnabled());
+    } else {
+        QVERIFY(f.dialogs.shown.isEmpty());
+        QVERIFY(f.db.isOpen());
+    }
+}
+
+void DrawTest::winnerNameOutsideDisplayModes()
+{
+    StageFixture f;
+    f.writeDefaultSettings();
+    QVERIFY(IniDeleteKey(f.t.dir.settingsFile(), Gbk(u"抽奖"), Gbk(u"抽奖形式")));
+    f.makeRegister({Gbk(u"青禾"), Gbk(u"糖糖"), Gbk(u"圆圆"), Gbk(u"笑笑"), Gbk(u"邮差")});
+    f.load();
+    QCOMPARE(f.ctx.state.displayMode, qint16(0));
+    f.runRound(1);
+    const QByteArray winner = f.markedNames().value(0);
+    QVERIFY(!winner.isEmpty());
+    QVERIFY(!f.boardText().contains(kReading));
+    QVERIFY(f.boardText().endsWith(Gbk(u"1、") + winner));
+    QVERIFY(f.label(u"标签EX_中奖名单")->caption().endsWith(Gbk(u"   恭喜") + winner + Gbk(u"荣获特等奖。")));
+}
+
+void DrawTest::unsavedBoardIsReported()
+{
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.makeRegister(20);
+    QVERIFY(QDir().mkpath(f.t.dir.boardFile())); // a folder where the board file goes
+    f.load();
+    f.runRound(2);
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown[0].style, 16);
+    QVERIFY(GbkToText(f.dialogs.shown[0].text).contains(u"中奖名单.txt"_s));
+    // What is in memory stays, and the count was saved.
+    QCOMPARE(f.ctx.state.prizeItems[1].已抽名额, 2);
+    QCOMPARE(f.ini(2, u"已抽名额"), QByteArray("2"));
+    QVERIFY(f.boardText().contains(Gbk(u"2、")));
+    QVERIFY(f.shown(u"按钮EX_开始"));
+}
+
+void DrawTest::wholeRoundWithRealTimers()
+{
+    StageFixture f;
+    f.writeDefaultSettings("50");
+    f.makeRegister(10);
+    f.load();
+    f.stage->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.stage));
+    QTest::mouseClick(f.stage->itemRadio(1), Qt::LeftButton);
+    QCOMPARE(f.ctx.state.selectedItem, qint16(1));
+    QTest::mouseClick(f.get<QWidget>(u"按钮EX_开始"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(f.shown(u"按钮EX_暂停"), 5000);
+    QTest::mouseClick(f.get<QWidget>(u"按钮EX_暂停"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(f.shown(u"按钮EX_开始"), 15000);
+    QCOMPARE(f.ctx.state.prizeItems[0].已抽名额, 1);
+    QCOMPARE(f.markedNames().size(), 1);
+    QCOMPARE(f.ini(1, u"已抽名额"), QByteArray("1"));
+    QVERIFY(ReadWholeFile(f.t.dir.boardFile()).endsWith(Gbk(u"1、") + f.markedNames().value(0)));
+}
+
+QTEST_MAIN(DrawTest)
+#include "test_draw.moc"

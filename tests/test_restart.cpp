@@ -1,0 +1,157 @@
+// The draw restart: what it resets, what it leaves, and draws that go on across it.
+#include "tests/support/StageFixture.h"
+
+class RestartTest : public QObject {
+    Q_OBJECT
+private slots:
+    void restartAfterRounds();
+    void restartWithNothingDrawn();
+    void restartWhileRolling();
+    void restartDuringReveal();
+    void restartKeepsLastRoundItemForHeadings();
+    void restartAfterEightyPercentStop();
+};
+
+void RestartTest::restartAfterRounds()
+{
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.makeRegister(30);
+    f.load();
+    f.runRound(3);
+    f.runRound(2);
+    QCOMPARE(f.markedNames().size(), 5);
+    const int lastRoundItem = f.ctx.state.lastRoundItem;
+    f.sound.clear();
+    f.stage->RestartDraw();
+
+    QVERIFY(f.dialogs.shown.isEmpty());
+    QVERIFY(f.markedNames().isEmpty());
+    QVERIFY(!f.db.isOpen());
+    for (int k = 1; k <= 5; ++k) {
+        QVERIFY(!QString::fromLatin1(ReadWholeFile(f.t.dir.settingsFile())).contains(u"已抽名额"_s));
+        QCOMPARE(f.ctx.state.prizeItems[k - 1].已抽名额, 0);
+        QVERIFY(f.stage->itemRadio(k)->isEnabled());
+        QVERIFY(!f.stage->prizeBox(k)->isChecked());
+    }
+    QCOMPARE(f.ini(3, u"名额"), QByteArray("8"));
+    QCOMPARE(f.ini(3, u"项目名称"), Gbk(u"二等奖"));
+    QCOMPARE(f.stage->itemRadio(3)->caption(), Gbk(u" 二等奖(0/8)"));
+    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), Gbk(u" 幸运星榜单"));
+    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()).size(), 11);
+    QCOMPARE(f.boardText(), Gbk(u" 幸运星榜单"));
+    QCOMPARE(f.label(u"标签EX_中奖名单")->caption(), Gbk(u"本次中奖名单"));
+    QVERIFY(f.shown(u"标签EX_中奖名单")); // its visibility is left as it was
+    QVERIFY(f.shown(u"图片框EX_静音") && !f.shown(u"图片框EX_声音"));
+    QVERIFY(!f.shown(u"标签EX_过度状态"));
+    QVERIFY(f.shown(u"按钮EX_开始"));
+    QCOMPARE(f.get<PictureEx>(u"图片框EX_照片")->picture(), Media::defaultPhoto());
+    QCOMPARE(f.label(u"标签EX_幸运星")->caption(), Gbk(u"幸运星"));
+    QCOMPARE(f.sound.mp3Path(), f.t.dir.backMusicFile());
+    QVERIFY(f.sound.mp3Playing());
+    QCOMPARE(f.ctx.state.lastRoundItem, qint16(lastRoundItem));
+    QCOMPARE(f.ctx.state.selectedItem, qint16(2));
+
+    // Everybody can win again, and the mute icon pauses the idle tune again.
+    f.stage->OnMuteIconClicked();
+    QVERIFY(f.sound.mp3Paused());
+    f.stage->OnSoundIconClicked();
+    f.runRound(2);
+    QCOMPARE(f.markedNames().size(), 2);
+}
+
+void RestartTest::restartWithNothingDrawn()
+{
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.load();
+    QCOMPARE(f.sound.count(RecordingSound::Kind::Mp3Play), 1);
+    f.stage->RestartDraw(); // no database file: the other steps still run
+    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), Gbk(u" 幸运星榜单"));
+    QCOMPARE(f.sound.count(RecordingSound::Kind::Mp3Play), 2);
+    QVERIFY(!QFile::exists(f.t.dir.databaseFile()));
+}
+
+void RestartTest::restartWhileRolling()
+{
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.makeRegister(20);
+    f.load();
+    f.startRound(4);
+    for (int i = 0; i < 5; ++i)
+        f.stage->OnRollTick();
+    f.stage->RestartDraw();
+    // The rolling goes on with its tune beside the idle tune, Start is back on the spot.
+    QVERIFY(f.timer(u"时钟1")->period() > 0);
+    QCOMPARE(f.sound.loopingWavs(), QList<QByteArray>{Media::drawTuneA()});
+    QVERIFY(f.sound.mp3Playing());
+    QVERIFY(f.shown(u"按钮EX_开始"));
+    QCOMPARE(f.ctx.state.roundCounter, 5);
+    for (int i = 0; i < 10; ++i)
+        f.stage->OnRollTick();
+    QVERIFY(f.shown(u"按钮EX_暂停"));
+    // Pause leads to a reveal that counts from the reset state.
+    f.stage->OnPauseClicked();
+    f.revealUntilStopped();
+    QCOMPARE(f.ctx.state.prizeItems[3].已抽名额, 4);
+    QCOMPARE(f.ini(4, u"已抽名额"), QByteArray("4"));
+}
+
+void RestartTest::restartDuringReveal()
+{
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.makeRegister(30);
+    f.load();
+    f.runRound(5);
+    f.startRound(5);
+    f.rollAndPause();
+    for (int i = 0; i < 4 + 5; ++i) // two winners of the second round
+        f.stage->OnRevealTick();
+    QCOMPARE(f.ctx.state.prizeItems[4].已抽名额, 7);
+    f.stage->RestartDraw();
+    QCOMPARE(f.ctx.state.prizeItems[4].已抽名额, 0);
+    QVERIFY(f.timer(u"时钟2")->period() > 0);
+    f.revealUntilStopped();
+    // Three more winners, counted from 0, and saved at the round end.
+    QCOMPARE(f.ctx.state.prizeItems[4].已抽名额, 3);
+    QCOMPARE(f.ini(5, u"已抽名额"), QByteArray("3"));
+    QCOMPARE(f.markedNames().size(), 3);
+    QVERIFY(ReadWholeFile(f.t.dir.boardFile()).startsWith(Gbk(u" 幸运星榜单\r\n\r\n1、")));
+}
+
+void RestartTest::restartKeepsLastRoundItemForHeadings()
+{
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.makeRegister(30);
+    f.load();
+    f.runRound(4); // unfinished: lastRoundItem 4
+    f.stage->RestartDraw();
+    f.runRound(4);
+    // Its first winner comes right under the title line, without the heading.
+    QVERIFY(ReadWholeFile(f.t.dir.boardFile()).startsWith(Gbk(u" 幸运星榜单\r\n\r\n1、")));
+}
+
+void RestartTest::restartAfterEightyPercentStop()
+{
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.makeRegister(5);
+    f.load();
+    f.runRound(5); // 4 of 5 drawn, then the rule stops the fifth reveal
+    QCOMPARE(f.timer(u"时钟2")->period(), 0);
+    QVERIFY(!f.shown(u"按钮EX_开始"));
+    f.dialogs.shown.clear();
+    f.stage->RestartDraw();
+    QVERIFY(f.shown(u"按钮EX_开始"));
+    QVERIFY(f.markedNames().isEmpty());
+    for (int k = 1; k <= 5; ++k)
+        QVERIFY(f.stage->itemRadio(k)->isEnabled());
+    f.runRound(2);
+    QCOMPARE(f.markedNames().size(), 2);
+}
+
+QTEST_MAIN(RestartTest)
+#include "test_restart.moc"
