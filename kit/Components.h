@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
 #include <QList>
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
+
+class QPlainTextEdit;
 
 // The skinned components the windows are built from. Texts are GBK bytes; they become QString
 // only where they are painted or typed. "\r\n" in a caption breaks the line.
@@ -18,12 +22,13 @@ class Timer : public QObject {
 public:
     explicit Timer(QObject* parent = nullptr);
     int period() const { return period_; }
+    // Writing 0 or less stops it.
     void setPeriod(int ms);
 signals:
     void tick();
 
 private:
-    QTimer timer_;
+    QTimer timer_{this};
     int period_ = 0;
 };
 
@@ -33,8 +38,14 @@ public:
     explicit LabelEx(QWidget* parent = nullptr);
     QByteArray caption() const { return caption_; }
     void setCaption(const QByteArray& gbk);
+    Qt::Alignment alignment() const { return align_; }
+    // Centred by default; the text word-wraps inside the label.
     void setAlignment(Qt::Alignment a);
+    QColor textColor() const { return color_; }
     void setTextColor(const QColor& c);
+    // 0 (invisible) to 255 (opaque).
+    int opacity() const { return opacity_; }
+    void setOpacity(int opacity);
 signals:
     void mouseEntered();
     void mouseLeft();
@@ -51,6 +62,7 @@ private:
     QString shownText_;
     Qt::Alignment align_ = Qt::AlignCenter;
     QColor color_;
+    int opacity_ = 255;
 };
 
 // A button drawn from four face pictures: normal, hover, pressed, disabled.
@@ -58,22 +70,31 @@ class ButtonEx : public QWidget {
     Q_OBJECT
 public:
     explicit ButtonEx(QWidget* parent = nullptr);
+    // Missing faces fall back to the normal one; with no faces at all a plain gold button is drawn.
     void setFaces(const QList<QImage>& faces);
     QByteArray caption() const { return caption_; }
     void setCaption(const QByteArray& gbk);
 signals:
+    // The left button pressed on the button and released over it.
     void clicked();
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
+    void hideEvent(QHideEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
+    const QPixmap& face(int index);
+
     QList<QImage> faces_;
+    QList<QPixmap> scaled_; // faces_ scaled to the current size, made on demand
+    QSize scaledFor_;
     QByteArray caption_;
+    QString shownText_;
     bool hover_ = false;
     bool pressed_ = false;
 };
@@ -85,6 +106,8 @@ public:
     explicit PictureEx(QWidget* parent = nullptr);
     QByteArray picture() const { return bytes_; }
     void setPicture(const QByteArray& fileBytes);
+    // The decoded picture; null when cleared or unreadable.
+    QImage image() const { return image_; }
 signals:
     void leftButtonDown();
 
@@ -106,17 +129,21 @@ public:
     QByteArray caption() const { return caption_; }
     void setCaption(const QByteArray& gbk);
     bool isChecked() const { return checked_; }
+    // Raises toggled when the state changes.
     void setChecked(bool on);
 signals:
     void toggled(bool on);
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
     QByteArray caption_;
+    QString shownText_;
     bool checked_ = false;
+    bool pressed_ = false;
 };
 
 // A radio button; radios of one group (RadioGroup) check exclusively.
@@ -141,21 +168,33 @@ protected:
 
 private:
     QByteArray caption_;
+    QString shownText_;
     bool checked_ = false;
     bool pressed_ = false;
     QList<RadiobuttonsEx*>* group_ = nullptr;
 };
 
-// A multi-line text box.
+// A text box on a rounded, semi-transparent panel; multi-line by default. Line ends read
+// as "\r\n".
 class EditboxEx : public QWidget {
     Q_OBJECT
 public:
     explicit EditboxEx(QWidget* parent = nullptr);
     QByteArray text() const;
     void setText(const QByteArray& gbk);
+    bool isReadOnly() const;
     void setReadOnly(bool ro);
+    bool isMultiLine() const { return multiLine_; }
+    // Single-line: no wrapping, no scroll bars, Enter inserts nothing.
     void setMultiLine(bool multi);
+    QPlainTextEdit* editor() const { return edit_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void changeEvent(QEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class QPlainTextEdit* edit_;
+    QPlainTextEdit* edit_;
+    bool multiLine_ = true;
 };

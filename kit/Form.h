@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <span>
 
 class WindowEx;

@@ -17,4 +17,5 @@ public:
 
 private:
     std::mt19937_64 engine_;
+    bool fixedSeed_ = false; // a test's seed: RandomSeed keeps the sequence reproducible
 };

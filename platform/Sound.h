@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+#include <vector>
+
 // The program's sound: WAV images from memory on channels of their own, and one MP3 player.
 // With no audio device every call does nothing.
 class SoundOutput {
@@ -24,6 +27,8 @@ class SdlSound final : public SoundOutput {
 public:
     SdlSound();
     ~SdlSound() override;
+    SdlSound(const SdlSound&) = delete;
+    SdlSound& operator=(const SdlSound&) = delete;
     bool hasDevice() const { return open_; }
 
     void PlayWavBytes(const QByteArray& wav, bool loop) override;
@@ -35,7 +40,10 @@ public:
 private:
     struct Chunk;
     void releaseFinished();
+    void freeAllChunks();
+    void freeMusic();
     bool open_ = false;
+    std::vector<std::unique_ptr<Chunk>> chunks_; // by mixer channel
     void* music_ = nullptr; // Mix_Music*
     QByteArray musicBytes_;
 };

@@ -28,8 +28,8 @@ void RestartTest::restartAfterRounds()
     QVERIFY(f.dialogs.shown.isEmpty());
     QVERIFY(f.markedNames().isEmpty());
     QVERIFY(!f.db.isOpen());
+    QVERIFY(!ReadWholeFile(f.t.dir.settingsFile()).contains(Gbk(u"已抽名额")));
     for (int k = 1; k <= 5; ++k) {
-        QVERIFY(!QString::fromLatin1(ReadWholeFile(f.t.dir.settingsFile())).contains(u"已抽名额"_s));
         QCOMPARE(f.ctx.state.prizeItems[k - 1].已抽名额, 0);
         QVERIFY(f.stage->itemRadio(k)->isEnabled());
         QVERIFY(!f.stage->prizeBox(k)->isChecked());
