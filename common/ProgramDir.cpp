@@ -4,19 +4,21 @@
 
 #include <QCoreApplication>
 
+using namespace Qt::StringLiterals;
+
 ProgramDir::ProgramDir(QString root) : root_(std::move(root))
 {
     while (root_.size() > 1 && root_.endsWith(u'/'))
         root_.chop(1);
 }
 
-QString ProgramDir::settingsFile() const { return root_ + u"/setting.ini"; }
-QString ProgramDir::databaseFile() const { return root_ + u"/database.edb"; }
-QString ProgramDir::databaseBase() const { return root_ + u"/database"; }
-QString ProgramDir::boardFile() const { return root_ + u"/中奖名单.txt"; }
-QString ProgramDir::photosDir() const { return root_ + u"/photos"; }
-QString ProgramDir::imagesDir() const { return root_ + u"/images"; }
-QString ProgramDir::backMusicFile() const { return root_ + u"/music/Backmusic.mp3"; }
+QString ProgramDir::settingsFile() const { return root_ + u"/setting.ini"_s; }
+QString ProgramDir::databaseFile() const { return root_ + u"/database.edb"_s; }
+QString ProgramDir::databaseBase() const { return root_ + u"/database"_s; }
+QString ProgramDir::boardFile() const { return root_ + u"/中奖名单.txt"_s; }
+QString ProgramDir::photosDir() const { return root_ + u"/photos"_s; }
+QString ProgramDir::imagesDir() const { return root_ + u"/images"_s; }
+QString ProgramDir::backMusicFile() const { return root_ + u"/music/Backmusic.mp3"_s; }
 
 static std::optional<QString> fileInside(const QString& dir, const QByteArray& gbkName)
 {
