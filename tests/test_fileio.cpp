@@ -1,0 +1,185 @@
+#include "common/GbkText.h"
+#include "platform/FileIo.h"
+#include "platform/IniFile.h"
+#include "support/TestDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+#include <random>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Everything in the folder besides the given names, hidden files included: a temp file left
+// behind shows up here.
+QStringList Leftovers(const QString& dir, const QStringList& expected) {
+    QStringList names = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : expected)
+        names.removeAll(name);
+    return names;
+}
+
+QString Describe(const QByteArray& bytes) {
+    return QStringLiteral("%1 bytes starting %2")
+        .arg(bytes.size())
+        .arg(QString::fromLatin1(bytes.left(12).toHex()));
+}
+
+} // namespace
+
+class TestFileIo : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void readMissingOrFolderGivesEmpty();
+    void writeReplacesWholeFile_data();
+    void writeReplacesWholeFile();
+    void newFileGetsDefaultPermissions();
+    void failedWriteKeepsOldFile_data();
+    void failedWriteKeepsOldFile();
+    void killedWriterLeavesWholeFiles();
+};
+
+void TestFileIo::readMissingOrFolderGivesEmpty() {
+    TestDir d;
+    QCOMPARE(ReadWholeFile(d.dir.boardFile()), QByteArray());
+    QCOMPARE(ReadWholeFile(d.tmp.path()), QByteArray());
+    QCOMPARE(ReadWholeFile(QString()), QByteArray());
+}
+
+void TestFileIo::writeReplacesWholeFile_data() {
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    const QByteArray board = Gbk(u" 幸运星榜单\r\n\r\n一等奖\r\n\r\n1、张三");
+    QTest::newRow("shorter") << board << Gbk(u" 幸运星榜单");
+    QTest::newRow("longer") << QByteArray("x") << QByteArray(1 << 20, 'z');
+    QTest::newRow("emptied") << board << QByteArray();
+    QTest::newRow("zero-bytes") << QByteArray("a") << QByteArray("b\0c", 3);
+}
+
+void TestFileIo::writeReplacesWholeFile() {
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    TestDir d;
+    const QString board = d.dir.boardFile();
+    QVERIFY(WriteWholeFile(board, first));
+    QCOMPARE(ReadWholeFile(board), first);
+    QVERIFY(WriteWholeFile(board, second));
+    QVERIFY(QFile::exists(board));
+    QCOMPARE(ReadWholeFile(board), second);
+    QCOMPARE(Leftovers(d.tmp.path(), {QStringLiteral("中奖名单.txt")}), QStringList());
+}
+
+void TestFileIo::newFileGetsDefaultPermissions() {
+    TestDir d;
+    const mode_t mask = ::umask(022);
+    const QString path = d.dir.settingsFile();
+    const bool ok = WriteWholeFile(path, "x");
+    struct stat st {};
+    const int rc = ::stat(QFile::encodeName(path).constData(), &st);
+    ::umask(mask);
+    QVERIFY(ok);
+    QCOMPARE(rc, 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0644));
+}
+
+void TestFileIo::failedWriteKeepsOldFile_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("target-is-folder") << QStringLiteral("folder");
+    QTest::newRow("no-such-folder") << QStringLiteral("missing");
+    QTest::newRow("folder-not-writable") << QStringLiteral("readonly");
+    QTest::newRow("write-fails-midway") << QStringLiteral("fsize");
+}
+
+void TestFileIo::failedWriteKeepsOldFile() {
+    QFETCH(QString, how);
+    TestDir d;
+    const QByteArray old = Gbk(u" 幸运星榜单\r\n\r\n一等奖");
+    const QByteArray replacement(256 * 1024, 'n');
+    QString target = d.dir.boardFile();
+    QVERIFY(WriteWholeFile(target, old));
+
+    bool ok = true;
+    if (how == u"folder") {
+        target = d.dir.photosDir();
+        QVERIFY(QDir().mkdir(target));
+        ok = WriteWholeFile(target, replacement);
+        QVERIFY(QFileInfo(target).isDir());
+    } else if (how == u"missing") {
+        ok = WriteWholeFile(d.tmp.filePath(QStringLiteral("nowhere/中奖名单.txt")), replacement);
+    } else if (how == u"readonly") {
+        if (::geteuid() == 0)
+            QSKIP("root writes into any folder");
+        QVERIFY(QFile::setPermissions(d.tmp.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        ok = WriteWholeFile(target, replacement);
+        QVERIFY(QFile::setPermissions(d.tmp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                        QFileDevice::ExeOwner));
+    } else if (how == u"fsize") {
+        // A file size limit stops the temp file part way, for root too.
+        rlimit saved{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 64 * 1024;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        ok = WriteWholeFile(target, replacement);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    QVERIFY(!ok);
+    QCOMPARE(ReadWholeFile(d.dir.boardFile()), old);
+    QCOMPARE(Leftovers(d.tmp.path(), {QStringLiteral("中奖名单.txt"), QStringLiteral("photos")}),
+             QStringList());
+}
+
+void TestFileIo::killedWriterLeavesWholeFiles() {
+    TestDir d;
+    const QString ini = d.dir.settingsFile();
+    const QString board = d.dir.boardFile();
+
+    // The two complete versions of each file, made by the same calls the child makes.
+    const QByteArray a(200 * 1024, 'A'), b(300 * 1024, 'B');
+    QByteArray iniA, iniB;
+    {
+        TestDir ref;
+        const QString refIni = ref.dir.settingsFile();
+        QVERIFY(IniWriteKey(refIni, Gbk(u"项目0"), Gbk(u"名额"), "5"));
+        QVERIFY(IniWriteKey(refIni, Gbk(u"项目0"), Gbk(u"奖品"), a));
+        iniA = ReadWholeFile(refIni);
+        QVERIFY(IniWriteKey(refIni, Gbk(u"项目0"), Gbk(u"奖品"), b));
+        iniB = ReadWholeFile(refIni);
+        QVERIFY(iniA.size() > a.size() && iniB.size() > b.size());
+    }
+
+    std::mt19937 rng(20240611);
+    std::uniform_int_distribution<int> delayMs(0, 40);
+    for (int round = 0; round < 30; ++round) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QStringLiteral(WRITER_CHILD), {d.tmp.path()});
+        QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+        // "ready" once both files have been written whole at least once by this child.
+        QVERIFY2(child.waitForReadyRead(20000), qPrintable(child.errorString()));
+        QTest::qSleep(delayMs(rng));
+        child.kill();
+        QVERIFY(child.waitForFinished(20000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        const QByteArray iniNow = ReadWholeFile(ini);
+        QVERIFY2(iniNow == iniA || iniNow == iniB,
+                 qPrintable(QStringLiteral("round %1, setting.ini: %2").arg(round).arg(Describe(iniNow))));
+        const QByteArray boardNow = ReadWholeFile(board);
+        QVERIFY2(boardNow == a || boardNow == b,
+                 qPrintable(QStringLiteral("round %1, board: %2").arg(round).arg(Describe(boardNow))));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestFileIo)
+#include "test_fileio.moc"

@@ -1,0 +1,241 @@
+#include "common/GbkText.h"
+#include "platform/FileIo.h"
+#include "platform/IniFile.h"
+#include "support/TestDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+const QByteArray kItem0 = Gbk(u"项目0");
+const QByteArray kItem1 = Gbk(u"项目1");
+const QByteArray kDraw = Gbk(u"抽奖");
+const QByteArray kName = Gbk(u"项目名称");
+const QByteArray kQuota = Gbk(u"名额");
+const QByteArray kDrawn = Gbk(u"已抽名额");
+const QByteArray kPrize = Gbk(u"奖品");
+
+// A settings file as another program could have left it: LF line ends, blanks around "=",
+// a comment.
+QByteArray HandWritten() {
+    return "; kept\n[" + kItem0 + "]\n" + kName + " = " + Gbk(u"一等奖") + "\n" + kQuota + "=3\n" + kDrawn +
+           "=1\n[" + kDraw + "]\n" + Gbk(u"抽奖方式") + "=2\n";
+}
+
+} // namespace
+
+class TestIniFile : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void absentGivesEmptyAndCreatesNothing();
+    void readsLfAndCrLf_data();
+    void readsLfAndCrLf();
+    void writeCreatesFileAndSection();
+    void writeKeepsOtherKeysAndOrder();
+    void emptyValueStaysAsKey();
+    void namesIgnoreAsciiCaseOnly();
+    void deleteRemovesOnlyThatKey();
+    void deleteAbsentKeyChangesNothing();
+    void lineBreaksInValueCannotAddLines();
+    void unsafeNamesAreRefused_data();
+    void unsafeNamesAreRefused();
+    void longValueIsCut();
+    void unwritableFileReportsFailure();
+};
+
+void TestIniFile::absentGivesEmptyAndCreatesNothing() {
+    TestDir d;
+    const QString ini = d.dir.settingsFile();
+    QCOMPARE(IniReadKey(ini, kItem0, kQuota), QByteArray());
+    QVERIFY(IniDeleteKey(ini, kItem0, kDrawn));
+    QVERIFY(!QFile::exists(ini));
+
+    QVERIFY(WriteWholeFile(ini, HandWritten()));
+    QCOMPARE(IniReadKey(ini, kItem1, kQuota), QByteArray());
+    QCOMPARE(IniReadKey(ini, kItem0, kPrize), QByteArray());
+}
+
+void TestIniFile::readsLfAndCrLf_data() {
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::newRow("LF") << QByteArray("\n");
+    QTest::newRow("CRLF") << QByteArray("\r\n");
+}
+
+void TestIniFile::readsLfAndCrLf() {
+    QFETCH(QByteArray, lineEnd);
+    TestDir d;
+    const QString ini = d.dir.settingsFile();
+    QVERIFY(WriteWholeFile(ini, QByteArray(HandWritten()).replace("\n", lineEnd)));
+    QCOMPARE(IniReadKey(ini, kItem0, kName), Gbk(u"一等奖"));
+    QCOMPARE(IniReadKey(ini, kItem0, kQuota), QByteArray("3"));
+    QCOMPARE(IniReadKey(ini, kDraw, Gbk(u"抽奖方式")), QByteArray("2"));
+}
+
+void TestIniFile::writeCreatesFileAndSection() {
+    TestDir d;
+    const QString ini = d.dir.settingsFile();
+    QVERIFY(IniWriteKey(ini, kItem0, kQuota, "5"));
+    QCOMPARE(ReadWholeFile(ini), "[" + kItem0 + "]\r\n" + kQuota + "=5\r\n");
+    QVERIFY(IniWriteKey(ini, kDraw, Gbk(u"活动语句"), Gbk(u"恭喜发财")));
+    QCOMPARE(IniReadKey(ini, kItem0, kQuota), QByteArray("5"));
+    QCOMPARE(IniReadKey(ini, kDraw, Gbk(u"活动语句")), Gbk(u"恭喜发财"));
+}
+
+void TestIniFile::writeKeepsOtherKeysAndOrder() {
+    TestDir d;
+    const QString ini = d.dir.settingsFile();
+    QVERIFY(WriteWholeFile(ini, HandWritten()));
+    QVERIFY(IniWriteKey(ini, kItem0, kQuota, "10"));
+    QVERIFY(IniWriteKey(ini, kItem0, kPrize, Gbk(u"电视机")));
+
+    const QByteArray after = ReadWholeFile(ini);
+    QCOMPARE(IniReadKey(ini, kItem0, kName), Gbk(u"一等奖"));
+    QCOMPARE(IniReadKey(ini, kItem0, kQuota), QByteArray("10"));
+    QCOMPARE(IniReadKey(ini, kItem0, kDrawn), QByteArray("1"));
+    QCOMPARE(IniReadKey(ini, kItem0, kPrize), Gbk(u"电视机"));
+    QCOMPARE(IniReadKey(ini, kDraw, Gbk(u"抽奖方式")), QByteArray("2"));
+
+    // The replaced key keeps its place, the new one goes last in its section, the comment
+    // stays, and every line ends CR LF.
+    const qsizetype name = after.indexOf(kName), quota = after.indexOf(kQuota + "=10"),
+                    drawn = after.indexOf(kDrawn), prize = after.indexOf(kPrize),
+                    draw = after.indexOf("[" + kDraw + "]");
+    QVERIFY(name >= 0 && name < quota && quota < drawn && drawn < prize && prize < draw);
+    QVERIFY(after.startsWith("; kept\r\n"));
+    QCOMPARE(after.count("\n"), after.count("\r\n"));
+    QVERIFY(after.endsWith("\r\n"));
+}
+
+void TestIniFile::emptyValueStaysAsKey() {
+    TestDir d;
+    const QString ini = d.dir.settingsFile();
+    QVERIFY(IniWriteKey(ini, kItem0, kPrize, Gbk(u"冰箱")));
+    QVERIFY(IniWriteKey(ini, kItem0, kPrize, ""));
+    QCOMPARE(ReadWholeFile(ini), "[" + kItem0 + "]\r\n" + kPrize + "=\r\n");
+    QCOMPARE(IniReadKey(ini, kItem0, kPrize), QByteArray());
+}
+
+void TestIniFile::namesIgnoreAsciiCaseOnly() {
+    TestDir d;
+    const QString ini = d.dir.settingsFile();
+    QVERIFY(IniWriteKey(ini, "Options", "Speed", "100"));
+    QCOMPARE(IniReadKey(ini, "OPTIONS", "speed"), QByteArray("100"));
+
+    // Two different GBK characters whose trail bytes are 'A' and 'a' stay two keys.
+    QVERIFY(IniWriteKey(ini, kItem0, "\x81\x41", "upper"));
+    QVERIFY(IniWriteKey(ini, kItem0, "\x81\x61", "lower"));
+    QCOMPARE(IniReadKey(ini, kItem0, "\x81\x41"), QByteArray("upper"));
+    QCOMPARE(IniReadKey(ini, kItem0, "\x81\x61"), QByteArray("lower"));
+}
+
+void TestIniFile::deleteRemovesOnlyThatKey() {
+    TestDir d;
+    const QString ini = d.dir.settingsFile();
+    QVERIFY(WriteWholeFile(ini, HandWritten()));
+    QVERIFY(IniDeleteKey(ini, kItem0, kDrawn));
+    QCOMPARE(IniReadKey(ini, kItem0, kDrawn), QByteArray());
+    QCOMPARE(ToInt(IniReadKey(ini, kItem0, kDrawn)), 0);
+    QCOMPARE(IniReadKey(ini, kItem0, kQuota), QByteArray("3"));
+    QCOMPARE(IniReadKey(ini, kItem0, kName), Gbk(u"一等奖"));
+    QCOMPARE(IniReadKey(ini, kDraw, Gbk(u"抽奖方式")), QByteArray("2"));
+    QVERIFY(!ReadWholeFile(ini).contains(kDrawn));
+
+    // The section stays when its last key goes, and later writes land in it.
+    QVERIFY(IniDeleteKey(ini, kDraw, Gbk(u"抽奖方式")));
+    QVERIFY(ReadWholeFile(ini).contains("[" + kDraw + "]"));
+    QVERIFY(IniWriteKey(ini, kDraw, Gbk(u"抽奖形式"), "1"));
+    QCOMPARE(ReadWholeFile(ini).count("[" + kDraw + "]"), 1);
+}
+
+void TestIniFile::deleteAbsentKeyChangesNothing() {
+    TestDir d;
+    const QString ini = d.dir.settingsFile();
+    QVERIFY(WriteWholeFile(ini, HandWritten()));
+    QVERIFY(IniDeleteKey(ini, kItem0, kPrize));
+    QVERIFY(IniDeleteKey(ini, kItem1, kDrawn));
+    QCOMPARE(ReadWholeFile(ini), HandWritten());
+}
+
+void TestIniFile::lineBreaksInValueCannotAddLines() {
+    TestDir d;
+    const QString ini = d.dir.settingsFile();
+    QVERIFY(IniWriteKey(ini, kDraw, Gbk(u"活动语句"), "hello\r\n[evil]\r\nx=1\nlast\rline"));
+    QCOMPARE(IniReadKey(ini, kDraw, Gbk(u"活动语句")), QByteArray("hello  [evil]  x=1 last line"));
+    QCOMPARE(IniReadKey(ini, "evil", "x"), QByteArray());
+    QCOMPARE(IniReadKey(ini, kDraw, "x"), QByteArray());
+    QCOMPARE(ReadWholeFile(ini).count("\r\n"), 2);
+}
+
+void TestIniFile::unsafeNamesAreRefused_data() {
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QByteArray>("key");
+    QTest::newRow("section-LF") << QByteArray("a\nb") << QByteArray("k");
+    QTest::newRow("section-CR") << QByteArray("a\rb") << QByteArray("k");
+    QTest::newRow("section-bracket") << QByteArray("a]x=1") << QByteArray("k");
+    QTest::newRow("section-equals") << QByteArray("a=b") << QByteArray("k");
+    QTest::newRow("section-empty") << QByteArray("  ") << QByteArray("k");
+    QTest::newRow("key-LF") << QByteArray("s") << QByteArray("k\n[evil]");
+    QTest::newRow("key-equals") << QByteArray("s") << QByteArray("k=v");
+    QTest::newRow("key-bracket") << QByteArray("s") << QByteArray("k]");
+    QTest::newRow("key-section-line") << QByteArray("s") << QByteArray("[evil");
+    QTest::newRow("key-comment") << QByteArray("s") << QByteArray(";k");
+    QTest::newRow("key-empty") << QByteArray("s") << QByteArray();
+}
+
+void TestIniFile::unsafeNamesAreRefused() {
+    QFETCH(QByteArray, section);
+    QFETCH(QByteArray, key);
+    TestDir d;
+    const QString ini = d.dir.settingsFile();
+    QVERIFY(WriteWholeFile(ini, HandWritten()));
+    QVERIFY(!IniWriteKey(ini, section, key, "1"));
+    QVERIFY(!IniDeleteKey(ini, section, key));
+    QCOMPARE(IniReadKey(ini, section, key), QByteArray());
+    QCOMPARE(ReadWholeFile(ini), HandWritten());
+}
+
+void TestIniFile::longValueIsCut() {
+    TestDir d;
+    const QString ini = d.dir.settingsFile();
+    QByteArray value(20000, 'x');
+    for (int i = 0; i < value.size(); ++i)
+        value[i] = char('a' + i % 26);
+    QVERIFY(IniWriteKey(ini, kDraw, Gbk(u"活动语句"), value));
+    QCOMPARE(IniReadKey(ini, kDraw, Gbk(u"活动语句")), value.left(10239));
+    // The whole value stays in the file.
+    QVERIFY(ReadWholeFile(ini).contains(value));
+
+    // A character straddling the limit is left out whole rather than split.
+    const QByteArray chinese = QByteArray(10238, 'y') + Gbk(u"中文");
+    QVERIFY(IniWriteKey(ini, kItem0, kPrize, chinese));
+    QCOMPARE(IniReadKey(ini, kItem0, kPrize), QByteArray(10238, 'y'));
+}
+
+void TestIniFile::unwritableFileReportsFailure() {
+    TestDir d;
+    // A folder where the file should be: nothing can be read or written there.
+    const QString ini = d.dir.settingsFile();
+    QVERIFY(QDir().mkdir(ini));
+    QVERIFY(!IniWriteKey(ini, kItem0, kQuota, "1"));
+    QCOMPARE(IniReadKey(ini, kItem0, kQuota), QByteArray());
+    QVERIFY(QFileInfo(ini).isDir());
+
+    // A file that exists but cannot be read must not be rewritten from nothing.
+    if (::geteuid() == 0)
+        QSKIP("root reads files whatever their permissions");
+    const QString locked = d.tmp.filePath(QStringLiteral("locked.ini"));
+    QVERIFY(WriteWholeFile(locked, HandWritten()));
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    QVERIFY(!IniWriteKey(locked, kItem0, kQuota, "9"));
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(ReadWholeFile(locked), HandWritten());
+}
+
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "test_inifile.moc"
