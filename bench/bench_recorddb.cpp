@@ -1,0 +1,105 @@
+#include "platform/RecordDb.h"
+
+#include "common/GbkText.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <random>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One participant file per size, built once. On tmpfs where there is one: building 100,000
+// records one committed Add at a time costs a sync each on a disk, and reads come from the page
+// cache either way.
+struct BenchFile {
+    QTemporaryDir dir{QDir(u"/dev/shm"_s).exists() ? u"/dev/shm/bench_recorddb-XXXXXX"_s
+                                                   : QDir::tempPath() + u"/bench_recorddb-XXXXXX"_s};
+    QString base = dir.path() + u"/database"_s;
+};
+
+const QString& fileWith(int records) {
+    static std::map<int, std::unique_ptr<BenchFile>> files;
+    std::unique_ptr<BenchFile>& f = files[records];
+    if (!f) {
+        f = std::make_unique<BenchFile>();
+        RecordDb db;
+        if (!db.RecordDbCreate(f->base, {{Gbk(u"姓名"), 20}, {Gbk(u"备注"), 20}, {Gbk(u"照片"), 20}}) ||
+            !db.RecordDbOpen(f->base))
+            qFatal("bench: %s", qPrintable(db.lastError()));
+        for (int i = 1; i <= records; ++i) {
+            const QString name = u"参选人%1"_s.arg(i);
+            if (!db.RecordDbAdd({TextToGbk(name), Gbk(u"市场部"), TextToGbk(name + u".jpg"_s)}))
+                qFatal("bench: %s", qPrintable(db.lastError()));
+        }
+    }
+    return f->base;
+}
+
+void BM_OpenFirst(benchmark::State& state) {
+    const QString& base = fileWith(int(state.range(0)));
+    RecordDb db;
+    for (auto _ : state) {
+        if (!db.RecordDbOpen(base))
+            state.SkipWithError("open failed");
+        state.PauseTiming();
+        db.RecordDbClose();
+        state.ResumeTiming();
+    }
+}
+
+void BM_OpenAgain(benchmark::State& state) {
+    const QString& base = fileWith(int(state.range(0)));
+    RecordDb db;
+    db.RecordDbOpen(base);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(db.RecordDbOpen(base));
+    if (!db.isOpen())
+        state.SkipWithError("not open");
+}
+
+void BM_Count(benchmark::State& state) {
+    const int records = int(state.range(0));
+    RecordDb db;
+    db.RecordDbOpen(fileWith(records));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(db.RecordDbCount());
+    if (db.RecordDbCount() != records)
+        state.SkipWithError("wrong count");
+}
+
+// What the rolling display does on each tick.
+void BM_GoToRandomReadTwo(benchmark::State& state) {
+    const int records = int(state.range(0));
+    RecordDb db;
+    db.RecordDbOpen(fileWith(records));
+    std::mt19937 engine(12345);
+    std::uniform_int_distribution<int> pick(1, records);
+    std::vector<int> picks(4096);
+    for (int& p : picks)
+        p = pick(engine);
+    size_t i = 0;
+    for (auto _ : state) {
+        db.RecordDbGoTo(picks[i++ & 4095]);
+        benchmark::DoNotOptimize(db.RecordDbReadField(1));
+        benchmark::DoNotOptimize(db.RecordDbReadField(3));
+    }
+    db.RecordDbGoTo(records);
+    if (db.RecordDbReadField(1) != TextToGbk(u"参选人%1"_s.arg(records)))
+        state.SkipWithError("wrong record");
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenFirst)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenAgain)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_Count)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_GoToRandomReadTwo)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

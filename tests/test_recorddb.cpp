@@ -1,0 +1,655 @@
+#include "platform/RecordDb.h"
+
+#include "common/GbkText.h"
+#include "tests/support/TestDir.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QList<RecordField> participantFields() {
+    return {{Gbk(u"姓名"), 20}, {Gbk(u"备注"), 20}, {Gbk(u"照片"), 20}};
+}
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+bool rawExec(const QString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
+              sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+// Every record as "name" or "name*" when marked; the cursor is put back.
+QStringList dump(RecordDb& db) {
+    const int saved = db.cursor();
+    QStringList out;
+    for (int i = 1; i <= db.RecordDbCount(); ++i) {
+        db.RecordDbGoTo(i);
+        out << GbkToText(db.RecordDbReadField(1)) + (db.RecordDbIsDeleted() ? u"*"_s : u""_s);
+    }
+    db.RecordDbGoTo(saved);
+    return out;
+}
+
+// A temporary directory with "database.edb" created and open, holding one record per name;
+// a name ending in "*" is marked.
+struct Fixture {
+    TestDir dir;
+    QString base = dir.tmp.path() + u"/database"_s;
+    QString file = base + u".edb"_s;
+    RecordDb db;
+
+    explicit Fixture(const QStringList& names = {}) {
+        if (!db.RecordDbCreate(base, participantFields()) || !db.RecordDbOpen(base))
+            qFatal("fixture: %s", qPrintable(db.lastError()));
+        for (QString name : names) {
+            const bool marked = name.endsWith(u'*');
+            if (marked)
+                name.chop(1);
+            if (!db.RecordDbAdd(
+                    {TextToGbk(name), TextToGbk(name + u"备注"_s), TextToGbk(name + u".jpg"_s)}) ||
+                (marked && !db.RecordDbMarkDeleted()))
+                qFatal("fixture: %s", qPrintable(db.lastError()));
+        }
+    }
+};
+
+const QStringList fiveNames{u"甲"_s, u"乙"_s, u"丙"_s, u"丁"_s, u"戊"_s};
+
+} // namespace
+
+class TestRecordDb : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void createWritesEmptyFileNotOpened();
+    void createRefuses_data();
+    void createRefuses();
+    void createReplacesExistingFile();
+    void extensionAdded_data();
+    void extensionAdded();
+    void openWhatIsOpenChangesNothing_data();
+    void openWhatIsOpenChangesNothing();
+    void openMissingFileCreatesNothing();
+    void closeByPath_data();
+    void closeByPath();
+    void countIncludesMarked();
+    void goToClamps_data();
+    void goToClamps();
+    void readFieldByPositionAndName();
+    void noRecordUnderCursor();
+    void writeFieldCutsToSize_data();
+    void writeFieldCutsToSize();
+    void addAppendsAndMovesCursor();
+    void addWithNoneCurrent();
+    void findFromCursor();
+    void markAndUndelete();
+    void removeRenumbers_data();
+    void removeRenumbers();
+    void removeUnknownNumberChangesNothing();
+    void clearRemovesAll();
+    void refusesDamagedFile_data();
+    void refusesDamagedFile();
+    void recoversCutOffTransaction();
+    void changesAreSeenByAnotherConnection();
+};
+
+void TestRecordDb::createWritesEmptyFileNotOpened() {
+    TestDir dir;
+    RecordDb db;
+    QVERIFY(db.RecordDbCreate(dir.tmp.path() + u"/database"_s, participantFields()));
+    QVERIFY(QFile::exists(dir.tmp.path() + u"/database.edb"_s));
+    QVERIFY(!db.isOpen());
+    QCOMPARE(db.RecordDbCount(), 0);
+
+    QVERIFY(db.RecordDbOpen(dir.tmp.path() + u"/database.edb"_s));
+    QCOMPARE(db.currentPath(), dir.tmp.path() + u"/database.edb"_s);
+    QCOMPARE(db.RecordDbCount(), 0);
+    QCOMPARE(db.cursor(), 1);
+    const QList<RecordField> fields = db.fields();
+    QCOMPARE(fields.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(fields[i].name, participantFields()[i].name);
+        QCOMPARE(fields[i].size, 20);
+    }
+    db.RecordDbClose();
+    QVERIFY(!db.isOpen());
+    QCOMPARE(db.currentPath(), QString());
+    QVERIFY(!QFile::exists(dir.tmp.path() + u"/database.edb-journal"_s));
+}
+
+void TestRecordDb::createRefuses_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QList<RecordField>>("fields");
+    QTest::newRow("no fields") << u"database"_s << QList<RecordField>{};
+    QTest::newRow("zero size") << u"database"_s << QList<RecordField>{{Gbk(u"姓名"), 0}};
+    QTest::newRow("empty name") << u"database"_s << QList<RecordField>{{QByteArray(), 20}};
+    QTest::newRow("missing folder") << u"no/such/database"_s << participantFields();
+}
+
+void TestRecordDb::createRefuses() {
+    QFETCH(QString, name);
+    QFETCH(QList<RecordField>, fields);
+    TestDir dir;
+    RecordDb db;
+    QVERIFY(!db.RecordDbCreate(dir.tmp.path() + u'/' + name, fields));
+    QVERIFY(!db.lastError().isEmpty());
+    QVERIFY(QDir(dir.tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+void TestRecordDb::createReplacesExistingFile() {
+    Fixture f(fiveNames);
+    RecordDb other;
+    QVERIFY(other.RecordDbCreate(f.base, participantFields()));
+    QVERIFY(other.RecordDbOpen(f.base));
+    QCOMPARE(other.RecordDbCount(), 0);
+    other.RecordDbClose();
+
+    // Creating the file this object has open closes it first.
+    QVERIFY(f.db.RecordDbCreate(f.file, {{Gbk(u"姓名"), 8}}));
+    QVERIFY(!f.db.isOpen());
+    QVERIFY(f.db.RecordDbOpen(f.file));
+    QCOMPARE(f.db.fields().size(), 1);
+    QCOMPARE(f.db.fields()[0].size, 8);
+    QCOMPARE(QDir(f.dir.tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{u"database.edb"_s});
+}
+
+void TestRecordDb::extensionAdded_data() {
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("onDisk");
+    QTest::newRow("none") << u"database"_s << u"database.edb"_s;
+    QTest::newRow("edb") << u"database.edb"_s << u"database.edb"_s;
+    QTest::newRow("other") << u"names.dat"_s << u"names.dat"_s;
+    QTest::newRow("chinese") << u"参选人"_s << u"参选人.edb"_s;
+}
+
+void TestRecordDb::extensionAdded() {
+    QFETCH(QString, given);
+    QFETCH(QString, onDisk);
+    TestDir dir;
+    RecordDb db;
+    QVERIFY(db.RecordDbCreate(dir.tmp.path() + u'/' + given, participantFields()));
+    QVERIFY(QFile::exists(dir.tmp.path() + u'/' + onDisk));
+    QVERIFY(db.RecordDbOpen(dir.tmp.path() + u'/' + given));
+    QCOMPARE(db.currentPath(), dir.tmp.path() + u'/' + onDisk);
+}
+
+void TestRecordDb::openWhatIsOpenChangesNothing_data() {
+    QTest::addColumn<QString>("suffix"); // appended to the directory
+    QTest::newRow("same path") << u"/database.edb"_s;
+    QTest::newRow("without extension") << u"/database"_s;
+    QTest::newRow("extension in capitals") << u"/database.EDB"_s;
+    QTest::newRow("name in capitals") << u"/DATABASE"_s;
+    QTest::newRow("dot segment") << u"/./database.edb"_s;
+}
+
+void TestRecordDb::openWhatIsOpenChangesNothing() {
+    QFETCH(QString, suffix);
+    Fixture f(fiveNames);
+    f.db.RecordDbGoTo(3);
+    QVERIFY(!f.db.RecordDbOpen(f.dir.tmp.path() + suffix));
+    QVERIFY(f.db.isOpen());
+    QCOMPARE(f.db.cursor(), 3);
+    QCOMPARE(f.db.RecordDbReadField(1), Gbk(u"丙"));
+
+    // The whole path compared ignoring case, whether or not such a file exists on this system.
+    QVERIFY(!f.db.RecordDbOpen((f.dir.tmp.path() + suffix).toUpper()));
+    QCOMPARE(f.db.cursor(), 3);
+    QCOMPARE(f.db.currentPath(), f.file);
+}
+
+void TestRecordDb::openMissingFileCreatesNothing() {
+    Fixture f(fiveNames);
+    const QString missing = f.dir.tmp.path() + u"/missing"_s;
+    QVERIFY(!f.db.RecordDbOpen(missing));
+    QVERIFY(!QFile::exists(missing + u".edb"_s));
+    QVERIFY(!QFile::exists(missing));
+    QVERIFY(f.db.lastError().contains(u"missing.edb"_s));
+    // A failed open leaves no database current.
+    QVERIFY(!f.db.isOpen());
+    QCOMPARE(f.db.RecordDbCount(), 0);
+}
+
+void TestRecordDb::closeByPath_data() {
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("same") << u"/database.edb"_s << true;
+    QTest::newRow("without extension") << u"/database"_s << true;
+    QTest::newRow("capitals") << u"/DataBase.EDB"_s << true;
+    QTest::newRow("another file") << u"/other.edb"_s << false;
+}
+
+void TestRecordDb::closeByPath() {
+    QFETCH(QString, suffix);
+    QFETCH(bool, closes);
+    Fixture f(fiveNames);
+    f.db.RecordDbClose(f.dir.tmp.path() + suffix);
+    QCOMPARE(f.db.isOpen(), !closes);
+    QCOMPARE(f.db.RecordDbCount(), closes ? 0 : 5);
+    f.db.RecordDbClose(f.file); // closing what is not open does nothing
+    f.db.RecordDbClose();
+    QVERIFY(!f.db.isOpen());
+}
+
+void TestRecordDb::countIncludesMarked() {
+    Fixture f({u"甲"_s, u"乙*"_s, u"丙"_s, u"丁*"_s});
+    QCOMPARE(f.db.RecordDbCount(), 4);
+    f.db.RecordDbClose();
+    QCOMPARE(f.db.RecordDbCount(), 0);
+    QVERIFY(f.db.RecordDbOpen(f.base));
+    QCOMPARE(f.db.RecordDbCount(), 4);
+}
+
+void TestRecordDb::goToClamps_data() {
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("inside") << 5 << 3 << 3;
+    QTest::newRow("last") << 5 << 5 << 5;
+    QTest::newRow("zero") << 5 << 0 << 1;
+    QTest::newRow("negative") << 5 << -5 << 1;
+    QTest::newRow("above count") << 5 << 15 << 5;
+    QTest::newRow("int max") << 5 << INT_MAX << 5;
+    QTest::newRow("empty table") << 0 << 3 << 1;
+}
+
+void TestRecordDb::goToClamps() {
+    QFETCH(int, records);
+    QFETCH(int, target);
+    QFETCH(int, expected);
+    Fixture f(fiveNames.mid(0, records));
+    f.db.RecordDbGoTo(2);
+    f.db.RecordDbGoTo(target);
+    QCOMPARE(f.db.cursor(), expected);
+    if (records > 0)
+        QCOMPARE(f.db.RecordDbReadField(1), TextToGbk(fiveNames[expected - 1]));
+    f.db.RecordDbGoFirst();
+    QCOMPARE(f.db.cursor(), 1);
+}
+
+void TestRecordDb::readFieldByPositionAndName() {
+    Fixture f({u"甲"_s, u"乙*"_s, u"丙"_s});
+    f.db.RecordDbGoTo(2);
+    QCOMPARE(f.db.RecordDbReadField(1), Gbk(u"乙"));
+    QCOMPARE(f.db.RecordDbReadField(2), Gbk(u"乙备注"));
+    QCOMPARE(f.db.RecordDbReadField(3), Gbk(u"乙.jpg"));
+    QCOMPARE(f.db.RecordDbReadField(Gbk(u"姓名")), Gbk(u"乙"));
+    QCOMPARE(f.db.RecordDbReadField(Gbk(u"备注")), Gbk(u"乙备注"));
+    QCOMPARE(f.db.RecordDbReadField(Gbk(u"照片")), Gbk(u"乙.jpg"));
+    QVERIFY(f.db.RecordDbIsDeleted()); // a marked record reads like any other
+    QCOMPARE(f.db.RecordDbReadField(0), QByteArray());
+    QCOMPARE(f.db.RecordDbReadField(4), QByteArray());
+    QCOMPARE(f.db.RecordDbReadField(Gbk(u"电话")), QByteArray());
+    QCOMPARE(f.db.cursor(), 2);
+}
+
+void TestRecordDb::noRecordUnderCursor() {
+    Fixture f;
+    QCOMPARE(f.db.cursor(), 1);
+    QCOMPARE(f.db.RecordDbReadField(1), QByteArray());
+    QCOMPARE(f.db.RecordDbReadField(Gbk(u"姓名")), QByteArray());
+    QVERIFY(!f.db.RecordDbIsDeleted());
+    QVERIFY(!f.db.RecordDbMarkDeleted());
+    QVERIFY(!f.db.RecordDbWriteField(1, "x"));
+    QVERIFY(!f.db.RecordDbUndelete());
+    QVERIFY(f.db.RecordDbUndelete(true));
+    QVERIFY(!f.db.RecordDbFind([](const RecordView&) { return true; }));
+    QCOMPARE(f.db.RecordDbCount(), 0);
+    QCOMPARE(f.db.cursor(), 1);
+}
+
+void TestRecordDb::writeFieldCutsToSize_data() {
+    QTest::addColumn<bool>("byName");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("stored");
+    const QByteArray ascii = "abcdefghijklmnopqrstuvwxyz";
+    const QByteArray eleven = Gbk(u"张张张张张张张张张张张"); // 22 bytes
+    const QByteArray ten = Gbk(u"张张张张张张张张张张");
+    for (bool byName : {false, true}) {
+        const char* how = byName ? "by name" : "by position";
+        QTest::addRow("short, %s", how) << byName << Gbk(u"李四") << Gbk(u"李四");
+        QTest::addRow("20 bytes, %s", how) << byName << ascii.left(20) << ascii.left(20);
+        QTest::addRow("ascii cut, %s", how) << byName << ascii << ascii.left(20);
+        QTest::addRow("two-byte cut, %s", how) << byName << eleven << ten;
+        QTest::addRow("never mid-character, %s", how) << byName << "a" + ten << "a" + ten.left(18);
+        QTest::addRow("empty, %s", how) << byName << QByteArray() << QByteArray();
+    }
+}
+
+void TestRecordDb::writeFieldCutsToSize() {
+    QFETCH(bool, byName);
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, stored);
+    Fixture f(fiveNames);
+    f.db.RecordDbGoTo(4);
+    QVERIFY(byName ? f.db.RecordDbWriteField(Gbk(u"备注"), text) : f.db.RecordDbWriteField(2, text));
+    QCOMPARE(f.db.RecordDbReadField(2), stored);
+    QCOMPARE(f.db.RecordDbReadField(1), Gbk(u"丁"));
+    f.db.RecordDbGoTo(3);
+    QCOMPARE(f.db.RecordDbReadField(2), Gbk(u"丙备注"));
+
+    // Add cuts the same way.
+    QVERIFY(f.db.RecordDbAdd({text, text}));
+    QCOMPARE(f.db.RecordDbReadField(1), stored);
+    QCOMPARE(f.db.RecordDbReadField(2), stored);
+}
+
+void TestRecordDb::addAppendsAndMovesCursor() {
+    Fixture f(fiveNames);
+    f.db.RecordDbGoTo(2);
+    QVERIFY(f.db.RecordDbAdd({Gbk(u"己")}));
+    QCOMPARE(f.db.RecordDbCount(), 6);
+    QCOMPARE(f.db.cursor(), 6);
+    QCOMPARE(f.db.RecordDbReadField(1), Gbk(u"己"));
+    QCOMPARE(f.db.RecordDbReadField(2), QByteArray());
+    QCOMPARE(f.db.RecordDbReadField(3), QByteArray());
+    QVERIFY(!f.db.RecordDbIsDeleted());
+
+    QVERIFY(f.db.RecordDbAdd());
+    QCOMPARE(f.db.cursor(), 7);
+    QCOMPARE(f.db.RecordDbReadField(1), QByteArray());
+    // Values beyond the field list are ignored.
+    QVERIFY(f.db.RecordDbAdd({"a", "b", "c", "d"}));
+    QCOMPARE(f.db.RecordDbReadField(3), QByteArray("c"));
+    QCOMPARE(dump(f.db), (fiveNames + QStringList{u"己"_s, QString(), u"a"_s}));
+}
+
+void TestRecordDb::addWithNoneCurrent() {
+    Fixture f(fiveNames);
+    f.db.RecordDbClose();
+    QVERIFY(!f.db.RecordDbAdd({Gbk(u"己")}));
+    QVERIFY(!f.db.lastError().isEmpty());
+    QVERIFY(f.db.RecordDbOpen(f.base));
+    QCOMPARE(f.db.RecordDbCount(), 5);
+}
+
+void TestRecordDb::findFromCursor() {
+    Fixture f({u"甲"_s, u"乙"_s, u"甲*"_s, u"丙"_s, u"甲"_s});
+    const auto named = [](const char16_t* name) {
+        return [gbk = Gbk(name)](const RecordView& r) { return r.fields.value(0) == gbk; };
+    };
+    f.db.RecordDbGoTo(2);
+    QVERIFY(f.db.RecordDbFind(named(u"甲"))); // record 1 lies before the cursor
+    QCOMPARE(f.db.cursor(), 3);               // marked records are found too
+    QVERIFY(f.db.RecordDbFind(named(u"甲"))); // the cursor's own record is tested
+    QCOMPARE(f.db.cursor(), 3);
+
+    QList<RecordView> seen;
+    QVERIFY(!f.db.RecordDbFind([&](const RecordView& r) {
+        seen.append(r);
+        return false;
+    }));
+    QCOMPARE(f.db.cursor(), 3);
+    QCOMPARE(seen.size(), 3);
+    QCOMPARE(seen[0].number, 3);
+    QVERIFY(seen[0].deleted);
+    QCOMPARE(seen[0].fields, (QList<QByteArray>{Gbk(u"甲"), Gbk(u"甲备注"), Gbk(u"甲.jpg")}));
+    QCOMPARE(seen[1].number, 4);
+    QVERIFY(!seen[1].deleted);
+    QCOMPARE(seen[2].number, 5);
+
+    f.db.RecordDbGoTo(4);
+    QVERIFY(!f.db.RecordDbFind(named(u"乙")));
+    QCOMPARE(f.db.cursor(), 4);
+    f.db.RecordDbGoFirst();
+    QVERIFY(f.db.RecordDbFind(named(u"乙")));
+    QCOMPARE(f.db.cursor(), 2);
+
+    f.db.RecordDbClose();
+    QVERIFY(!f.db.RecordDbFind([](const RecordView&) { return true; }));
+}
+
+void TestRecordDb::markAndUndelete() {
+    Fixture f(fiveNames);
+    for (int n : {2, 4, 5}) {
+        f.db.RecordDbGoTo(n);
+        QVERIFY(!f.db.RecordDbIsDeleted());
+        QVERIFY(f.db.RecordDbMarkDeleted());
+        QVERIFY(f.db.RecordDbIsDeleted());
+        QVERIFY(f.db.RecordDbMarkDeleted()); // marking twice is harmless
+    }
+    QCOMPARE(dump(f.db), (QStringList{u"甲"_s, u"乙*"_s, u"丙"_s, u"丁*"_s, u"戊*"_s}));
+
+    f.db.RecordDbGoTo(4);
+    QVERIFY(f.db.RecordDbUndelete());
+    QCOMPARE(f.db.cursor(), 4);
+    QCOMPARE(dump(f.db), (QStringList{u"甲"_s, u"乙*"_s, u"丙"_s, u"丁"_s, u"戊*"_s}));
+
+    f.db.RecordDbGoTo(3);
+    QVERIFY(f.db.RecordDbUndelete(true));
+    QCOMPARE(f.db.cursor(), 3);
+    QCOMPARE(dump(f.db), fiveNames);
+
+    f.db.RecordDbClose();
+    QVERIFY(!f.db.RecordDbMarkDeleted());
+    QVERIFY(!f.db.RecordDbIsDeleted());
+    QVERIFY(!f.db.RecordDbUndelete(true));
+}
+
+void TestRecordDb::removeRenumbers_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("first") << 1 << QStringList{u"乙*"_s, u"丙"_s, u"丁*"_s, u"戊"_s};
+    QTest::newRow("middle") << 3 << QStringList{u"甲"_s, u"乙*"_s, u"丁*"_s, u"戊"_s};
+    QTest::newRow("marked") << 4 << QStringList{u"甲"_s, u"乙*"_s, u"丙"_s, u"戊"_s};
+    QTest::newRow("last") << 5 << QStringList{u"甲"_s, u"乙*"_s, u"丙"_s, u"丁*"_s};
+}
+
+void TestRecordDb::removeRenumbers() {
+    QFETCH(int, number);
+    QFETCH(QStringList, left);
+    Fixture f({u"甲"_s, u"乙*"_s, u"丙"_s, u"丁*"_s, u"戊"_s});
+    f.db.RecordDbGoTo(5);
+    QVERIFY(f.db.RecordDbRemove(number));
+    QCOMPARE(f.db.cursor(), 1);
+    QCOMPARE(f.db.RecordDbCount(), 4);
+    QCOMPARE(dump(f.db), left);
+    for (int i = 1; i <= 4; ++i) { // the other fields move with their record
+        f.db.RecordDbGoTo(i);
+        QCOMPARE(f.db.RecordDbReadField(3), TextToGbk(left[i - 1].remove(u'*') + u".jpg"_s));
+    }
+    // Numbering stays dense: the next record appended is number 5.
+    QVERIFY(f.db.RecordDbAdd({Gbk(u"己")}));
+    QCOMPARE(f.db.cursor(), 5);
+    f.db.RecordDbClose();
+    QVERIFY(f.db.RecordDbOpen(f.base)); // and the file still passes the checks on open
+    QCOMPARE(f.db.RecordDbCount(), 5);
+}
+
+void TestRecordDb::removeUnknownNumberChangesNothing() {
+    Fixture f({u"甲"_s, u"乙*"_s, u"丙"_s});
+    f.db.RecordDbGoTo(3);
+    for (int n : {0, -1, 4}) {
+        QVERIFY(!f.db.RecordDbRemove(n));
+        QCOMPARE(f.db.cursor(), 3);
+        QCOMPARE(dump(f.db), (QStringList{u"甲"_s, u"乙*"_s, u"丙"_s}));
+    }
+}
+
+void TestRecordDb::clearRemovesAll() {
+    Fixture f({u"甲"_s, u"乙*"_s, u"丙"_s});
+    f.db.RecordDbGoTo(3);
+    QVERIFY(f.db.RecordDbClear());
+    QCOMPARE(f.db.RecordDbCount(), 0);
+    QCOMPARE(f.db.cursor(), 1);
+    QCOMPARE(f.db.RecordDbReadField(1), QByteArray());
+    QVERIFY(f.db.RecordDbAdd({Gbk(u"丁")}));
+    QCOMPARE(f.db.cursor(), 1);
+    f.db.RecordDbClose();
+    QVERIFY(!f.db.RecordDbClear());
+}
+
+namespace {
+enum class Damage {
+    TextFile,
+    EmptyFile,
+    ForeignSqlite,
+    Truncated,
+    BrokenRecordsPage,
+    BrokenSchemaPage,
+    MetaDropped,
+    NumberGap
+};
+}
+Q_DECLARE_METATYPE(Damage)
+
+void TestRecordDb::refusesDamagedFile_data() {
+    QTest::addColumn<Damage>("damage");
+    QTest::newRow("text file named .edb") << Damage::TextFile;
+    QTest::newRow("empty file") << Damage::EmptyFile;
+    QTest::newRow("another program's SQLite file") << Damage::ForeignSqlite;
+    QTest::newRow("cut in half") << Damage::Truncated;
+    QTest::newRow("records page overwritten") << Damage::BrokenRecordsPage;
+    QTest::newRow("schema page overwritten") << Damage::BrokenSchemaPage;
+    QTest::newRow("field list dropped") << Damage::MetaDropped;
+    QTest::newRow("gap in the numbering") << Damage::NumberGap;
+}
+
+void TestRecordDb::refusesDamagedFile() {
+    QFETCH(Damage, damage);
+    TestDir dir;
+    const QString file = dir.tmp.path() + u"/database.edb"_s;
+    {
+        // Large fields put each record on a page of its own.
+        RecordDb db;
+        QVERIFY(db.RecordDbCreate(file, {{Gbk(u"姓名"), 20}, {Gbk(u"备注"), 3000}}));
+        QVERIFY(db.RecordDbOpen(file));
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(db.RecordDbAdd({QByteArray::number(i), QByteArray(3000, char('a' + i))}));
+    }
+    const QByteArray good = readBytes(file);
+    QVERIFY(good.size() >= 8 * 4096);
+    switch (damage) {
+    case Damage::TextFile:
+        writeBytes(file, Gbk(u"姓名,备注,照片\r\n张三,,\r\n"));
+        break;
+    case Damage::EmptyFile:
+        writeBytes(file, {});
+        break;
+    case Damage::ForeignSqlite:
+        QFile::remove(file);
+        QVERIFY(rawExec(file, "CREATE TABLE t(x); INSERT INTO t VALUES(1);"));
+        break;
+    case Damage::Truncated:
+        writeBytes(file, good.left(good.size() / 2));
+        break;
+    case Damage::BrokenRecordsPage: {
+        QByteArray bytes = good;
+        for (qsizetype i = bytes.size() - 4096; i < bytes.size(); ++i)
+            bytes[i] = char(i * 37);
+        writeBytes(file, bytes);
+        break;
+    }
+    case Damage::BrokenSchemaPage: {
+        QByteArray bytes = good;
+        for (qsizetype i = 100; i < 4096; ++i)
+            bytes[i] = char(0xA5);
+        writeBytes(file, bytes);
+        break;
+    }
+    case Damage::MetaDropped:
+        QVERIFY(rawExec(file, "DROP TABLE meta"));
+        break;
+    case Damage::NumberGap:
+        QVERIFY(rawExec(file, "UPDATE records SET num = 100 WHERE num = 3"));
+        break;
+    }
+    const QByteArray before = readBytes(file);
+
+    RecordDb db;
+    QVERIFY(!db.RecordDbOpen(file));
+    QVERIFY(!db.isOpen());
+    QVERIFY2(db.lastError().contains(u"database.edb"_s), qPrintable(db.lastError()));
+    QVERIFY(!db.RecordDbOpen(file)); // refused again, not taken as already open
+    QCOMPARE(readBytes(file), before);
+    QCOMPARE(QDir(dir.tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{u"database.edb"_s});
+}
+
+void TestRecordDb::recoversCutOffTransaction() {
+    // The file and journal as a power cut would leave them in the middle of a transaction: the
+    // journal is hot and some changed pages are already in the file.
+    TestDir dir;
+    const QString live = dir.tmp.path() + u"/live.edb"_s;
+    const QString image = dir.tmp.path() + u"/database.edb"_s;
+    RecordDb db;
+    QVERIFY(db.RecordDbCreate(live, {{Gbk(u"姓名"), 20}, {Gbk(u"备注"), 3000}}));
+    QVERIFY(db.RecordDbOpen(live));
+    for (int i = 0; i < 8; ++i)
+        QVERIFY(db.RecordDbAdd({QByteArray::number(i), QByteArray(3000, 'x')}));
+    db.RecordDbClose();
+    const QByteArray committed = readBytes(live);
+
+    sqlite3* raw = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(live).constData(), &raw), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(raw,
+                          "PRAGMA cache_size = 2; BEGIN; UPDATE records SET deleted = 1, f1 = 'changed', "
+                          "f2 = zeroblob(3000);",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    QVERIFY(QFile::exists(live + u"-journal"_s));
+    QVERIFY(readBytes(live) != committed);
+    QVERIFY(QFile::copy(live, image));
+    QVERIFY(QFile::copy(live + u"-journal"_s, image + u"-journal"_s));
+    sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+
+    QVERIFY2(db.RecordDbOpen(image), qPrintable(db.lastError()));
+    QCOMPARE(db.RecordDbCount(), 8);
+    for (int i = 1; i <= 8; ++i) {
+        db.RecordDbGoTo(i);
+        QCOMPARE(db.RecordDbReadField(1), QByteArray::number(i - 1));
+        QCOMPARE(db.RecordDbReadField(2), QByteArray(3000, 'x'));
+        QVERIFY(!db.RecordDbIsDeleted());
+    }
+    QVERIFY(!QFile::exists(image + u"-journal"_s));
+}
+
+void TestRecordDb::changesAreSeenByAnotherConnection() {
+    Fixture f(fiveNames);
+    f.db.RecordDbGoTo(3);
+    QVERIFY(f.db.RecordDbMarkDeleted());
+
+    // What a call reported done is in the file: a second connection, opened while the first still
+    // holds the file open, sees it.
+    RecordDb other;
+    QVERIFY(other.RecordDbOpen(f.file));
+    QCOMPARE(dump(other), (QStringList{u"甲"_s, u"乙"_s, u"丙*"_s, u"丁"_s, u"戊"_s}));
+
+    // A record read before another connection changes it is read again afterwards.
+    f.db.RecordDbGoTo(5);
+    QCOMPARE(f.db.RecordDbReadField(1), Gbk(u"戊"));
+    QCOMPARE(f.db.RecordDbCount(), 5);
+    other.RecordDbGoTo(5);
+    QVERIFY(other.RecordDbWriteField(1, Gbk(u"庚")));
+    QCOMPARE(f.db.RecordDbReadField(1), Gbk(u"庚"));
+    QVERIFY(other.RecordDbMarkDeleted());
+    QVERIFY(f.db.RecordDbIsDeleted());
+    QVERIFY(other.RecordDbUndelete());
+    QVERIFY(other.RecordDbRemove(1));
+    QCOMPARE(dump(f.db), (QStringList{u"乙"_s, u"丙*"_s, u"丁"_s, u"庚"_s}));
+    QVERIFY(f.db.RecordDbUndelete(true));
+    other.RecordDbGoTo(2);
+    QVERIFY(!other.RecordDbIsDeleted());
+}
+
+QTEST_GUILESS_MAIN(TestRecordDb)
+#include "test_recorddb.moc"
