@@ -39,7 +39,8 @@ public:
     QByteArray caption() const { return caption_; }
     void setCaption(const QByteArray& gbk);
     Qt::Alignment alignment() const { return align_; }
-    // Centred by default; the text word-wraps inside the label.
+    // Centred by default; the text word-wraps inside the label, and is painted smaller (down to
+    // half its font size) when it would not fit the label whole.
     void setAlignment(Qt::Alignment a);
     QColor textColor() const { return color_; }
     void setTextColor(const QColor& c);
@@ -56,6 +57,8 @@ protected:
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void changeEvent(QEvent*) override;
 
 private:
     QByteArray caption_;
@@ -63,6 +66,8 @@ private:
     Qt::Alignment align_ = Qt::AlignCenter;
     QColor color_;
     int opacity_ = 255;
+    QFont paintFont_; // font(), made smaller where the text would not fit
+    bool paintFontValid_ = false;
 };
 
 // A button drawn from four face pictures: normal, hover, pressed, disabled.

@@ -1,0 +1,601 @@
+#include "kit/Components.h"
+
+#include "common/GbkText.h"
+#include "platform/Picture.h"
+
+#include <QEvent>
+#include <QFontInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The skin's colours: warm gold and cream read well over a red festive background, also
+// washed out by a projector.
+const QColor kGold(255, 214, 96);
+const QColor kCream(255, 246, 226);
+const QColor kGreyed(196, 184, 172);
+const QColor kIndicatorFill(70, 0, 0, 150);
+
+// A GBK caption as painted: "\r\n" (or a lone "\r") breaks the line.
+QString PaintedText(const QByteArray& gbk)
+{
+    QString text = GbkToText(gbk);
+    text.replace(u"\r\n"_s, u"\n"_s);
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+// Text with a soft dark shadow below-right, so it stays legible on a busy picture.
+void DrawShadowedText(QPainter& p, const QRect& r, int flags, const QString& text, const QColor& color)
+{
+    const int offset = qMax(1, QFontInfo(p.font()).pixelSize() / 16);
+    QColor shadow(50, 0, 0, color.alpha() * 110 / 255);
+    p.setPen(shadow);
+    p.drawText(r.translated(offset + 1, offset + 1), flags, text);
+    shadow.setAlpha(color.alpha() * 190 / 255);
+    p.setPen(shadow);
+    p.drawText(r.translated(offset, offset), flags, text);
+    p.setPen(color);
+    p.drawText(r, flags, text);
+}
+
+// The font `text` is painted in: `font`, or smaller down to half its size, so that the
+// wrapped text fits `box` whole instead of losing lines at the edges.
+QFont FitFont(const QFont& font, QSize box, int flags, const QString& text)
+{
+    QFont f = font;
+    const int full = QFontInfo(font).pixelSize();
+    const int least = qMax(6, full / 2);
+    for (int px = full;;) {
+        const QRect need = QFontMetrics(f).boundingRect(QRect(QPoint(), box), flags, text);
+        if ((need.width() <= box.width() && need.height() <= box.height()) || px <= least)
+            return f;
+        px = qMax(least, px - qMax(1, px / 20));
+        f.setPixelSize(px);
+    }
+}
+
+// A one-line caption; when it is wider than its room the font shrinks (to 60 % at most)
+// rather than cutting the text off.
+void DrawFittedCaption(QPainter& p, const QRect& r, const QString& text, const QColor& color)
+{
+    int needed = 0;
+    const QFontMetrics fm(p.font());
+    for (const QString& line : text.split(u'\n'))
+        needed = qMax(needed, fm.horizontalAdvance(line));
+    if (needed > r.width() && r.width() > 0) {
+        QFont f = p.font();
+        const int px = QFontInfo(f).pixelSize();
+        f.setPixelSize(qMax(px * 6 / 10, px * r.width() / needed));
+        p.setFont(f);
+    }
+    DrawShadowedText(p, r, Qt::AlignLeft | Qt::AlignVCenter, text, color);
+}
+
+// The square the check and radio indicators are drawn in, at the left, vertically centred.
+QRectF IndicatorRect(const QWidget* w)
+{
+    const int fontPx = QFontInfo(w->font()).pixelSize();
+    const qreal side = qBound(12, qMin(w->height() - 4, fontPx * 85 / 100), 28);
+    return {2.0, (w->height() - side) / 2.0, side, side};
+}
+
+QRect CaptionRect(const QWidget* w, const QRectF& indicator)
+{
+    const int left = int(indicator.right()) + qMax(5, int(indicator.width() / 4));
+    return {left, 0, w->width() - left, w->height()};
+}
+
+bool IsLeftPress(const QMouseEvent* e) { return e->button() == Qt::LeftButton; }
+
+} // namespace
+
+// ---- Timer
+
+Timer::Timer(QObject* parent) : QObject(parent)
+{
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &Timer::tick);
+}
+
+void Timer::setPeriod(int ms)
+{
+    // Rewriting the running period must not restart it, or a handler that writes it on
+    // every tick would never let the next tick come.
+    if (ms == period_)
+        return;
+    period_ = ms;
+    if (ms <= 0)
+        timer_.stop();
+    else
+        timer_.start(ms);
+}
+
+// ---- LabelEx
+
+LabelEx::LabelEx(QWidget* parent) : QWidget(parent), color_(kGold) {}
+
+void LabelEx::setCaption(const QByteArray& gbk)
+{
+    caption_ = gbk;
+    shownText_ = PaintedText(gbk);
+    paintFontValid_ = false;
+    update();
+}
+
+void LabelEx::setAlignment(Qt::Alignment a)
+{
+    align_ = a;
+    paintFontValid_ = false;
+    update();
+}
+
+void LabelEx::setTextColor(const QColor& c)
+{
+    color_ = c;
+    update();
+}
+
+void LabelEx::setOpacity(int opacity)
+{
+    opacity_ = qBound(0, opacity, 255);
+    update();
+}
+
+void LabelEx::paintEvent(QPaintEvent*)
+{
+    if (shownText_.isEmpty() || opacity_ == 0)
+        return;
+    const int flags = int(align_) | Qt::TextWordWrap;
+    if (!paintFontValid_) {
+        paintFont_ = FitFont(font(), size(), flags, shownText_);
+        paintFontValid_ = true;
+    }
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setOpacity(opacity_ / 255.0);
+    p.setFont(paintFont_);
+    DrawShadowedText(p, rect(), flags, shownText_, isEnabled() ? color_ : kGreyed);
+}
+
+void LabelEx::resizeEvent(QResizeEvent*) { paintFontValid_ = false; }
+
+void LabelEx::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::FontChange)
+        paintFontValid_ = false;
+    QWidget::changeEvent(e);
+}
+
+void LabelEx::enterEvent(QEnterEvent*) { emit mouseEntered(); }
+
+void LabelEx::leaveEvent(QEvent*) { emit mouseLeft(); }
+
+void LabelEx::mousePressEvent(QMouseEvent* e)
+{
+    if (!IsLeftPress(e)) {
+        e->ignore();
+        return;
+    }
+    emit leftButtonDown();
+}
+
+// ---- ButtonEx
+
+ButtonEx::ButtonEx(QWidget* parent) : QWidget(parent) { setCursor(Qt::PointingHandCursor); }
+
+void ButtonEx::setFaces(const QList<QImage>& faces)
+{
+    faces_ = faces;
+    scaled_.clear();
+    update();
+}
+
+void ButtonEx::setCaption(const QByteArray& gbk)
+{
+    caption_ = gbk;
+    shownText_ = PaintedText(gbk);
+    update();
+}
+
+const QPixmap& ButtonEx::face(int index)
+{
+    if (scaledFor_ != size()) {
+        scaled_.clear();
+        scaledFor_ = size();
+    }
+    if (scaled_.isEmpty()) {
+        // Pre-scaled with area averaging: 200-pixel faces drawn at 90 would alias if the
+        // painter scaled them on every paint.
+        for (const QImage& img : faces_)
+            scaled_.append(img.isNull() ? QPixmap()
+                                        : QPixmap::fromImage(img.scaled(size(), Qt::IgnoreAspectRatio,
+                                                                        Qt::SmoothTransformation)));
+    }
+    static const QPixmap none;
+    if (index < scaled_.size() && !scaled_[index].isNull())
+        return scaled_[index];
+    return scaled_.isEmpty() ? none : scaled_.first();
+}
+
+void ButtonEx::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    const bool enabled = isEnabled();
+    const int index = !enabled ? 3 : (pressed_ && hover_) ? 2 : hover_ ? 1 : 0;
+    const QPixmap& pm = face(index);
+    if (!pm.isNull()) {
+        const bool ownFace = index < scaled_.size() && !scaled_[index].isNull();
+        if (!enabled && !ownFace)
+            p.setOpacity(0.45);
+        p.drawPixmap(0, 0, pm);
+        p.setOpacity(1.0);
+    } else {
+        // No skin given: a plain gold button.
+        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+        QLinearGradient g(r.topLeft(), r.bottomLeft());
+        QColor top = enabled ? QColor(255, 226, 130) : QColor(200, 190, 180);
+        QColor bottom = enabled ? QColor(214, 150, 30) : QColor(150, 140, 130);
+        if (enabled && pressed_ && hover_)
+            std::swap(top, bottom);
+        else if (enabled && hover_)
+            top = top.lighter(112), bottom = bottom.lighter(112);
+        g.setColorAt(0, top);
+        g.setColorAt(1, bottom);
+        p.setPen(QPen(QColor(120, 40, 0, 200), 1.2));
+        p.setBrush(g);
+        const qreal radius = qMin(r.width(), r.height()) / 5;
+        p.drawRoundedRect(r, radius, radius);
+    }
+    if (!shownText_.isEmpty()) {
+        p.setFont(font());
+        const QRect textRect = (pressed_ && hover_) ? rect().translated(1, 1) : rect();
+        DrawShadowedText(p, textRect, Qt::AlignCenter | Qt::TextWordWrap, shownText_, enabled ? kCream : kGreyed);
+    }
+}
+
+void ButtonEx::enterEvent(QEnterEvent*)
+{
+    hover_ = true;
+    update();
+}
+
+void ButtonEx::leaveEvent(QEvent*)
+{
+    hover_ = false;
+    update();
+}
+
+void ButtonEx::hideEvent(QHideEvent*)
+{
+    // Hidden under the pointer (Start hides itself when clicked): no leave event follows,
+    // so it would come back in its hover face.
+    hover_ = false;
+    pressed_ = false;
+}
+
+void ButtonEx::mousePressEvent(QMouseEvent* e)
+{
+    if (!IsLeftPress(e)) {
+        e->ignore();
+        return;
+    }
+    pressed_ = true;
+    hover_ = true;
+    update();
+}
+
+void ButtonEx::mouseMoveEvent(QMouseEvent* e)
+{
+    const bool inside = rect().contains(e->position().toPoint());
+    if (inside != hover_) {
+        hover_ = inside;
+        update();
+    }
+}
+
+void ButtonEx::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton) {
+        e->ignore();
+        return;
+    }
+    const bool wasPressed = pressed_;
+    pressed_ = false;
+    hover_ = rect().contains(e->position().toPoint());
+    update();
+    if (wasPressed && hover_)
+        emit clicked();
+}
+
+// ---- PictureEx
+
+namespace {
+QImage DecodeFor(const QByteArray& bytes, QSize size)
+{
+    if (bytes.isEmpty())
+        return {};
+    // Before it has a size the picture is decoded whole; the first resize decodes it again.
+    return DecodePicture(bytes, size.isEmpty() ? QSize() : size);
+}
+} // namespace
+
+PictureEx::PictureEx(QWidget* parent) : QWidget(parent) {}
+
+void PictureEx::setPicture(const QByteArray& fileBytes)
+{
+    bytes_ = fileBytes;
+    image_ = DecodeFor(bytes_, size());
+    update();
+}
+
+void PictureEx::paintEvent(QPaintEvent*)
+{
+    if (image_.isNull() || width() <= 0 || height() <= 0)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!isEnabled())
+        p.setOpacity(0.5);
+    const QSize target = image_.size().scaled(size(), Qt::KeepAspectRatio);
+    const QRect r((width() - target.width()) / 2, (height() - target.height()) / 2, target.width(),
+                  target.height());
+    p.drawImage(r, image_);
+}
+
+void PictureEx::resizeEvent(QResizeEvent*)
+{
+    if (!bytes_.isEmpty())
+        image_ = DecodeFor(bytes_, size());
+}
+
+void PictureEx::mousePressEvent(QMouseEvent* e)
+{
+    if (!IsLeftPress(e)) {
+        e->ignore();
+        return;
+    }
+    emit leftButtonDown();
+}
+
+// ---- ChoiceboxEx
+
+ChoiceboxEx::ChoiceboxEx(QWidget* parent) : QWidget(parent) { setCursor(Qt::PointingHandCursor); }
+
+void ChoiceboxEx::setCaption(const QByteArray& gbk)
+{
+    caption_ = gbk;
+    shownText_ = PaintedText(gbk);
+    update();
+}
+
+void ChoiceboxEx::setChecked(bool on)
+{
+    if (on == checked_)
+        return;
+    checked_ = on;
+    update();
+    emit toggled(on);
+}
+
+void ChoiceboxEx::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    const bool enabled = isEnabled();
+    if (!enabled)
+        p.setOpacity(0.55);
+    const QColor accent = enabled ? kGold : kGreyed;
+    const QRectF box = IndicatorRect(this);
+    const qreal side = box.width();
+
+    p.setPen(QPen(accent, qMax(1.4, side / 12)));
+    p.setBrush(kIndicatorFill);
+    p.drawRoundedRect(box.adjusted(0.8, 0.8, -0.8, -0.8), side / 5, side / 5);
+    if (checked_) {
+        QPainterPath tick;
+        tick.moveTo(box.left() + side * 0.22, box.top() + side * 0.52);
+        tick.lineTo(box.left() + side * 0.43, box.top() + side * 0.73);
+        tick.lineTo(box.left() + side * 0.80, box.top() + side * 0.28);
+        p.setPen(QPen(accent, qMax(2.0, side * 0.15), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(tick);
+    }
+    p.setFont(font());
+    DrawFittedCaption(p, CaptionRect(this, box), shownText_, enabled ? kCream : kGreyed);
+}
+
+void ChoiceboxEx::mousePressEvent(QMouseEvent* e)
+{
+    if (!IsLeftPress(e)) {
+        e->ignore();
+        return;
+    }
+    pressed_ = true;
+}
+
+void ChoiceboxEx::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton) {
+        e->ignore();
+        return;
+    }
+    const bool wasPressed = pressed_;
+    pressed_ = false;
+    if (wasPressed && rect().contains(e->position().toPoint()))
+        setChecked(!checked_);
+}
+
+// ---- RadiobuttonsEx
+
+RadiobuttonsEx::RadiobuttonsEx(QWidget* parent) : QWidget(parent) { setCursor(Qt::PointingHandCursor); }
+
+void RadiobuttonsEx::setCaption(const QByteArray& gbk)
+{
+    caption_ = gbk;
+    shownText_ = PaintedText(gbk);
+    update();
+}
+
+void RadiobuttonsEx::setChecked(bool on)
+{
+    if (on && group_) {
+        for (RadiobuttonsEx* other : std::as_const(*group_)) {
+            if (other != this && other->checked_) {
+                other->checked_ = false;
+                other->update();
+            }
+        }
+    }
+    if (on != checked_) {
+        checked_ = on;
+        update();
+    }
+}
+
+void RadiobuttonsEx::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    const bool enabled = isEnabled();
+    if (!enabled)
+        p.setOpacity(0.5);
+    const QColor accent = enabled ? kGold : kGreyed;
+    const QRectF box = IndicatorRect(this);
+    const qreal side = box.width();
+
+    p.setPen(QPen(accent, qMax(1.4, side / 11)));
+    p.setBrush(kIndicatorFill);
+    p.drawEllipse(box.adjusted(0.8, 0.8, -0.8, -0.8));
+    if (checked_) {
+        const QRectF dot = box.adjusted(side * 0.27, side * 0.27, -side * 0.27, -side * 0.27);
+        QRadialGradient g(dot.center(), dot.width() / 2, dot.topLeft() + QPointF(dot.width() / 3, dot.height() / 3));
+        g.setColorAt(0, accent.lighter(125));
+        g.setColorAt(1, accent.darker(115));
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawEllipse(dot);
+    }
+    p.setFont(font());
+    DrawFittedCaption(p, CaptionRect(this, box), shownText_, enabled ? kCream : kGreyed);
+}
+
+void RadiobuttonsEx::mousePressEvent(QMouseEvent* e)
+{
+    if (!IsLeftPress(e)) {
+        e->ignore();
+        return;
+    }
+    pressed_ = true;
+}
+
+void RadiobuttonsEx::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton) {
+        e->ignore();
+        return;
+    }
+    const bool wasPressed = pressed_;
+    pressed_ = false;
+    if (!wasPressed || !rect().contains(e->position().toPoint()))
+        return;
+    setChecked(true);
+    emit clicked();
+}
+
+// ---- EditboxEx
+
+EditboxEx::EditboxEx(QWidget* parent) : QWidget(parent), edit_(new QPlainTextEdit(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 5, 4, 5);
+    layout->addWidget(edit_);
+    edit_->setFrameShape(QFrame::NoFrame);
+    edit_->viewport()->setAutoFillBackground(false);
+    edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit_->setStyleSheet(uR"(
+        QPlainTextEdit { background: transparent; border: none; color: #FFF3D6;
+                         selection-background-color: rgba(255, 214, 96, 160); selection-color: #3A0000; }
+        QPlainTextEdit:disabled { color: #B8A898; }
+        QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 0; }
+        QScrollBar::handle:vertical { background: rgba(255, 214, 96, 150); border-radius: 4px; min-height: 24px; }
+        QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
+        QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }
+    )"_s);
+    edit_->installEventFilter(this);
+    setFocusProxy(edit_);
+}
+
+QByteArray EditboxEx::text() const
+{
+    QString text = edit_->toPlainText();
+    text.replace(QChar::LineSeparator, u'\n');
+    text.replace(u"\n"_s, u"\r\n"_s);
+    return TextToGbk(text);
+}
+
+void EditboxEx::setText(const QByteArray& gbk)
+{
+    QString text = GbkToText(gbk);
+    text.replace(u"\r\n"_s, u"\n"_s);
+    text.replace(u'\r', u'\n');
+    edit_->setPlainText(text);
+}
+
+bool EditboxEx::isReadOnly() const { return edit_->isReadOnly(); }
+
+void EditboxEx::setReadOnly(bool ro) { edit_->setReadOnly(ro); }
+
+void EditboxEx::setMultiLine(bool multi)
+{
+    multiLine_ = multi;
+    edit_->setLineWrapMode(multi ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    edit_->setVerticalScrollBarPolicy(multi ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+void EditboxEx::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool focused = edit_->hasFocus() && !edit_->isReadOnly();
+    p.setPen(QPen(QColor(255, 214, 96, focused ? 235 : 160), focused ? 2.0 : 1.4));
+    p.setBrush(QColor(45, 0, 0, 150));
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+}
+
+void EditboxEx::changeEvent(QEvent* e)
+{
+    // The editor's style sheet stops the font from propagating by itself.
+    if (e->type() == QEvent::FontChange)
+        edit_->setFont(font());
+    QWidget::changeEvent(e);
+}
+
+bool EditboxEx::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edit_) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            update();
+            break;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (!multiLine_ && (key == Qt::Key_Return || key == Qt::Key_Enter))
+                return true;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

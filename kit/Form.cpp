@@ -1,0 +1,115 @@
+#include "kit/Form.h"
+
+#include "common/GbkText.h"
+#include "kit/Components.h"
+#include "kit/WindowEx.h"
+
+#include <QStringView>
+#include <QWidget>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+QFont KitFont(const FontSpec& spec)
+{
+    const QString sans = u"Noto Sans CJK SC"_s;
+    QString family = sans;
+    if (spec.face) {
+        const QStringView face(spec.face);
+        if (face == u"宋体" || face == u"新宋体")
+            family = u"Noto Serif CJK SC"_s;
+        else if (face == u"微软雅黑")
+            family = sans;
+        else if (!face.isEmpty())
+            family = face.toString();
+    }
+    QFont font;
+    // The sans face stays behind any other so Chinese text never falls back to boxes.
+    font.setFamilies(family == sans ? QStringList{sans} : QStringList{family, sans});
+    // Points as pixels at 96 dpi, so a form looks the same on every screen and offscreen.
+    const int points = spec.size > 0 ? spec.size : 9;
+    font.setPixelSize(int(std::lround(points * 4.0 / 3.0)));
+    font.setBold(spec.bold);
+    return font;
+}
+
+Form BuildForm(WindowEx* window, std::span<const ComponentSpec> table)
+{
+    Form form;
+    QHash<int, std::shared_ptr<QList<RadiobuttonsEx*>>> groups;
+
+    for (const ComponentSpec& spec : table) {
+        const QString name = QString::fromUtf16(spec.name);
+        const QByteArray text = TextToGbk(QString::fromUtf16(spec.text ? spec.text : u""));
+        QObject* object = nullptr;
+        QWidget* widget = nullptr;
+
+        switch (spec.kind) {
+        case ComponentKind::Timer:
+            object = new Timer(window);
+            break;
+        case ComponentKind::LabelEx: {
+            auto* label = new LabelEx(window);
+            label->setCaption(text);
+            object = widget = label;
+            break;
+        }
+        case ComponentKind::ButtonEx: {
+            auto* button = new ButtonEx(window);
+            button->setCaption(text);
+            object = widget = button;
+            break;
+        }
+        case ComponentKind::PictureEx:
+            // A picture's initial content is file bytes, which the window sets itself.
+            object = widget = new PictureEx(window);
+            break;
+        case ComponentKind::ChoiceboxEx: {
+            auto* box = new ChoiceboxEx(window);
+            box->setCaption(text);
+            object = widget = box;
+            break;
+        }
+        case ComponentKind::RadiobuttonsEx: {
+            auto* radio = new RadiobuttonsEx(window);
+            radio->setCaption(text);
+            if (spec.radioGroup != 0) {
+                std::shared_ptr<QList<RadiobuttonsEx*>>& group = groups[spec.radioGroup];
+                if (!group) {
+                    group = std::make_shared<QList<RadiobuttonsEx*>>();
+                    form.groups_.append(group);
+                }
+                group->append(radio);
+                radio->joinGroup(group.get());
+                // The connection shares the list, so it outlives a Form the caller dropped,
+                // and a radio deleted on its own leaves no dangling entry.
+                QObject::connect(radio, &QObject::destroyed, window,
+                                 [group, radio] { group->removeAll(radio); });
+            }
+            object = widget = radio;
+            break;
+        }
+        case ComponentKind::EditboxEx: {
+            auto* edit = new EditboxEx(window);
+            edit->setText(text);
+            object = widget = edit;
+            break;
+        }
+        }
+        if (!object)
+            continue;
+
+        object->setObjectName(name);
+        if (widget) {
+            widget->setGeometry(spec.x, spec.y, spec.w, spec.h);
+            widget->setFont(KitFont(spec.font));
+            // Explicitly hidden before the window first shows, so it never flashes up.
+            widget->setHidden(!spec.shown);
+            // Each row goes beneath the ones before it: the table lists topmost first.
+            widget->lower();
+        }
+        form.byName_.insert(name, object);
+        form.inOrder_.append(object);
+    }
+    return form;
+}

@@ -1,0 +1,858 @@
+#include "common/GbkText.h"
+#include "kit/Components.h"
+#include "kit/Form.h"
+#include "kit/QtDialogs.h"
+#include "kit/WindowEx.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QBuffer>
+#include <QInputMethodEvent>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+using Button = WindowEx::CaptionButton;
+
+namespace {
+
+QByteArray PngBytes(QSize size, QColor color)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A festive stand-in for the stage's background: red with gold rays.
+QImage FestiveBackground(QSize size)
+{
+    QImage img(size, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient g(size.width() / 2.0, size.height() * 0.4, size.width() * 0.7);
+    g.setColorAt(0, QColor(214, 40, 36));
+    g.setColorAt(1, QColor(110, 0, 10));
+    p.fillRect(img.rect(), g);
+    p.setPen(QPen(QColor(255, 200, 80, 70), 3));
+    for (int i = 0; i < 24; ++i)
+        p.drawLine(QPointF(size.width() / 2.0, size.height() * 0.4),
+                   QPointF(size.width() / 2.0 + 900 * std::cos(i * M_PI / 12),
+                           size.height() * 0.4 + 900 * std::sin(i * M_PI / 12)));
+    return img;
+}
+
+QImage Icon32()
+{
+    QImage img(32, 32, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(255, 200, 60));
+    p.setPen(QPen(QColor(150, 40, 0), 2));
+    p.drawEllipse(QRectF(3, 3, 26, 26));
+    return img;
+}
+
+// Text arrives the way an input method commits Chinese.
+void Type(QWidget* w, const QString& text)
+{
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(w, &commit);
+}
+
+// Renders a widget without its window background, so unpainted pixels stay transparent.
+QImage RenderAlone(QWidget* w)
+{
+    QImage img(w->size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    w->render(&img, {}, {}, QWidget::RenderFlags());
+    return img;
+}
+
+// How many pixel rows of the widget carry any paint.
+int InkRows(QWidget* w)
+{
+    const QImage img = RenderAlone(w);
+    int rows = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(img.pixel(x, y)) > 0) {
+                ++rows;
+                break;
+            }
+    return rows;
+}
+
+// A small stage-like form, topmost first.
+const ComponentSpec kTable[] = {
+    {ComponentKind::Timer, u"时钟3"},
+    {ComponentKind::LabelEx, u"标签EX_查看榜单", 820, 480, 70, 45, u"查看\r\n榜单", {u"宋体", 15}},
+    {ComponentKind::ChoiceboxEx, u"选择框EX1", 57, 419, 280, 25, u"特等奖：笔记本电脑", {u"宋体", 15}},
+    {ComponentKind::ChoiceboxEx, u"选择框EX2", 57, 449, 280, 25, u"一等奖：平板电脑", {u"宋体", 15}},
+    {ComponentKind::RadiobuttonsEx, u"单选框EX1", 190, 166, 140, 40, u" 特等奖(0/1)", {u"新宋体", 16, true}, true, 1},
+    {ComponentKind::RadiobuttonsEx, u"单选框EX2", 190, 212, 140, 40, u" 一等奖(0/4)", {u"新宋体", 16, true}, true, 1},
+    {ComponentKind::RadiobuttonsEx, u"单选框EX3", 190, 258, 140, 40, u" 二等奖(0/8)", {u"新宋体", 16, true}, true, 1},
+    {ComponentKind::RadiobuttonsEx, u"单选框EX9", 30, 166, 140, 40, u" 另一组", {u"新宋体", 16, true}, true, 2},
+    {ComponentKind::EditboxEx, u"编辑框EX_榜单", 620, 120, 180, 300, u"  幸运星榜单", {u"宋体", 16, true}, false},
+    {ComponentKind::LabelEx, u"标签EX_幸运星", 420, 400, 120, 40, u"幸运星", {u"微软雅黑", 20, true}},
+    {ComponentKind::ButtonEx, u"按钮EX_开始", 435, 450, 90, 90, u"开始", {u"微软雅黑", 16, true}},
+    {ComponentKind::LabelEx, u"标签EX_过度状态", 435, 450, 90, 90, u"正在\r\n抽奖", {u"微软雅黑", 28, true}},
+    {ComponentKind::ButtonEx, u"按钮EX_暂停", 435, 450, 90, 90, u"", {}, false},
+    {ComponentKind::PictureEx, u"图片框EX_照片", 388, 170, 184, 220},
+    {ComponentKind::LabelEx, u"标签EX1", 330, 60, 300, 60, u"幸 运 大 抽 奖", {u"微软雅黑", 26, true}},
+};
+
+struct StageFixture {
+    WindowEx window;
+    Form form;
+    StageFixture()
+    {
+        window.resize(960, 540);
+        window.setTitle(Gbk(u"澜岫抽奖器"));
+        window.setTitleIcon(Icon32());
+        window.setBackground(FestiveBackground({960, 540}));
+        window.setCaptionButtons({Button::Custom, Button::Minimise, Button::Maximise, Button::Close});
+        form = BuildForm(&window, kTable);
+    }
+    template <class T> T* get(const char16_t* name) { return form.get<T>(QString::fromUtf16(name)); }
+};
+
+// Runs `act` on the message box once it is up, from inside its modal loop.
+void OnMessageBox(QObject* context, std::function<void(QMessageBox*)> act)
+{
+    QTimer::singleShot(0, context, [context, act] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            act(box);
+        else
+            OnMessageBox(context, act);
+    });
+}
+
+} // namespace
+
+class TestKit : public QObject {
+    Q_OBJECT
+private slots:
+    void timerPeriodRule_data();
+    void timerPeriodRule();
+    void timerSamePeriodDoesNotRestart();
+    void timerTicksUntilStopped();
+
+    void kitFont_data();
+    void kitFont();
+    void buildFormPlacesTheTable();
+    void buildFormStacksFirstRowOnTop();
+    void buildFormGroupOutlivesForm();
+
+    void radioGroupChecksExclusively();
+    void disabledRadioIgnoresClicks();
+    void radioReleaseOutsideDoesNothing();
+    void choiceboxTogglesOnClick();
+    void buttonClicksOnReleaseInside();
+
+    void labelCaptionKeepsGbk();
+    void labelTextFitsItsRect();
+    void editTextRoundTrip_data();
+    void editTextRoundTrip();
+    void editTypedLinesReadAsCrLf();
+
+    void pictureDecodesAndClears();
+
+    void captionButtons_data();
+    void captionButtons();
+    void captionButtonReleasedElsewhere();
+    void captionButtonsAreNotChildren();
+    void surfaceMouseGestures();
+    void titleBarDragMovesWindow();
+    void rendersSkinned();
+
+    void messageBox_data();
+    void messageBox();
+};
+
+// ---- Timer
+
+void TestKit::timerPeriodRule_data()
+{
+    QTest::addColumn<QList<int>>("writes");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<int>("interval");
+
+    QTest::newRow("never written") << QList<int>{} << false << 0;
+    QTest::newRow("positive starts") << QList<int>{100} << true << 100;
+    QTest::newRow("zero stops") << QList<int>{100, 0} << false << 0;
+    QTest::newRow("negative stops") << QList<int>{100, -5} << false << -5;
+    QTest::newRow("new value takes over") << QList<int>{100, 200} << true << 200;
+    QTest::newRow("restart after stop") << QList<int>{100, 0, 100} << true << 100;
+    QTest::newRow("zero twice") << QList<int>{0, 0} << false << 0;
+}
+
+void TestKit::timerPeriodRule()
+{
+    QFETCH(QList<int>, writes);
+    QFETCH(bool, running);
+    QFETCH(int, interval);
+
+    Timer timer;
+    for (int ms : writes)
+        timer.setPeriod(ms);
+    QCOMPARE(timer.period(), interval); // the last value written, also when it stops
+    auto* inner = timer.findChild<QTimer*>();
+    QVERIFY(inner);
+    QCOMPARE(inner->isActive(), running);
+    if (running) {
+        QCOMPARE(inner->interval(), interval);
+        QCOMPARE(inner->timerType(), Qt::PreciseTimer);
+    }
+}
+
+void TestKit::timerSamePeriodDoesNotRestart()
+{
+    Timer timer;
+    timer.setPeriod(10000);
+    auto* inner = timer.findChild<QTimer*>();
+    QTest::qWait(60);
+    timer.setPeriod(10000);
+    QVERIFY(inner->isActive());
+    QVERIFY2(inner->remainingTime() <= 9940, "rewriting the same period restarted the timer");
+
+    timer.setPeriod(20000);
+    QVERIFY(inner->remainingTime() > 19000);
+}
+
+void TestKit::timerTicksUntilStopped()
+{
+    Timer timer;
+    QSignalSpy ticks(&timer, &Timer::tick);
+    timer.setPeriod(10);
+    QTRY_VERIFY(ticks.count() >= 3);
+    timer.setPeriod(0);
+    const auto seen = ticks.count();
+    QTest::qWait(50);
+    QCOMPARE(ticks.count(), seen);
+}
+
+// ---- Fonts and forms
+
+void TestKit::kitFont_data()
+{
+    QTest::addColumn<QString>("face"); // empty: the default face
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pixels");
+
+    const QString serif = u"Noto Serif CJK SC"_s, sans = u"Noto Sans CJK SC"_s;
+    QTest::newRow("宋体 15") << u"宋体"_s << 15 << false << serif << 20;
+    QTest::newRow("新宋体 16 bold") << u"新宋体"_s << 16 << true << serif << 21;
+    QTest::newRow("微软雅黑 58 bold") << u"微软雅黑"_s << 58 << true << sans << 77;
+    QTest::newRow("微软雅黑 26") << u"微软雅黑"_s << 26 << false << sans << 35;
+    QTest::newRow("default 9") << QString() << 9 << false << sans << 12;
+    QTest::newRow("other face kept") << u"DejaVu Sans"_s << 12 << false << u"DejaVu Sans"_s << 16;
+}
+
+void TestKit::kitFont()
+{
+    QFETCH(QString, face);
+    QFETCH(int, points);
+    QFETCH(bool, bold);
+    QFETCH(QString, family);
+    QFETCH(int, pixels);
+
+    const std::u16string faceText = face.toStdU16String();
+    const QFont font = KitFont({face.isNull() ? nullptr : faceText.c_str(), points, bold});
+    QCOMPARE(font.families().value(0), family);
+    QCOMPARE(font.pixelSize(), pixels);
+    QCOMPARE(font.bold(), bold);
+}
+
+void TestKit::buildFormPlacesTheTable()
+{
+    StageFixture stage;
+    const Form& form = stage.form;
+
+    QCOMPARE(form.inOrder().size(), qsizetype(std::size(kTable)));
+    for (qsizetype i = 0; i < form.inOrder().size(); ++i) {
+        const ComponentSpec& spec = kTable[i];
+        QObject* object = form.inOrder()[i];
+        QCOMPARE(object->objectName(), QString::fromUtf16(spec.name));
+        QCOMPARE(form.find(object->objectName()), object);
+        QCOMPARE(object->parent(), &stage.window);
+        auto* widget = qobject_cast<QWidget*>(object);
+        QCOMPARE(widget == nullptr, spec.kind == ComponentKind::Timer);
+        if (!widget)
+            continue;
+        QCOMPARE(widget->geometry(), QRect(spec.x, spec.y, spec.w, spec.h));
+        QCOMPARE(widget->font().pixelSize(), KitFont(spec.font).pixelSize());
+        QCOMPARE(widget->font().families(), KitFont(spec.font).families());
+        QCOMPARE(widget->isHidden(), !spec.shown);
+    }
+
+    QVERIFY(stage.get<Timer>(u"时钟3"));
+    QCOMPARE(stage.get<Timer>(u"时钟3")->period(), 0);
+    QCOMPARE(stage.get<LabelEx>(u"标签EX_查看榜单")->caption(), Gbk(u"查看\r\n榜单"));
+    QCOMPARE(stage.get<LabelEx>(u"标签EX_查看榜单")->font().pixelSize(), 20);
+    QCOMPARE(stage.get<LabelEx>(u"标签EX1")->font().pixelSize(), 35);
+    QCOMPARE(stage.get<RadiobuttonsEx>(u"单选框EX1")->caption(), Gbk(u" 特等奖(0/1)"));
+    QVERIFY(stage.get<RadiobuttonsEx>(u"单选框EX1")->font().bold());
+    QCOMPARE(stage.get<ChoiceboxEx>(u"选择框EX2")->caption(), Gbk(u"一等奖：平板电脑"));
+    QCOMPARE(stage.get<EditboxEx>(u"编辑框EX_榜单")->text(), Gbk(u"  幸运星榜单"));
+    QCOMPARE(QFontInfo(stage.get<EditboxEx>(u"编辑框EX_榜单")->editor()->font()).pixelSize(), 21);
+    QCOMPARE(stage.get<ButtonEx>(u"按钮EX_开始")->caption(), Gbk(u"开始"));
+    QVERIFY(!stage.get<LabelEx>(u"按钮EX_开始")); // looked up by the wrong kind
+
+    // Hidden rows stay hidden when the window shows; the others come up with it.
+    stage.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&stage.window));
+    QVERIFY(!stage.get<ButtonEx>(u"按钮EX_暂停")->isVisible());
+    QVERIFY(!stage.get<EditboxEx>(u"编辑框EX_榜单")->isVisible());
+    QVERIFY(stage.get<ButtonEx>(u"按钮EX_开始")->isVisible());
+    QVERIFY(stage.get<PictureEx>(u"图片框EX_照片")->isVisible());
+}
+
+void TestKit::buildFormStacksFirstRowOnTop()
+{
+    StageFixture stage;
+    auto* start = stage.get<ButtonEx>(u"按钮EX_开始");
+    auto* status = stage.get<LabelEx>(u"标签EX_过度状态");
+    auto* pause = stage.get<ButtonEx>(u"按钮EX_暂停");
+    const QPoint spot(480, 495);
+
+    QCOMPARE(stage.window.childAt(spot), start);
+    start->hide();
+    QCOMPARE(stage.window.childAt(spot), status);
+    pause->show();
+    QCOMPARE(stage.window.childAt(spot), status); // Pause lies below the status label
+    status->hide();
+    QCOMPARE(stage.window.childAt(spot), pause);
+
+    // Qt paints later children over earlier ones: the first row must come last.
+    const QObjectList children = stage.window.children();
+    QVERIFY(children.indexOf(start) > children.indexOf(status));
+    QVERIFY(children.indexOf(status) > children.indexOf(pause));
+}
+
+void TestKit::buildFormGroupOutlivesForm()
+{
+    WindowEx window;
+    // The form is dropped at once; the radios must still check exclusively.
+    BuildForm(&window, std::span(kTable).subspan(4, 3));
+    auto* r1 = window.findChild<RadiobuttonsEx*>(u"单选框EX1"_s);
+    auto* r2 = window.findChild<RadiobuttonsEx*>(u"单选框EX2"_s);
+    auto* r3 = window.findChild<RadiobuttonsEx*>(u"单选框EX3"_s);
+    r1->setChecked(true);
+    delete r2; // a radio deleted on its own leaves the others working
+    r3->setChecked(true);
+    QVERIFY(!r1->isChecked());
+    QVERIFY(r3->isChecked());
+}
+
+// ---- Check boxes, radios, buttons
+
+void TestKit::radioGroupChecksExclusively()
+{
+    StageFixture stage;
+    auto* r1 = stage.get<RadiobuttonsEx>(u"单选框EX1");
+    auto* r2 = stage.get<RadiobuttonsEx>(u"单选框EX2");
+    auto* r3 = stage.get<RadiobuttonsEx>(u"单选框EX3");
+    auto* other = stage.get<RadiobuttonsEx>(u"单选框EX9");
+    stage.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&stage.window));
+
+    other->setChecked(true);
+    r1->setChecked(true);
+    QVERIFY(r1->isChecked());
+    QVERIFY(other->isChecked()); // another group is left alone
+
+    QList<bool> checkedWhenClicked;
+    connect(r2, &RadiobuttonsEx::clicked, this, [&] { checkedWhenClicked << r2->isChecked(); });
+    QTest::mouseClick(r2, Qt::LeftButton);
+    QCOMPARE(checkedWhenClicked, QList<bool>{true});
+    QVERIFY(!r1->isChecked());
+    QVERIFY(r2->isChecked());
+    QVERIFY(!r3->isChecked());
+    QVERIFY(other->isChecked());
+
+    // Clicking the checked radio again keeps it checked and still reports the click.
+    QTest::mouseClick(r2, Qt::LeftButton);
+    QCOMPARE(checkedWhenClicked, (QList<bool>{true, true}));
+
+    r3->setChecked(true);
+    QVERIFY(!r2->isChecked());
+    r3->setChecked(false);
+    QVERIFY(!r1->isChecked() && !r2->isChecked() && !r3->isChecked());
+}
+
+void TestKit::disabledRadioIgnoresClicks()
+{
+    StageFixture stage;
+    auto* r1 = stage.get<RadiobuttonsEx>(u"单选框EX1");
+    auto* r2 = stage.get<RadiobuttonsEx>(u"单选框EX2");
+    stage.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&stage.window));
+    QSignalSpy clicks(r1, &RadiobuttonsEx::clicked);
+    QSignalSpy surfaceClicks(&stage.window, &WindowEx::doubleClicked);
+    r2->setChecked(true);
+
+    r1->setEnabled(false);
+    QTest::mouseClick(r1, Qt::LeftButton);
+    QTest::mouseDClick(r1, Qt::LeftButton);
+    QCOMPARE(clicks.count(), 0);
+    QVERIFY(!r1->isChecked());
+    QVERIFY(r2->isChecked());
+    QCOMPARE(surfaceClicks.count(), 0); // nor does the click fall through to the window
+
+    // Greyed: the disabled radio paints no gold.
+    const QImage img = RenderAlone(r1);
+    bool anyGold = false;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            anyGold |= c.alpha() > 200 && c.red() > 200 && c.blue() < 120;
+        }
+    QVERIFY(!anyGold);
+
+    r1->setEnabled(true);
+    QTest::mouseClick(r1, Qt::LeftButton);
+    QCOMPARE(clicks.count(), 1);
+    QVERIFY(r1->isChecked());
+}
+
+void TestKit::radioReleaseOutsideDoesNothing()
+{
+    StageFixture stage;
+    auto* r1 = stage.get<RadiobuttonsEx>(u"单选框EX1");
+    QSignalSpy clicks(r1, &RadiobuttonsEx::clicked);
+    QTest::mousePress(r1, Qt::LeftButton);
+    QTest::mouseRelease(r1, Qt::LeftButton, {}, QPoint(r1->width() + 5, 5));
+    QCOMPARE(clicks.count(), 0);
+    QVERIFY(!r1->isChecked());
+    // A release without its press (pressed elsewhere, dragged in) is no click either.
+    QTest::mouseRelease(r1, Qt::LeftButton);
+    QCOMPARE(clicks.count(), 0);
+}
+
+void TestKit::choiceboxTogglesOnClick()
+{
+    StageFixture stage;
+    auto* box = stage.get<ChoiceboxEx>(u"选择框EX1");
+    QSignalSpy toggled(box, &ChoiceboxEx::toggled);
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(box->isChecked());
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(!box->isChecked());
+    QCOMPARE(toggled.count(), 2);
+    QCOMPARE(toggled[0][0].toBool(), true);
+    QCOMPARE(toggled[1][0].toBool(), false);
+    box->setChecked(false); // no change, no signal
+    QCOMPARE(toggled.count(), 2);
+    QTest::mouseClick(box, Qt::RightButton);
+    QVERIFY(!box->isChecked());
+}
+
+void TestKit::buttonClicksOnReleaseInside()
+{
+    StageFixture stage;
+    auto* start = stage.get<ButtonEx>(u"按钮EX_开始");
+    QSignalSpy clicks(start, &ButtonEx::clicked);
+    QTest::mouseClick(start, Qt::LeftButton);
+    QCOMPARE(clicks.count(), 1);
+    QTest::mousePress(start, Qt::LeftButton);
+    QTest::mouseRelease(start, Qt::LeftButton, {}, QPoint(-3, -3));
+    QCOMPARE(clicks.count(), 1);
+    QTest::mouseRelease(start, Qt::LeftButton);
+    QCOMPARE(clicks.count(), 1);
+    QTest::mouseClick(start, Qt::RightButton);
+    QCOMPARE(clicks.count(), 1);
+}
+
+// ---- Texts
+
+void TestKit::labelCaptionKeepsGbk()
+{
+    LabelEx label;
+    QSignalSpy down(&label, &LabelEx::leftButtonDown);
+    const QByteArray caption = Gbk(u"即将\r\n揭晓");
+    label.setCaption(caption);
+    QCOMPARE(label.caption(), caption);
+    QCOMPARE(label.alignment(), Qt::Alignment(Qt::AlignCenter));
+    QTest::mousePress(&label, Qt::LeftButton);
+    QCOMPARE(down.count(), 1);
+
+    // "\r\n" gives two lines: the painted text is taller than one line.
+    label.resize(200, 120);
+    label.setFont(KitFont({u"微软雅黑", 20, true}));
+    const int twoLines = InkRows(&label);
+    label.setCaption(Gbk(u"即将揭晓"));
+    const int oneLine = InkRows(&label);
+    QVERIFY2(twoLines > oneLine * 3 / 2, qPrintable(u"%1 vs %2"_s.arg(twoLines).arg(oneLine)));
+}
+
+void TestKit::labelTextFitsItsRect()
+{
+    // Four characters of 20 px do not fit 70 px across; wrapped, their two lines would not fit
+    // 45 px down. The label paints them smaller on one line instead of cutting a line off.
+    LabelEx label;
+    label.resize(70, 45);
+    label.setFont(KitFont({u"宋体", 15}));
+    label.setCaption(Gbk(u"查看榜单"));
+    const QImage img = RenderAlone(&label);
+    int left = img.width(), right = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(img.pixel(x, y)) > 0)
+                left = qMin(left, x), right = qMax(right, x);
+    QVERIFY2(InkRows(&label) < 30, "the text went onto two lines");
+    QVERIFY2(right - left > 50, "the text does not span the label");
+    QCOMPARE(label.font().pixelSize(), 20); // the label's own font is untouched
+
+    // Text that fits keeps the full size: as tall as in a roomy label.
+    label.setCaption(Gbk(u"查看"));
+    const int fitted = InkRows(&label);
+    label.resize(300, 100);
+    QCOMPARE(InkRows(&label), fitted);
+}
+
+void TestKit::editTextRoundTrip_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("read");
+
+    QTest::newRow("board") << u"  幸运星榜单\r\n特等奖：张三\r\n"_s << u"  幸运星榜单\n特等奖：张三\n"_s
+                           << u"  幸运星榜单\r\n特等奖：张三\r\n"_s;
+    QTest::newRow("blank lines") << u"\r\n\r\nx"_s << u"\n\nx"_s << u"\r\n\r\nx"_s;
+    QTest::newRow("one line") << u"王五"_s << u"王五"_s << u"王五"_s;
+    QTest::newRow("empty") << QString() << QString() << QString();
+    QTest::newRow("lone CR") << u"a\rb"_s << u"a\nb"_s << u"a\r\nb"_s;
+}
+
+void TestKit::editTextRoundTrip()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, shown);
+    QFETCH(QString, read);
+
+    EditboxEx edit;
+    edit.setText(TextToGbk(written));
+    QCOMPARE(edit.editor()->toPlainText(), shown);
+    QCOMPARE(edit.text(), TextToGbk(read));
+}
+
+void TestKit::editTypedLinesReadAsCrLf()
+{
+    EditboxEx edit;
+    Type(edit.editor(), u"甲"_s);
+    QTest::keyClick(edit.editor(), Qt::Key_Return);
+    Type(edit.editor(), u"乙"_s);
+    QCOMPARE(edit.text(), Gbk(u"甲\r\n乙"));
+
+    edit.setMultiLine(false);
+    edit.setText({});
+    Type(edit.editor(), u"丙"_s);
+    QTest::keyClick(edit.editor(), Qt::Key_Return);
+    QCOMPARE(edit.text(), Gbk(u"丙"));
+
+    edit.setReadOnly(true);
+    QVERIFY(edit.isReadOnly());
+    QTest::keyClicks(edit.editor(), u"x"_s);
+    QCOMPARE(edit.text(), Gbk(u"丙"));
+}
+
+// ---- Pictures
+
+void TestKit::pictureDecodesAndClears()
+{
+    PictureEx picture;
+    QSignalSpy down(&picture, &PictureEx::leftButtonDown);
+    picture.resize(100, 100);
+    picture.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picture));
+    const QByteArray wide = PngBytes({400, 200}, Qt::red);
+    picture.setPicture(wide);
+    QCOMPARE(picture.picture(), wide);
+    QVERIFY(!picture.image().isNull());
+    QVERIFY(picture.image().width() <= 100 && picture.image().height() <= 100);
+
+    // Centred, keeping its shape: a band across the middle, nothing above or below it.
+    QImage shown = RenderAlone(&picture);
+    QCOMPARE(shown.pixelColor(50, 50).red(), 255);
+    QCOMPARE(shown.pixelColor(50, 10).alpha(), 0);
+    QCOMPARE(shown.pixelColor(50, 90).alpha(), 0);
+    QCOMPARE(shown.pixelColor(2, 50).red(), 255);
+
+    // Decoded again for a new size.
+    picture.resize(40, 40);
+    QVERIFY(picture.image().width() <= 40);
+
+    QTest::mousePress(&picture, Qt::LeftButton);
+    QCOMPARE(down.count(), 1);
+
+    picture.setPicture({});
+    QVERIFY(picture.picture().isEmpty());
+    QVERIFY(picture.image().isNull());
+    shown = RenderAlone(&picture);
+    QCOMPARE(shown.pixelColor(20, 20).alpha(), 0);
+
+    const QByteArray junk("not a picture");
+    picture.setPicture(junk);
+    QCOMPARE(picture.picture(), junk);
+    QVERIFY(picture.image().isNull());
+}
+
+// ---- WindowEx
+
+void TestKit::captionButtons_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("after"); // the window's state after the kit's own action
+
+    QTest::newRow("1 custom") << 1 << u"normal"_s;
+    QTest::newRow("2 minimise") << 2 << u"minimised"_s;
+    QTest::newRow("3 maximise") << 3 << u"maximised"_s;
+    QTest::newRow("4 close") << 4 << u"closed"_s;
+}
+
+void TestKit::captionButtons()
+{
+    QFETCH(int, number);
+    QFETCH(QString, after);
+
+    StageFixture stage;
+    WindowEx& w = stage.window;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    QList<int> numbers;
+    bool untouchedAtSignal = false;
+    connect(&w, &WindowEx::captionButtonClicked, this, [&](int n) {
+        numbers << n;
+        untouchedAtSignal = w.isVisible() && !w.isMinimized() && !w.isMaximized();
+    });
+    const QRect r = w.captionButtonRect(number);
+    QVERIFY(r.isValid());
+    QVERIFY(r.bottom() < w.titleBarHeight() && r.right() < w.width());
+    QTest::mouseClick(&w, Qt::LeftButton, {}, r.center());
+
+    QCOMPARE(numbers, QList<int>{number});
+    QVERIFY(untouchedAtSignal); // the handler runs before the kit acts
+    const QString state = !w.isVisible() ? u"closed"_s
+                          : w.isMinimized() ? u"minimised"_s
+                          : w.isMaximized() ? u"maximised"_s
+                                            : u"normal"_s;
+    QCOMPARE(state, after);
+
+    if (number == 3) { // the same button restores
+        QTest::mouseClick(&w, Qt::LeftButton, {}, w.captionButtonRect(3).center());
+        QVERIFY(!w.isMaximized());
+    }
+}
+
+void TestKit::captionButtonReleasedElsewhere()
+{
+    StageFixture stage;
+    WindowEx& w = stage.window;
+    QSignalSpy buttons(&w, &WindowEx::captionButtonClicked);
+    QTest::mousePress(&w, Qt::LeftButton, {}, w.captionButtonRect(2).center());
+    QTest::mouseRelease(&w, Qt::LeftButton, {}, w.captionButtonRect(4).center());
+    QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(w.captionButtonRect(1).left() - 20, 10));
+    QCOMPARE(buttons.count(), 0);
+    QVERIFY(w.captionButtonRect(0).isNull());
+    QVERIFY(w.captionButtonRect(5).isNull());
+}
+
+void TestKit::captionButtonsAreNotChildren()
+{
+    WindowEx w;
+    w.resize(400, 300);
+    w.setCaptionButtons({Button::Custom, Button::Minimise, Button::Maximise, Button::Close});
+    w.setTitle(Gbk(u"标题"));
+    w.setTitleIcon(Icon32());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.findChildren<QWidget*>().isEmpty());
+    QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(w.isWindow());
+    // Numbered left to right, the last against the right edge.
+    for (int n = 1; n < 4; ++n)
+        QVERIFY(w.captionButtonRect(n).right() < w.captionButtonRect(n + 1).left());
+    QVERIFY(w.captionButtonRect(4).right() >= w.width() - 8);
+}
+
+void TestKit::surfaceMouseGestures()
+{
+    StageFixture stage;
+    WindowEx& w = stage.window;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QSignalSpy doubles(&w, &WindowEx::doubleClicked);
+    QSignalSpy rights(&w, &WindowEx::rightMouseDown);
+
+    QTest::mouseDClick(&w, Qt::LeftButton, {}, QPoint(700, 80));
+    QTest::mouseDClick(&w, Qt::LeftButton, {}, QPoint(300, 12)); // the title bar is surface too
+    QCOMPARE(doubles.count(), 2);
+    QTest::mousePress(&w, Qt::RightButton, {}, QPoint(100, 300));
+    QTest::mouseRelease(&w, Qt::RightButton, {}, QPoint(100, 300));
+    QCOMPARE(rights.count(), 1);
+
+    // On a component they are the component's.
+    auto* label = stage.get<LabelEx>(u"标签EX1");
+    QSignalSpy labelDown(label, &LabelEx::leftButtonDown);
+    QTest::mousePress(label, Qt::RightButton);
+    QTest::mouseRelease(label, Qt::RightButton);
+    QTest::mouseDClick(label, Qt::LeftButton);
+    QCOMPARE(rights.count(), 1);
+    QCOMPARE(doubles.count(), 2);
+    QCOMPARE(labelDown.count(), 1);
+
+    // A double click on a caption button is two clicks of the button, not a surface gesture.
+    QSignalSpy buttons(&w, &WindowEx::captionButtonClicked);
+    const QPoint custom = w.captionButtonRect(1).center();
+    QTest::mouseClick(&w, Qt::LeftButton, {}, custom);
+    QTest::mouseDClick(&w, Qt::LeftButton, {}, custom);
+    QTest::mouseRelease(&w, Qt::LeftButton, {}, custom);
+    QCOMPARE(buttons.count(), 2);
+    QCOMPARE(doubles.count(), 2);
+}
+
+void TestKit::titleBarDragMovesWindow()
+{
+    WindowEx w;
+    w.setCaptionButtons({Button::Close});
+    w.setGeometry(100, 100, 400, 300);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QPoint before = w.pos();
+    QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(150, 12));
+    QTest::mouseMove(&w, QPoint(190, 42));
+    QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(190, 42));
+    QTRY_COMPARE(w.pos(), before + QPoint(40, 30));
+
+    // Below the title bar the surface does not drag.
+    const QPoint moved = w.pos();
+    QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(150, 150));
+    QTest::mouseMove(&w, QPoint(190, 190));
+    QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(190, 190));
+    QTest::qWait(10);
+    QCOMPARE(w.pos(), moved);
+}
+
+void TestKit::rendersSkinned()
+{
+    StageFixture stage;
+    stage.get<RadiobuttonsEx>(u"单选框EX2")->setChecked(true);
+    stage.get<RadiobuttonsEx>(u"单选框EX3")->setEnabled(false);
+    stage.get<ChoiceboxEx>(u"选择框EX1")->setChecked(true);
+    auto* board = stage.get<EditboxEx>(u"编辑框EX_榜单");
+    board->setText(Gbk(u"  幸运星榜单\r\n特等奖：张三\r\n一等奖：李四"));
+    board->show();
+    stage.get<PictureEx>(u"图片框EX_照片")->setPicture(PngBytes({140, 180}, QColor(240, 230, 220)));
+    stage.get<LabelEx>(u"标签EX_过度状态")->hide();
+    stage.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&stage.window));
+
+    const QImage shot = stage.window.grab().toImage();
+    QCOMPARE(shot.size(), QSize(960, 540));
+    if (const QByteArray path = qgetenv("JUBILOR_KIT_SNAPSHOT"); !path.isEmpty())
+        shot.save(QString::fromLocal8Bit(path));
+
+    // The title band darkens the picture behind it.
+    const QImage bg = FestiveBackground({960, 540});
+    QVERIFY(qGray(shot.pixel(480, 20)) < qGray(bg.pixel(480, 20)));
+    QCOMPARE(shot.pixel(900, 300), bg.pixel(900, 300));
+    // Labels are transparent: between their letters the background shows.
+    QCOMPARE(shot.pixel(331, 61), bg.pixel(331, 61));
+    // The gold title label left ink.
+    int gold = 0;
+    for (int y = 60; y < 120; ++y)
+        for (int x = 330; x < 630; ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            gold += c.red() > 230 && c.green() > 180 && c.blue() < 140;
+        }
+    QVERIFY(gold > 200);
+}
+
+// ---- Message boxes
+
+void TestKit::messageBox_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("press"); // a button's text, or "Esc"
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("shownTitle");
+
+    QTest::newRow("information ok") << 64 << QString() << u"确定"_s << MsgAnswer::Ok
+                                    << int(QMessageBox::Information) << u"信息："_s;
+    QTest::newRow("ok closed") << 64 << QString() << u"Esc"_s << MsgAnswer::Ok
+                               << int(QMessageBox::Information) << u"信息："_s;
+    QTest::newRow("stop") << 16 << u"错误"_s << u"确定"_s << MsgAnswer::Ok << int(QMessageBox::Critical)
+                          << u"错误"_s;
+    QTest::newRow("question yes") << 36 << u"请确认"_s << u"是"_s << MsgAnswer::Yes
+                                  << int(QMessageBox::Question) << u"请确认"_s;
+    QTest::newRow("question no") << 36 << u"请确认"_s << u"否"_s << MsgAnswer::No
+                                 << int(QMessageBox::Question) << u"请确认"_s;
+    QTest::newRow("yes/no closed") << 68 << QString() << u"Esc"_s << MsgAnswer::No
+                                   << int(QMessageBox::Information) << u"信息："_s;
+    QTest::newRow("warning ok") << 49 << QString() << u"确定"_s << MsgAnswer::Ok << int(QMessageBox::Warning)
+                                << u"信息："_s;
+    QTest::newRow("warning cancel") << 49 << QString() << u"取消"_s << MsgAnswer::Cancel
+                                    << int(QMessageBox::Warning) << u"信息："_s;
+    QTest::newRow("ok/cancel closed") << 49 << QString() << u"Esc"_s << MsgAnswer::Cancel
+                                      << int(QMessageBox::Warning) << u"信息："_s;
+}
+
+void TestKit::messageBox()
+{
+    QFETCH(int, style);
+    QFETCH(QString, title);
+    QFETCH(QString, press);
+    QFETCH(int, answer);
+    QFETCH(int, icon);
+    QFETCH(QString, shownTitle);
+
+    QWidget host;
+    host.show();
+    host.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+
+    QString seenTitle, seenText;
+    int seenIcon = -1;
+    QWidget* seenParent = nullptr;
+    OnMessageBox(this, [&](QMessageBox* box) {
+        seenTitle = box->windowTitle();
+        seenText = box->text();
+        seenIcon = int(box->icon());
+        seenParent = box->parentWidget();
+        if (press == u"Esc"_s) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == press)
+                return b->click();
+        QFAIL("button not found");
+    });
+    QtDialogs dialogs;
+    const int got = dialogs.ShowMessageBox(Gbk(u"第一行\r\n<b>第二行</b>"), style, TextToGbk(title));
+    QCOMPARE(got, answer);
+    QCOMPARE(seenTitle, shownTitle);
+    QCOMPARE(seenText, u"第一行\n<b>第二行</b>"_s);
+    QCOMPARE(seenIcon, icon);
+    QCOMPARE(seenParent, &host);
+}
+
+QTEST_MAIN(TestKit)
+#include "test_kit.moc"
