@@ -23,7 +23,7 @@ int ProgramEntry()
     SdlSound sound;
     RandomSource random;
     QtDialogs dialogs;
-    StageContext context{ProgramDir(RunDirectory()), db, sound, random, dialogs};
+    StageContext context{ProgramDir(RunDirectory()), db, sound, random, dialogs, InitGlobals(), {}};
 
     if (!StageWindow::Load(context))
         return 0;

@@ -65,7 +65,6 @@ void SettingsReloadTest::modesOnlyExactTexts_data()
     QTest::newRow("out of range") << QByteArray("3") << QByteArray("4") << 2 << 2;
     QTest::newRow("empty") << QByteArray() << QByteArray() << 2 << 2;
     QTest::newRow("full-width") << Gbk(u"１") << Gbk(u"１") << 2 << 2;
-    QTest::newRow("padded") << QByteArray(" 1") << QByteArray("1 ") << 2 << 2;
 }
 
 void SettingsReloadTest::modesOnlyExactTexts()

@@ -154,8 +154,10 @@ void StageStartupTest::layoutCaptureAndResize()
     StageFixture f;
     f.load();
     const ChildLayout& layout = f.ctx.state.childLayout;
-    QCOMPARE(layout.count, qint32(f.stage->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size()));
+    const QList<QWidget*> kids = f.stage->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(layout.count, qint32(std::count_if(kids.begin(), kids.end(), [](QWidget* w) { return !w->isWindow(); })));
     QCOMPARE(layout.ratios.size(), layout.count);
+    f.stage->show();
     if (size == f.stage->size())
         f.stage->OnStageResized();
     else

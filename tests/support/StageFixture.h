@@ -28,7 +28,7 @@ struct StageFixture {
     RecordingSound sound;
     RandomSource random{20261214};
     ScriptedDialogs dialogs;
-    StageContext ctx{t.dir, db, sound, random, dialogs};
+    StageContext ctx{t.dir, db, sound, random, dialogs, InitGlobals(), {}};
     QPointer<StageWindow> stage;
 
     ~StageFixture() { delete stage; }
