@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/GbkText.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -9,10 +11,10 @@ struct Participant {
     QByteArray 照片;
 };
 
-// Field names and size of the participant database, in record order.
+// Field names (GBK) and size of the participant database, in record order.
 inline const QList<QByteArray>& ParticipantFieldNames()
 {
-    static const QList<QByteArray> names{QByteArray("姓名"), QByteArray("备注"), QByteArray("照片")};
+    static const QList<QByteArray> names{Gbk(u"姓名"), Gbk(u"备注"), Gbk(u"照片")};
     return names;
 }
 constexpr int kParticipantFieldSize = 20;
