@@ -1,0 +1,239 @@
+// The rolling display's tick at 100,000 participants: by name, and by photo with camera-sized
+// JPEGs. The photo case is split into its parts (file read, decode at the frame's size, paint)
+// so a slow tick shows where its time goes.
+#include "common/GbkText.h"
+#include "common/Participant.h"
+#include "kit/Components.h"
+#include "platform/FileIo.h"
+#include "platform/IniFile.h"
+#include "platform/Picture.h"
+#include "platform/Random.h"
+#include "platform/RecordDb.h"
+#include "stage/StageWindow.h"
+#include "tests/support/RecordingSound.h"
+#include "tests/support/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kParticipants = 100000;
+constexpr int kPhotos = 20;
+constexpr int kPhotoWidth = 4000, kPhotoHeight = 3000;
+
+QString photoName(int i) { return u"photo%1.jpg"_s.arg(i % kPhotos, 2, 10, QChar(u'0')); }
+
+// A camera-like picture: smooth gradients and a few soft shapes under sensor-like noise, so
+// the JPEG is about as large and as costly to decode as a real photo of that size.
+QByteArray makePhoto(int index)
+{
+    QImage image(kPhotoWidth, kPhotoHeight, QImage::Format_RGB888);
+    quint32 state = 0x9E3779B9u * quint32(index + 1);
+    const int cx = kPhotoWidth / 2 + (index * 173) % 900 - 450, cy = kPhotoHeight / 2 + (index * 97) % 600 - 300;
+    for (int y = 0; y < kPhotoHeight; ++y) {
+        uchar* row = image.scanLine(y);
+        for (int x = 0; x < kPhotoWidth; ++x) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            const int noise = int(state & 15) - 8;
+            const int dx = x - cx, dy = y - cy;
+            const bool face = dx * dx / 4 + dy * dy < 700 * 700; // a bright oval in the middle
+            int r = 40 + x * 150 / kPhotoWidth + (face ? 70 : 0) + index * 3;
+            int g = 60 + y * 120 / kPhotoHeight + (face ? 50 : 0);
+            int b = 180 - x * 90 / kPhotoWidth - y * 60 / kPhotoHeight + ((x / 250 + y / 250) % 2) * 12;
+            row[3 * x] = uchar(std::clamp(r + noise, 0, 255));
+            row[3 * x + 1] = uchar(std::clamp(g + noise, 0, 255));
+            row[3 * x + 2] = uchar(std::clamp(b + noise, 0, 255));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    if (!writer.write(image))
+        qFatal("bench: %s", qPrintable(writer.errorString()));
+    return bytes;
+}
+
+// One program directory for the whole run, in memory where there is such a place: building
+// 100,000 records one committed Add at a time costs a sync each on a disk, and the photos are
+// read from the page cache either way.
+struct Program {
+    QTemporaryDir tmp{QDir(u"/dev/shm"_s).exists() ? u"/dev/shm/bench_rolltick-XXXXXX"_s
+                                                   : QDir::tempPath() + u"/bench_rolltick-XXXXXX"_s};
+    ProgramDir dir{tmp.path()};
+    RecordDb db;
+    RecordingSound sound;
+    RandomSource random; // seeded from the system, as the program's is, so RandomSeed does its work
+    ScriptedDialogs dialogs;
+    StageContext ctx{dir, db, sound, random, dialogs, InitGlobals(), {}};
+    std::unique_ptr<StageWindow> stage;
+    qint64 photoBytes = 0;
+
+    Program()
+    {
+        QDir().mkpath(dir.photosDir());
+        std::vector<QByteArray> photos(kPhotos);
+        std::vector<std::thread> workers;
+        const int threads = int(std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([&photos, t, threads] {
+                for (int i = t; i < kPhotos; i += threads)
+                    photos[i] = makePhoto(i);
+            });
+        for (std::thread& w : workers)
+            w.join();
+        for (int i = 0; i < kPhotos; ++i) {
+            photoBytes += photos[i].size();
+            if (!WriteWholeFile(dir.photosDir() + u'/' + photoName(i), photos[i]))
+                qFatal("bench: cannot write photo %d", i);
+        }
+
+        RecordDb maker;
+        QList<RecordField> fields;
+        for (const QByteArray& n : ParticipantFieldNames())
+            fields.append({n, kParticipantFieldSize});
+        if (!maker.RecordDbCreate(dir.databaseFile(), fields) || !maker.RecordDbOpen(dir.databaseFile()))
+            qFatal("bench: %s", qPrintable(maker.lastError()));
+        for (int i = 1; i <= kParticipants; ++i)
+            if (!maker.RecordDbAdd({TextToGbk(u"参选人%1"_s.arg(i)), Gbk(u"市场部"), TextToGbk(photoName(i))}))
+                qFatal("bench: %s", qPrintable(maker.lastError()));
+
+        const QString ini = dir.settingsFile();
+        for (int k = 0; k < 5; ++k) {
+            const QByteArray section = Gbk(u"项目") + QByteArray::number(k);
+            IniWriteKey(ini, section, Gbk(u"项目名称"), Gbk(u"鼓励奖"));
+            IniWriteKey(ini, section, Gbk(u"名额"), "20");
+            IniWriteKey(ini, section, Gbk(u"单次名额"), "5");
+        }
+        IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖方式"), "2");
+        IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖形式"), "1");
+        IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖速度"), "50");
+
+        stage = std::make_unique<StageWindow>(ctx);
+        stage->setAttribute(Qt::WA_DeleteOnClose, false);
+        stage->OnStageCreated();
+        stage->show();
+        QApplication::processEvents();
+        // No Start: the ticks are called here, and no timer of the stage must add its own.
+        stage->OnItemRadio5Clicked();
+    }
+
+    void displayMode(const QByteArray& mode)
+    {
+        IniWriteKey(dir.settingsFile(), Gbk(u"抽奖"), Gbk(u"抽奖形式"), mode);
+        stage->ReloadDrawSettings();
+        paint();
+    }
+
+    // The repaint the last changes asked for, without running any timer.
+    static void paint() { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); }
+};
+
+// Built at first use, destroyed before the application object.
+std::unique_ptr<Program> builtProgram;
+Program& program()
+{
+    if (!builtProgram)
+        builtProgram = std::make_unique<Program>();
+    return *builtProgram;
+}
+
+void rollTicks(benchmark::State& state, const QByteArray& mode, bool paint)
+{
+    Program& p = program();
+    p.displayMode(mode);
+    for (auto _ : state) {
+        p.stage->OnRollTick();
+        if (paint)
+            Program::paint();
+    }
+    const LabelEx* nameLine = p.stage->form().get<LabelEx>(u"标签EX_幸运星"_s);
+    if (!nameLine->caption().startsWith(Gbk(u"参选人")))
+        state.SkipWithError("no participant shown");
+    if (mode == "2" && p.stage->form().get<PictureEx>(u"图片框EX_照片"_s)->image().isNull())
+        state.SkipWithError("no photo shown");
+}
+
+void BM_RollTickName(benchmark::State& state) { rollTicks(state, "1", false); }
+void BM_RollTickNamePainted(benchmark::State& state) { rollTicks(state, "1", true); }
+void BM_RollTickPhoto(benchmark::State& state)
+{
+    rollTicks(state, "2", false);
+    state.counters["photo_MB"] = double(program().photoBytes) / kPhotos / 1e6;
+}
+void BM_RollTickPhotoPainted(benchmark::State& state) { rollTicks(state, "2", true); }
+
+// The photo tick's parts, over the same files in turn.
+void BM_PhotoRead(benchmark::State& state)
+{
+    Program& p = program();
+    int i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadWholeFile(p.dir.photosDir() + u'/' + photoName(i++)));
+}
+
+void BM_PhotoDecodeAtFrame(benchmark::State& state)
+{
+    Program& p = program();
+    std::vector<QByteArray> files;
+    for (int i = 0; i < kPhotos; ++i)
+        files.push_back(ReadWholeFile(p.dir.photosDir() + u'/' + photoName(i)));
+    const QSize frame = p.stage->form().get<PictureEx>(u"图片框EX_照片"_s)->size();
+    int i = 0;
+    for (auto _ : state) {
+        const QImage image = DecodePicture(files[i++ % kPhotos], frame);
+        if (image.isNull())
+            state.SkipWithError("decode failed");
+    }
+    state.SetLabel(u"%1x%2 frame"_s.arg(frame.width()).arg(frame.height()).toStdString());
+}
+
+void BM_PhotoDecodeFull(benchmark::State& state)
+{
+    Program& p = program();
+    const QByteArray file = ReadWholeFile(p.dir.photosDir() + u'/' + photoName(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DecodePicture(file));
+}
+
+} // namespace
+
+BENCHMARK(BM_RollTickName)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RollTickNamePainted)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RollTickPhoto)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RollTickPhotoPainted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhotoRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhotoDecodeAtFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhotoDecodeFull)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
+        qputenv("SDL_AUDIODRIVER", "dummy");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    builtProgram.reset();
+    return 0;
+}
