@@ -154,19 +154,32 @@ Program& program()
     return *builtProgram;
 }
 
-void rollTicks(benchmark::State& state, const QByteArray& mode, bool paint)
+// Until the photo frame shows the latest photo, which is decoded off the window thread.
+void waitForPhoto(const PictureEx* frame)
+{
+    while (frame->isDecoding())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// untilShown: each tick also waits for its photo, so the figure is the whole way from the
+// tick to a decoded photo, of which the window thread spends only the tick.
+void rollTicks(benchmark::State& state, const QByteArray& mode, bool paint, bool untilShown = false)
 {
     Program& p = program();
     p.displayMode(mode);
+    const PictureEx* frame = p.stage->form().get<PictureEx>(u"图片框EX_照片"_s);
     for (auto _ : state) {
         p.stage->OnRollTick();
+        if (untilShown)
+            waitForPhoto(frame);
         if (paint)
             Program::paint();
     }
+    waitForPhoto(frame);
     const LabelEx* nameLine = p.stage->form().get<LabelEx>(u"标签EX_幸运星"_s);
     if (!nameLine->caption().startsWith(Gbk(u"参选人")))
         state.SkipWithError("no participant shown");
-    if (mode == "2" && p.stage->form().get<PictureEx>(u"图片框EX_照片"_s)->image().isNull())
+    if (mode == "2" && frame->image().isNull())
         state.SkipWithError("no photo shown");
 }
 
@@ -178,6 +191,7 @@ void BM_RollTickPhoto(benchmark::State& state)
     state.counters["photo_MB"] = double(program().photoBytes) / kPhotos / 1e6;
 }
 void BM_RollTickPhotoPainted(benchmark::State& state) { rollTicks(state, "2", true); }
+void BM_RollTickPhotoUntilShown(benchmark::State& state) { rollTicks(state, "2", true, true); }
 
 // The photo tick's parts, over the same files in turn.
 void BM_PhotoRead(benchmark::State& state)
@@ -218,6 +232,7 @@ BENCHMARK(BM_RollTickName)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RollTickNamePainted)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RollTickPhoto)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RollTickPhotoPainted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RollTickPhotoUntilShown)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhotoRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhotoDecodeAtFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhotoDecodeFull)->Unit(benchmark::kMillisecond);

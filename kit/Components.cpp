@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 
@@ -328,13 +329,51 @@ QImage DecodeFor(const QByteArray& bytes, QSize size)
 }
 } // namespace
 
-PictureEx::PictureEx(QWidget* parent) : QWidget(parent) {}
+PictureEx::PictureEx(QWidget* parent) : QWidget(parent), decoding_(new QFutureWatcher<QImage>(this))
+{
+    connect(decoding_, &QFutureWatcher<QImage>::finished, this, &PictureEx::finishDecode);
+}
+
+// A decode still running finishes in the pool on its own copy of the bytes; its result is
+// dropped with the watcher.
+PictureEx::~PictureEx() = default;
+
+bool PictureEx::isDecoding() const { return pending_; }
 
 void PictureEx::setPicture(const QByteArray& fileBytes)
 {
     bytes_ = fileBytes;
-    image_ = DecodeFor(bytes_, size());
+    ++generation_;
+    if (bytes_.isEmpty()) {
+        pending_ = false;
+        image_ = {};
+        update();
+        emit decoded();
+        return;
+    }
+    startDecode();
+}
+
+void PictureEx::startDecode()
+{
+    pending_ = true;
+    if (decoding_->isRunning())
+        return; // finishDecode starts the latest bytes
+    decodingGeneration_ = generation_;
+    decoding_->setFuture(QtConcurrent::run(DecodeFor, bytes_, size()));
+}
+
+void PictureEx::finishDecode()
+{
+    if (decodingGeneration_ != generation_) {
+        if (!bytes_.isEmpty())
+            startDecode();
+        return;
+    }
+    pending_ = false;
+    image_ = decoding_->result();
     update();
+    emit decoded();
 }
 
 void PictureEx::paintEvent(QPaintEvent*)
@@ -353,8 +392,9 @@ void PictureEx::paintEvent(QPaintEvent*)
 
 void PictureEx::resizeEvent(QResizeEvent*)
 {
+    ++generation_;
     if (!bytes_.isEmpty())
-        image_ = DecodeFor(bytes_, size());
+        startDecode();
 }
 
 void PictureEx::mousePressEvent(QMouseEvent* e)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QList>
 #include <QPixmap>
@@ -105,16 +106,23 @@ private:
 };
 
 // Shows a picture file's bytes, decoded at the component's size. Empty bytes clear it.
+// A large photo takes longer to decode than a fast rolling tick lasts, so pictures are decoded
+// off the window thread: the bytes are the component's at once, the image follows when ready
+// (the one shown before stays until then), and a decode overtaken by newer bytes is dropped.
 class PictureEx : public QWidget {
     Q_OBJECT
 public:
     explicit PictureEx(QWidget* parent = nullptr);
+    ~PictureEx() override;
     QByteArray picture() const { return bytes_; }
+    // Empty bytes clear the picture at once.
     void setPicture(const QByteArray& fileBytes);
     // The decoded picture; null when cleared or unreadable.
     QImage image() const { return image_; }
+    bool isDecoding() const;
 signals:
     void leftButtonDown();
+    void decoded(); // image() now shows the latest bytes
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -122,8 +130,15 @@ protected:
     void mousePressEvent(QMouseEvent*) override;
 
 private:
+    void startDecode();
+    void finishDecode();
+
     QByteArray bytes_;
     QImage image_;
+    QFutureWatcher<QImage>* decoding_;
+    quint64 generation_ = 0;       // raised by every new picture or size
+    quint64 decodingGeneration_ = 0;
+    bool pending_ = false; // the image does not show the latest bytes yet
 };
 
 // A check box with a caption.

@@ -168,6 +168,7 @@ private slots:
     void editTypedLinesReadAsCrLf();
 
     void pictureDecodesAndClears();
+    void pictureShowsTheLatestOfQuickChanges();
 
     void captionButtons_data();
     void captionButtons();
@@ -582,6 +583,7 @@ void TestKit::pictureDecodesAndClears()
     const QByteArray wide = PngBytes({400, 200}, Qt::red);
     picture.setPicture(wide);
     QCOMPARE(picture.picture(), wide);
+    QTRY_VERIFY(!picture.isDecoding());
     QVERIFY(!picture.image().isNull());
     QVERIFY(picture.image().width() <= 100 && picture.image().height() <= 100);
 
@@ -594,7 +596,7 @@ void TestKit::pictureDecodesAndClears()
 
     // Decoded again for a new size.
     picture.resize(40, 40);
-    QVERIFY(picture.image().width() <= 40);
+    QTRY_VERIFY(picture.image().width() <= 40);
 
     QTest::mousePress(&picture, Qt::LeftButton);
     QCOMPARE(down.count(), 1);
@@ -608,7 +610,24 @@ void TestKit::pictureDecodesAndClears()
     const QByteArray junk("not a picture");
     picture.setPicture(junk);
     QCOMPARE(picture.picture(), junk);
+    QTRY_VERIFY(!picture.isDecoding());
     QVERIFY(picture.image().isNull());
+}
+
+void TestKit::pictureShowsTheLatestOfQuickChanges()
+{
+    PictureEx picture;
+    picture.resize(100, 100);
+    QSignalSpy decoded(&picture, &PictureEx::decoded);
+    // A large picture still decoding is overtaken by the next ones; only the last is shown.
+    picture.setPicture(PngBytes({3000, 3000}, Qt::red));
+    picture.setPicture(PngBytes({50, 50}, Qt::green));
+    const QByteArray last = PngBytes({60, 60}, Qt::blue);
+    picture.setPicture(last);
+    QTRY_VERIFY(!picture.isDecoding() && decoded.count() > 0);
+    QCOMPARE(picture.picture(), last);
+    QCOMPARE(picture.image().pixelColor(0, 0), QColor(Qt::blue));
+    QCOMPARE(decoded.count(), 1);
 }
 
 // ---- WindowEx
