@@ -10,12 +10,12 @@
 
 using namespace Qt::StringLiterals;
 
-QFont KitFont(const FontSpec& spec)
+QFont KitFont(const FontSpec& wanted)
 {
     const QString sans = u"Noto Sans CJK SC"_s;
     QString family = sans;
-    if (spec.face) {
-        const QStringView face(spec.face);
+    if (wanted.face) {
+        const QStringView face(wanted.face);
         if (face == u"宋体" || face == u"新宋体")
             family = u"Noto Serif CJK SC"_s;
         else if (face == u"微软雅黑")
@@ -27,9 +27,9 @@ QFont KitFont(const FontSpec& spec)
     // The sans face stays behind any other so Chinese text never falls back to boxes.
     font.setFamilies(family == sans ? QStringList{sans} : QStringList{family, sans});
     // Points as pixels at 96 dpi, so a form looks the same on every screen and offscreen.
-    const int points = spec.size > 0 ? spec.size : 9;
+    const int points = wanted.size > 0 ? wanted.size : 9;
     font.setPixelSize(int(std::lround(points * 4.0 / 3.0)));
-    font.setBold(spec.bold);
+    font.setBold(wanted.bold);
     return font;
 }
 
@@ -38,13 +38,13 @@ Form BuildForm(WindowEx* window, std::span<const ComponentSpec> table)
     Form form;
     QHash<int, std::shared_ptr<QList<RadiobuttonsEx*>>> groups;
 
-    for (const ComponentSpec& spec : table) {
-        const QString name = QString::fromUtf16(spec.name);
-        const QByteArray text = TextToGbk(QString::fromUtf16(spec.text ? spec.text : u""));
+    for (const ComponentSpec& row : table) {
+        const QString name = QString::fromUtf16(row.name);
+        const QByteArray text = TextToGbk(QString::fromUtf16(row.text ? row.text : u""));
         QObject* object = nullptr;
         QWidget* widget = nullptr;
 
-        switch (spec.kind) {
+        switch (row.kind) {
         case ComponentKind::Timer:
             object = new Timer(window);
             break;
@@ -73,8 +73,8 @@ Form BuildForm(WindowEx* window, std::span<const ComponentSpec> table)
         case ComponentKind::RadiobuttonsEx: {
             auto* radio = new RadiobuttonsEx(window);
             radio->setCaption(text);
-            if (spec.radioGroup != 0) {
-                std::shared_ptr<QList<RadiobuttonsEx*>>& group = groups[spec.radioGroup];
+            if (row.radioGroup != 0) {
+                std::shared_ptr<QList<RadiobuttonsEx*>>& group = groups[row.radioGroup];
                 if (!group) {
                     group = std::make_shared<QList<RadiobuttonsEx*>>();
                     form.groups_.append(group);
@@ -101,10 +101,10 @@ Form BuildForm(WindowEx* window, std::span<const ComponentSpec> table)
 
         object->setObjectName(name);
         if (widget) {
-            widget->setGeometry(spec.x, spec.y, spec.w, spec.h);
-            widget->setFont(KitFont(spec.font));
+            widget->setGeometry(row.x, row.y, row.w, row.h);
+            widget->setFont(KitFont(row.font));
             // Explicitly hidden before the window first shows, so it never flashes up.
-            widget->setHidden(!spec.shown);
+            widget->setHidden(!row.shown);
             // Each row goes beneath the ones before it: the table lists topmost first.
             widget->lower();
         }
