@@ -51,4 +51,4 @@ private:
 Form BuildForm(WindowEx* window, std::span<const ComponentSpec> table);
 
 // The installed font for a form's face name, in points.
-QFont KitFont(const FontSpec& spec);
+QFont KitFont(const FontSpec& wanted);
