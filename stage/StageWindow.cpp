@@ -45,8 +45,9 @@ StageWindow::StageWindow(StageContext& context, QWidget* parent)
     : WindowEx(parent), ctx_(context), st_(context.state)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(GbkToText(Gbk(u"澜岫抽奖器")));
-    setTitle(Gbk(u"澜岫抽奖器"));
+    const QByteArray title = Gbk(u"澜岫抽奖器");
+    setWindowTitle(GbkToText(title));
+    setTitle(title);
     const QImage icon = QImage::fromData(Media::stageIcon());
     setTitleIcon(icon);
     setWindowIcon(QIcon(QPixmap::fromImage(icon)));
@@ -157,7 +158,7 @@ void StageWindow::OnStageCreated()
     st_.childLayout.count = CaptureChildLayout();
     st_.tuneToggle = 0;
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        tray_ = new QSystemTrayIcon(QIcon(QPixmap::fromImage(QImage::fromData(Media::stageIcon()))), this);
+        tray_ = new QSystemTrayIcon(windowIcon(), this);
         tray_->setToolTip(u"Jubilor"_s);
         tray_->show();
     }

@@ -61,7 +61,6 @@ public:
     ChoiceboxEx* prizeBox(int item) const { return prizeBoxes_[item - 1]; }
     const Form& form() const { return form_; }
     QMenu* settingsMenu() const { return menu_; }
-    StageContext& context() { return ctx_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
