@@ -283,27 +283,13 @@ void WindowEx::runCaptionAction(int number)
 void WindowEx::mouseDoubleClickEvent(QMouseEvent* e)
 {
     const QPoint at = e->position().toPoint();
-    if (childAt(at)) {
-        e->ignore();
+    // Only a left double click on the surface is a gesture of its own; on a caption button, or
+    // with the right button, the second press counts as a press again.
+    if (e->button() == Qt::LeftButton && !childAt(at) && !captionButtonAt(at)) {
+        emit doubleClicked();
         return;
     }
-    if (e->button() == Qt::RightButton) {
-        // The second press of a quick right double click.
-        emit rightMouseDown();
-        return;
-    }
-    if (e->button() != Qt::LeftButton) {
-        e->ignore();
-        return;
-    }
-    if (const int n = captionButtonAt(at)) {
-        // The second click of a quick double click on a button is a click of its own.
-        pressedButton_ = n;
-        hoverButton_ = n;
-        update(captionButtonRect(n));
-        return;
-    }
-    emit doubleClicked();
+    mousePressEvent(e);
 }
 
 void WindowEx::leaveEvent(QEvent*)

@@ -285,19 +285,19 @@ void TestKit::buildFormPlacesTheTable()
 
     QCOMPARE(form.inOrder().size(), qsizetype(std::size(kTable)));
     for (qsizetype i = 0; i < form.inOrder().size(); ++i) {
-        const ComponentSpec& spec = kTable[i];
+        const ComponentSpec& row = kTable[i];
         QObject* object = form.inOrder()[i];
-        QCOMPARE(object->objectName(), QString::fromUtf16(spec.name));
+        QCOMPARE(object->objectName(), QString::fromUtf16(row.name));
         QCOMPARE(form.find(object->objectName()), object);
         QCOMPARE(object->parent(), &stage.window);
         auto* widget = qobject_cast<QWidget*>(object);
-        QCOMPARE(widget == nullptr, spec.kind == ComponentKind::Timer);
+        QCOMPARE(widget == nullptr, row.kind == ComponentKind::Timer);
         if (!widget)
             continue;
-        QCOMPARE(widget->geometry(), QRect(spec.x, spec.y, spec.w, spec.h));
-        QCOMPARE(widget->font().pixelSize(), KitFont(spec.font).pixelSize());
-        QCOMPARE(widget->font().families(), KitFont(spec.font).families());
-        QCOMPARE(widget->isHidden(), !spec.shown);
+        QCOMPARE(widget->geometry(), QRect(row.x, row.y, row.w, row.h));
+        QCOMPARE(widget->font().pixelSize(), KitFont(row.font).pixelSize());
+        QCOMPARE(widget->font().families(), KitFont(row.font).families());
+        QCOMPARE(widget->isHidden(), !row.shown);
     }
 
     QVERIFY(stage.get<Timer>(u"时钟3"));
