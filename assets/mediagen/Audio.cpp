@@ -1,6 +1,6 @@
 #include "Audio.h"
+#include "Bytes.h"
 
-#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -31,18 +31,6 @@ class HighPass {
     double a_;
     float prevIn_ = 0.f, prevOut_ = 0.f;
 };
-
-void appendLe32(QByteArray& out, quint32 v) {
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
-}
-
-void appendLe16(QByteArray& out, quint16 v) {
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-}
 
 } // namespace
 

@@ -1,8 +1,8 @@
 #include "Containers.h"
+#include "Bytes.h"
 
 #include <QBuffer>
 #include <QImageWriter>
-#include <QtEndian>
 
 #include <array>
 #include <stdexcept>
@@ -67,24 +67,6 @@ quint32 crc32(const QByteArray& data) {
     for (char ch : data)
         c = table[(c ^ uchar(ch)) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
-}
-
-void appendBe32(QByteArray& out, quint32 v) {
-    char b[4];
-    qToBigEndian(v, b);
-    out.append(b, 4);
-}
-
-void appendLe16(QByteArray& out, quint16 v) {
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-}
-
-void appendLe32(QByteArray& out, quint32 v) {
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
 }
 
 // Filler text for padding segments; readable rather than zeros.

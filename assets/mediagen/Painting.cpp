@@ -16,6 +16,24 @@ namespace gen {
 
 namespace {
 
+// Wedges of light fanning out from a centre: `rays` wedges evenly around the full circle, each
+// a quarter as wide as the step between them.
+void paintRays(QPainter& p, QPointF centre, double radius, int rays, const QColor& color)
+{
+    const double step = 360.0 / rays;
+    p.save();
+    p.translate(centre);
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < rays; ++i) {
+        QPainterPath wedge;
+        wedge.moveTo(0, 0);
+        wedge.arcTo(QRectF(-radius, -radius, 2 * radius, 2 * radius), i * step, step / 4);
+        wedge.closeSubpath();
+        p.fillPath(wedge, color);
+    }
+    p.restore();
+}
+
 const QString cjkFamily = QStringLiteral("Noto Sans CJK SC");
 
 QFont cjkFont(int pixelSize, QFont::Weight weight = QFont::Bold) {
@@ -196,17 +214,7 @@ QImage stageBackground() {
     p.fillRect(image.rect(), glow);
 
     // Faint rays from behind the photo frame.
-    p.save();
-    p.translate(W / 2.0, 280);
-    p.setPen(Qt::NoPen);
-    for (int i = 0; i < 36; i += 2) {
-        QPainterPath wedge;
-        wedge.moveTo(0, 0);
-        wedge.arcTo(QRectF(-900, -900, 1800, 1800), i * 10.0, 5.0);
-        wedge.closeSubpath();
-        p.fillPath(wedge, QColor(255, 214, 130, 13));
-    }
-    p.restore();
+    paintRays(p, QPointF(W / 2.0, 280), 900, 18, QColor(255, 214, 130, 13));
 
     // A lattice of small four-petal flowers, the texture of a festive brocade.
     p.setPen(Qt::NoPen);
@@ -454,17 +462,7 @@ QImage placeholderPortrait() {
     bg.setColorAt(1, QColor(196, 24, 40));
     p.fillRect(image.rect(), bg);
 
-    p.save();
-    p.translate(W / 2.0, 70);
-    p.setPen(Qt::NoPen);
-    for (int i = 0; i < 24; i += 2) {
-        QPainterPath wedge;
-        wedge.moveTo(0, 0);
-        wedge.arcTo(QRectF(-200, -200, 400, 400), i * 15.0, 7.5);
-        wedge.closeSubpath();
-        p.fillPath(wedge, QColor(255, 255, 230, 30));
-    }
-    p.restore();
+    paintRays(p, QPointF(W / 2.0, 70), 200, 12, QColor(255, 255, 230, 30));
 
     const QColor figure(255, 246, 228, 235);
     const QColor shadow(120, 10, 20, 70);
