@@ -668,6 +668,13 @@ bool RecordDb::RecordDbFind(const std::function<bool(const RecordView&)>& condit
     return true;
 }
 
+bool RecordDb::RecordDbFindEqual(int position, const QByteArray& text) {
+    const qsizetype index = position - 1;
+    return RecordDbFind([index, &text](const RecordView& r) {
+        return index >= 0 && index < r.fields.size() && r.fields[index] == text;
+    });
+}
+
 bool RecordDb::RecordDbMarkDeleted() {
     return d->setMark(true);
 }

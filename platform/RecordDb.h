@@ -53,6 +53,9 @@ public:
     bool RecordDbAdd(const QList<QByteArray>& fields = {});
     // Tests records from the cursor to the last; the first match takes the cursor.
     bool RecordDbFind(const std::function<bool(const RecordView&)>& condition);
+    // The same answer as RecordDbFind with "field at position equals text, byte for byte": from
+    // the cursor to the last record, the first match takes the cursor. Served by an index.
+    bool RecordDbFindEqual(int position, const QByteArray& text);
 
     bool RecordDbMarkDeleted();
     bool RecordDbIsDeleted() const;
