@@ -1,5 +1,6 @@
 #include "common/ProgramDir.h"
 #include "kit/QtDialogs.h"
+#include "kit/WindowLoader.h"
 #include "platform/Random.h"
 #include "platform/RecordDb.h"
 #include "platform/Sound.h"
@@ -23,9 +24,11 @@ int ProgramEntry()
     SdlSound sound;
     RandomSource random;
     QtDialogs dialogs;
-    StageContext context{ProgramDir(RunDirectory()), db, sound, random, dialogs, InitGlobals(), {}};
+    WindowLoader windows;
+    StageContext context{ProgramDir(RunDirectory()), db, sound, random, dialogs, InitGlobals(), {}, &windows};
+    windows.define(ProgramWindow::Stage, [&context] { return StageWindow::Load(context); });
 
-    if (!StageWindow::Load(context))
+    if (!windows.LoadWindow(ProgramWindow::Stage))
         return 0;
     QApplication::exec(); // ends when the last window closes
     return 0;

@@ -1,6 +1,7 @@
 #include "kit/Components.h"
 
 #include "common/GbkText.h"
+#include "kit/Paint.h"
 #include "platform/Picture.h"
 
 #include <QEvent>
@@ -15,88 +16,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The skin's colours: warm gold and cream read well over a red festive background, also
-// washed out by a projector.
-const QColor kGold(255, 214, 96);
-const QColor kCream(255, 246, 226);
-const QColor kGreyed(196, 184, 172);
-const QColor kIndicatorFill(70, 0, 0, 150);
-
-// A GBK caption as painted: "\r\n" (or a lone "\r") breaks the line.
-QString PaintedText(const QByteArray& gbk)
-{
-    QString text = GbkToText(gbk);
-    text.replace(u"\r\n"_s, u"\n"_s);
-    text.replace(u'\r', u'\n');
-    return text;
-}
-
-// Text with a soft dark shadow below-right, so it stays legible on a busy picture.
-void DrawShadowedText(QPainter& p, const QRect& r, int flags, const QString& text, const QColor& color)
-{
-    const int offset = qMax(1, QFontInfo(p.font()).pixelSize() / 16);
-    QColor shadow(50, 0, 0, color.alpha() * 110 / 255);
-    p.setPen(shadow);
-    p.drawText(r.translated(offset + 1, offset + 1), flags, text);
-    shadow.setAlpha(color.alpha() * 190 / 255);
-    p.setPen(shadow);
-    p.drawText(r.translated(offset, offset), flags, text);
-    p.setPen(color);
-    p.drawText(r, flags, text);
-}
-
-// The font `text` is painted in: `font`, or smaller down to half its size, so that the
-// wrapped text fits `box` whole instead of losing lines at the edges.
-QFont FitFont(const QFont& font, QSize box, int flags, const QString& text)
-{
-    QFont f = font;
-    const int full = QFontInfo(font).pixelSize();
-    const int least = qMax(6, full / 2);
-    for (int px = full;;) {
-        const QRect need = QFontMetrics(f).boundingRect(QRect(QPoint(), box), flags, text);
-        if ((need.width() <= box.width() && need.height() <= box.height()) || px <= least)
-            return f;
-        px = qMax(least, px - qMax(1, px / 20));
-        f.setPixelSize(px);
-    }
-}
-
-// A one-line caption; when it is wider than its room the font shrinks (to 60 % at most)
-// rather than cutting the text off.
-void DrawFittedCaption(QPainter& p, const QRect& r, const QString& text, const QColor& color)
-{
-    int needed = 0;
-    const QFontMetrics fm(p.font());
-    for (const QString& line : text.split(u'\n'))
-        needed = qMax(needed, fm.horizontalAdvance(line));
-    if (needed > r.width() && r.width() > 0) {
-        QFont f = p.font();
-        const int px = QFontInfo(f).pixelSize();
-        f.setPixelSize(qMax(px * 6 / 10, px * r.width() / needed));
-        p.setFont(f);
-    }
-    DrawShadowedText(p, r, Qt::AlignLeft | Qt::AlignVCenter, text, color);
-}
-
-// The square the check and radio indicators are drawn in, at the left, vertically centred.
-QRectF IndicatorRect(const QWidget* w)
-{
-    const int fontPx = QFontInfo(w->font()).pixelSize();
-    const qreal side = qBound(12, qMin(w->height() - 4, fontPx * 85 / 100), 28);
-    return {2.0, (w->height() - side) / 2.0, side, side};
-}
-
-QRect CaptionRect(const QWidget* w, const QRectF& indicator)
-{
-    const int left = int(indicator.right()) + qMax(5, int(indicator.width() / 4));
-    return {left, 0, w->width() - left, w->height()};
-}
-
-bool IsLeftPress(const QMouseEvent* e) { return e->button() == Qt::LeftButton; }
-
-} // namespace
 
 // ---- Timer
 

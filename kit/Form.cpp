@@ -2,9 +2,16 @@
 
 #include "common/GbkText.h"
 #include "kit/Components.h"
+#include "kit/MinutesboxEx.h"
+#include "kit/SelectthefolderEx.h"
 #include "kit/WindowEx.h"
 
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
 #include <QStringView>
+#include <QTableView>
 #include <QWidget>
 #include <cmath>
 
@@ -43,35 +50,46 @@ Form BuildForm(WindowEx* window, std::span<const ComponentSpec> table)
         const QByteArray text = TextToGbk(QString::fromUtf16(row.text ? row.text : u""));
         QObject* object = nullptr;
         QWidget* widget = nullptr;
+        QWidget* parent = window;
+        if (row.container) {
+            QObject* holder = form.byName_.value(QString::fromUtf16(row.container));
+            if (auto* tabs = qobject_cast<SelectthefolderEx*>(holder))
+                parent = tabs->page(row.page);
+            else if (auto* box = qobject_cast<QWidget*>(holder))
+                parent = box;
+            Q_ASSERT_X(parent, "BuildForm", "a container must be listed before its components");
+            if (!parent)
+                parent = window;
+        }
 
         switch (row.kind) {
         case ComponentKind::Timer:
             object = new Timer(window);
             break;
         case ComponentKind::LabelEx: {
-            auto* label = new LabelEx(window);
+            auto* label = new LabelEx(parent);
             label->setCaption(text);
             object = widget = label;
             break;
         }
         case ComponentKind::ButtonEx: {
-            auto* button = new ButtonEx(window);
+            auto* button = new ButtonEx(parent);
             button->setCaption(text);
             object = widget = button;
             break;
         }
         case ComponentKind::PictureEx:
             // A picture's initial content is file bytes, which the window sets itself.
-            object = widget = new PictureEx(window);
+            object = widget = new PictureEx(parent);
             break;
         case ComponentKind::ChoiceboxEx: {
-            auto* box = new ChoiceboxEx(window);
+            auto* box = new ChoiceboxEx(parent);
             box->setCaption(text);
             object = widget = box;
             break;
         }
         case ComponentKind::RadiobuttonsEx: {
-            auto* radio = new RadiobuttonsEx(window);
+            auto* radio = new RadiobuttonsEx(parent);
             radio->setCaption(text);
             if (row.radioGroup != 0) {
                 std::shared_ptr<QList<RadiobuttonsEx*>>& group = groups[row.radioGroup];
@@ -90,11 +108,41 @@ Form BuildForm(WindowEx* window, std::span<const ComponentSpec> table)
             break;
         }
         case ComponentKind::EditboxEx: {
-            auto* edit = new EditboxEx(window);
+            auto* edit = new EditboxEx(parent);
             edit->setText(text);
             object = widget = edit;
             break;
         }
+        case ComponentKind::MinutesboxEx: {
+            auto* box = new MinutesboxEx(parent);
+            box->setCaption(text);
+            object = widget = box;
+            break;
+        }
+        case ComponentKind::SelectthefolderEx: {
+            auto* tabs = new SelectthefolderEx(parent);
+            tabs->setFont(KitFont(row.font));
+            for (const QByteArray& page : text.split('|'))
+                tabs->addPage(page);
+            object = widget = tabs;
+            break;
+        }
+        case ComponentKind::GroupBox:
+            object = widget = new QGroupBox(GbkToText(text), parent);
+            break;
+        case ComponentKind::Label:
+            object = widget = new QLabel(GbkToText(text), parent);
+            break;
+        case ComponentKind::ProcessBar: {
+            auto* bar = new QProgressBar(parent);
+            bar->setRange(0, 100);
+            bar->setValue(0);
+            object = widget = bar;
+            break;
+        }
+        case ComponentKind::Grid:
+            object = widget = new QTableView(parent);
+            break;
         }
         if (!object)
             continue;

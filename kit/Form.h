@@ -11,7 +11,22 @@
 class WindowEx;
 class RadiobuttonsEx;
 
-enum class ComponentKind { Timer, LabelEx, ButtonEx, PictureEx, ChoiceboxEx, RadiobuttonsEx, EditboxEx };
+enum class ComponentKind {
+    Timer,
+    LabelEx,
+    ButtonEx,
+    PictureEx,
+    ChoiceboxEx,
+    RadiobuttonsEx,
+    EditboxEx,
+    MinutesboxEx,      // container
+    SelectthefolderEx, // container; its text lists the page captions separated by "|"
+    // The window framework's own units.
+    GroupBox, // container (QGroupBox)
+    Label,    // QLabel
+    ProcessBar, // QProgressBar, range 0 to 100
+    Grid,     // QTableView; the window sets its model
+};
 
 // Face names map to installed fonts: 宋体 and 新宋体 to Noto Serif CJK SC, 微软雅黑 to Noto Sans CJK SC.
 struct FontSpec {
@@ -30,6 +45,10 @@ struct ComponentSpec {
     FontSpec font{};
     bool shown = true;
     int radioGroup = 0; // radios with the same nonzero group check exclusively
+    // The container the component is placed in (a row above it); nullptr: the window. For a
+    // tab control, `page` names the page (0-based).
+    const char16_t* container = nullptr;
+    int page = 0;
 };
 
 // The components of one built window, by control name.
@@ -46,8 +65,8 @@ private:
     QList<std::shared_ptr<QList<RadiobuttonsEx*>>> groups_;
 };
 
-// Creates the table's components on the window, in form order: places, sizes, fonts, initial
-// texts and visibility as listed.
+// Creates the table's components on the window, in form order: places (within their container),
+// sizes, fonts, initial texts and visibility as listed.
 Form BuildForm(WindowEx* window, std::span<const ComponentSpec> table);
 
 // The installed font for a form's face name, in points.

@@ -9,6 +9,7 @@ class RecordDb;
 class SoundOutput;
 class RandomSource;
 class Dialogs;
+class WindowLoader;
 
 // The program's state and services, handed to the windows. Tests build one over a temporary
 // directory with a recording sound, a seeded random source and scripted dialogs.
@@ -21,4 +22,6 @@ struct StageContext {
     StageState state = InitGlobals();
     // Opens the participant register without blocking the stage; empty until it exists.
     std::function<void()> openRegister;
+    // Opens and closes the program's windows; tests without other windows leave it unset.
+    WindowLoader* windows = nullptr;
 };

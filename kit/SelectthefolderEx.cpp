@@ -1,0 +1,91 @@
+#include "kit/SelectthefolderEx.h"
+
+#include "kit/Paint.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+SelectthefolderEx::SelectthefolderEx(QWidget* parent) : QWidget(parent) {}
+
+QWidget* SelectthefolderEx::addPage(const QByteArray& gbkCaption) {
+    auto* page = new QWidget(this);
+    page->setObjectName(PaintedText(gbkCaption));
+    pages_.append(page);
+    captions_.append(gbkCaption);
+    placePages();
+    if (current_ < 0)
+        setCurrentIndex(0);
+    else
+        page->hide();
+    update();
+    return page;
+}
+
+void SelectthefolderEx::setCurrentIndex(int index) {
+    if (index < 0 || index >= pages_.size() || index == current_)
+        return;
+    current_ = index;
+    for (int i = 0; i < pages_.size(); ++i)
+        pages_[i]->setVisible(i == index);
+    update();
+    emit currentChanged(index);
+}
+
+int SelectthefolderEx::tabHeight() const {
+    return QFontMetrics(font()).height() + 8;
+}
+
+QRect SelectthefolderEx::tabRect(int index) const {
+    if (index < 0 || index >= pages_.size())
+        return {};
+    const int n = int(pages_.size());
+    const int w = width() / n;
+    return {index * w, 0, index == n - 1 ? width() - index * w : w, tabHeight()};
+}
+
+void SelectthefolderEx::placePages() {
+    // Pages fill the whole control, so components keep the places they were given within it;
+    // the tab strip is drawn over the top of every page.
+    for (QWidget* page : pages_) {
+        page->setGeometry(rect());
+        page->lower();
+    }
+}
+
+void SelectthefolderEx::resizeEvent(QResizeEvent*) {
+    placePages();
+}
+
+void SelectthefolderEx::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int th = tabHeight();
+    p.setPen(QPen(QColor(255, 214, 96, 170), 1.4));
+    p.setBrush(QColor(60, 0, 0, 120));
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, th - 1, -1, -1), 8, 8);
+    for (int i = 0; i < pages_.size(); ++i) {
+        const QRectF tab = QRectF(tabRect(i)).adjusted(2, 1, -2, 0);
+        const bool current = i == current_;
+        QPainterPath path;
+        path.addRoundedRect(tab.adjusted(0, 0, 0, 6), 6, 6);
+        p.setPen(QPen(QColor(255, 214, 96, current ? 230 : 120), 1.2));
+        p.setBrush(current ? QColor(150, 10, 10, 235) : QColor(70, 0, 0, 170));
+        p.drawPath(path.intersected([&] {
+            QPainterPath clip;
+            clip.addRect(tab);
+            return clip;
+        }()));
+        DrawShadowedText(p, tab.toRect(), Qt::AlignCenter, PaintedText(captions_[i]),
+                         current ? kGold : kCream);
+    }
+}
+
+void SelectthefolderEx::mousePressEvent(QMouseEvent* e) {
+    if (!IsLeftPress(e))
+        return;
+    for (int i = 0; i < pages_.size(); ++i)
+        if (tabRect(i).contains(e->position().toPoint()))
+            setCurrentIndex(i);
+}
