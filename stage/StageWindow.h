@@ -2,6 +2,7 @@
 
 #include "kit/Form.h"
 #include "kit/WindowEx.h"
+#include "platform/RecordDb.h"
 #include "stage/StageContext.h"
 
 #include <array>
@@ -21,7 +22,7 @@ class QSystemTrayIcon;
 // window's events do.
 class StageWindow : public WindowEx {
     Q_OBJECT
-public:
+  public:
     explicit StageWindow(StageContext& context, QWidget* parent = nullptr);
     ~StageWindow() override;
 
@@ -52,6 +53,9 @@ public:
     // Clears every mark, drawn count and the board, and brings back the idle look.
     void RestartDraw();
 
+    // True while a draw rolls or reveals; the settings must wait until it is over.
+    bool isDrawing() const;
+
     // Layout: recorded once after creation, re-applied on every size change.
     qint32 CaptureChildLayout();
     void OnStageResized();
@@ -62,17 +66,31 @@ public:
     const Form& form() const { return form_; }
     QMenu* settingsMenu() const { return menu_; }
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void selectItem(int item);
     void buildMenu();
     void connectHandlers();
     void applyRevealRule(); // stops the reveal when 80 % of the register has won
     void revealWinner();
-    void endRound(int item, const QByteArray& winner);
+    QStringList endRound(int item);
     void stopForWantOfCandidates();
+    void stopReveal(const QByteArray& why);
+    void returnToIdle(int item);
+
+    // The participant database, opened as every handler that reads it opens it.
+    enum class Database { Open, Missing, Failed };
+    Database openDatabase();
+    bool readDrawLog(QList<DrawLogEntry>& log);
+    // Applies what the draw log holds beyond the files to the board and counts just read.
+    void applyDrawLog();
+    // Writes what is unsaved; the names of the files that could not be written.
+    QStringList saveDraws();
+    void recoverInterruptedDraws();
+    void appendToBoard(const QByteArray& lines);
+    static QByteArray unsavedText(const QStringList& files);
     void playDrawTune();
     void setRadioCaption(int item);
     QByteArray itemSection(int item) const;
@@ -82,22 +100,23 @@ private:
     Form form_;
     std::array<RadiobuttonsEx*, 5> itemRadios_{};
     std::array<ChoiceboxEx*, 5> prizeBoxes_{};
-    Timer* rollTimer_ = nullptr;    // 时钟1
-    Timer* revealTimer_ = nullptr;  // 时钟2
-    Timer* marqueeTimer_ = nullptr; // 时钟3
-    LabelEx* statusLabel_ = nullptr;   // 标签EX_过度状态
-    LabelEx* winnersList_ = nullptr;   // 标签EX_中奖名单
-    LabelEx* displayLine_ = nullptr;   // 标签EX_显示
-    LabelEx* nameLine_ = nullptr;      // 标签EX_幸运星
-    LabelEx* sloganLabel_ = nullptr;   // 标签EX_活动语
-    LabelEx* restartLabel_ = nullptr;  // 标签EX_重新开始
-    PictureEx* photoFrame_ = nullptr;  // 图片框EX_照片
-    PictureEx* muteIcon_ = nullptr;    // 图片框EX_静音
-    PictureEx* soundIcon_ = nullptr;   // 图片框EX_声音
-    ButtonEx* startButton_ = nullptr;  // 按钮EX_开始
-    ButtonEx* pauseButton_ = nullptr;  // 按钮EX_暂停
-    EditboxEx* board_ = nullptr;       // 编辑框EX_榜单
+    Timer* rollTimer_ = nullptr;      // 时钟1
+    Timer* revealTimer_ = nullptr;    // 时钟2
+    Timer* marqueeTimer_ = nullptr;   // 时钟3
+    LabelEx* statusLabel_ = nullptr;  // 标签EX_过度状态
+    LabelEx* winnersList_ = nullptr;  // 标签EX_中奖名单
+    LabelEx* displayLine_ = nullptr;  // 标签EX_显示
+    LabelEx* nameLine_ = nullptr;     // 标签EX_幸运星
+    LabelEx* sloganLabel_ = nullptr;  // 标签EX_活动语
+    LabelEx* restartLabel_ = nullptr; // 标签EX_重新开始
+    PictureEx* photoFrame_ = nullptr; // 图片框EX_照片
+    PictureEx* muteIcon_ = nullptr;   // 图片框EX_静音
+    PictureEx* soundIcon_ = nullptr;  // 图片框EX_声音
+    ButtonEx* startButton_ = nullptr; // 按钮EX_开始
+    ButtonEx* pauseButton_ = nullptr; // 按钮EX_暂停
+    EditboxEx* board_ = nullptr;      // 编辑框EX_榜单
     QMenu* menu_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
-    QSize layoutSize_; // the size the children were last laid out for
+    QSize layoutSize_;           // the size the children were last laid out for
+    bool drawLogUnread_ = false; // the last reload could not read the draw log: it must stay
 };

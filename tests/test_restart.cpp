@@ -3,7 +3,7 @@
 
 class RestartTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void restartAfterRounds();
     void restartWithNothingDrawn();
     void restartWhileRolling();
@@ -12,8 +12,7 @@ private slots:
     void restartAfterEightyPercentStop();
 };
 
-void RestartTest::restartAfterRounds()
-{
+void RestartTest::restartAfterRounds() {
     StageFixture f;
     f.writeDefaultSettings();
     f.makeRegister(30);
@@ -60,8 +59,7 @@ void RestartTest::restartAfterRounds()
     QCOMPARE(f.markedNames().size(), 2);
 }
 
-void RestartTest::restartWithNothingDrawn()
-{
+void RestartTest::restartWithNothingDrawn() {
     StageFixture f;
     f.writeDefaultSettings();
     f.load();
@@ -72,8 +70,7 @@ void RestartTest::restartWithNothingDrawn()
     QVERIFY(!QFile::exists(f.t.dir.databaseFile()));
 }
 
-void RestartTest::restartWhileRolling()
-{
+void RestartTest::restartWhileRolling() {
     StageFixture f;
     f.writeDefaultSettings();
     f.makeRegister(20);
@@ -82,15 +79,19 @@ void RestartTest::restartWhileRolling()
     for (int i = 0; i < 5; ++i)
         f.stage->OnRollTick();
     f.stage->RestartDraw();
-    // The rolling goes on with its tune beside the idle tune, Start is back on the spot.
+    // The rolling goes on with its tune beside the idle tune; the spot and the item lock stay
+    // the draw's until its round ends.
     QVERIFY(f.timer(u"时钟1")->period() > 0);
     QCOMPARE(f.sound.loopingWavs(), QList<QByteArray>{Media::drawTuneA()});
     QVERIFY(f.sound.mp3Playing());
-    QVERIFY(f.shown(u"按钮EX_开始"));
+    QVERIFY(!f.shown(u"按钮EX_开始"));
+    QVERIFY(f.shown(u"标签EX_过度状态"));
+    QVERIFY(!f.stage->itemRadio(1)->isEnabled() && f.stage->itemRadio(4)->isEnabled());
     QCOMPARE(f.ctx.state.roundCounter, 5);
     for (int i = 0; i < 10; ++i)
         f.stage->OnRollTick();
     QVERIFY(f.shown(u"按钮EX_暂停"));
+    QVERIFY(!f.shown(u"按钮EX_开始") && !f.shown(u"标签EX_过度状态"));
     // Pause leads to a reveal that counts from the reset state.
     f.stage->OnPauseClicked();
     f.revealUntilStopped();
@@ -98,8 +99,7 @@ void RestartTest::restartWhileRolling()
     QCOMPARE(f.ini(4, u"已抽名额"), QByteArray("4"));
 }
 
-void RestartTest::restartDuringReveal()
-{
+void RestartTest::restartDuringReveal() {
     StageFixture f;
     f.writeDefaultSettings();
     f.makeRegister(30);
@@ -121,8 +121,7 @@ void RestartTest::restartDuringReveal()
     QVERIFY(ReadWholeFile(f.t.dir.boardFile()).startsWith(Gbk(u" 幸运星榜单\r\n\r\n1、")));
 }
 
-void RestartTest::restartKeepsLastRoundItemForHeadings()
-{
+void RestartTest::restartKeepsLastRoundItemForHeadings() {
     StageFixture f;
     f.writeDefaultSettings();
     f.makeRegister(30);
@@ -134,8 +133,7 @@ void RestartTest::restartKeepsLastRoundItemForHeadings()
     QVERIFY(ReadWholeFile(f.t.dir.boardFile()).startsWith(Gbk(u" 幸运星榜单\r\n\r\n1、")));
 }
 
-void RestartTest::restartAfterEightyPercentStop()
-{
+void RestartTest::restartAfterEightyPercentStop() {
     StageFixture f;
     f.writeDefaultSettings();
     f.makeRegister(5);
