@@ -7,9 +7,7 @@ namespace DisplayMode {
 constexpr qint16 Name = 1;
 constexpr qint16 Photo = 2;
 constexpr qint16 Remark = 3;
-constexpr bool isKnown(qint16 mode) {
-    return mode >= Name && mode <= Remark;
-}
+constexpr bool isKnown(qint16 mode) { return mode >= Name && mode <= Remark; }
 } // namespace DisplayMode
 
 // Who may win again, as "抽奖方式" stores it.

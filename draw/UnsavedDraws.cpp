@@ -4,18 +4,21 @@
 
 #include <algorithm>
 
-bool UnsavedDraws::any() const {
+bool UnsavedDraws::any() const
+{
     return restart || board || std::any_of(counts.cbegin(), counts.cend(), [](bool c) { return c; });
 }
 
-void UnsavedDraws::merge(const UnsavedDraws& other) {
+void UnsavedDraws::merge(const UnsavedDraws& other)
+{
     restart = restart || other.restart;
     board = board || other.board;
     for (size_t i = 0; i < counts.size(); ++i)
         counts[i] = counts[i] || other.counts[i];
 }
 
-UnsavedDraws ReplayDrawLog(const QList<DrawLogEntry>& log, QByteArray& board, PrizeItems& items) {
+UnsavedDraws ReplayDrawLog(const QList<DrawLogEntry>& log, QByteArray& board, PrizeItems& items)
+{
     UnsavedDraws unsaved;
     qsizetype first = 0;
     for (qsizetype i = 0; i < log.size(); ++i) {

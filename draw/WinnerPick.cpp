@@ -10,7 +10,8 @@ namespace {
 constexpr int kPickTries = 64;
 } // namespace
 
-PickResult PickWinner(RecordDb& db, RandomSource& random) {
+PickResult PickWinner(RecordDb& db, RandomSource& random)
+{
     // A read that failed must never pass for "not marked" or "nobody left".
     const auto readFailed = [&db] { return !db.lastError().isEmpty(); };
     db.clearLastError();

@@ -844,16 +844,16 @@ bool RecordDb::RecordDbReadDrawLog(QList<DrawLogEntry>& entries) const {
     if (!s.conn.exec("BEGIN"))
         return s.failed(QStringLiteral("读取"));
     sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(s.conn.db,
-                                 "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'draw_log'",
-                                 -1, &st, nullptr) == SQLITE_OK &&
+    bool ok = sqlite3_prepare_v2(
+                  s.conn.db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'draw_log'",
+                  -1, &st, nullptr) == SQLITE_OK &&
               sqlite3_step(st) == SQLITE_ROW;
     const bool exists = ok && sqlite3_column_int(st, 0) > 0;
     sqlite3_finalize(st);
     st = nullptr;
     if (ok && exists) {
-        ok = sqlite3_prepare_v2(s.conn.db, "SELECT item, drawn, board_lines FROM draw_log ORDER BY seq", -1, &st,
-                                nullptr) == SQLITE_OK;
+        ok = sqlite3_prepare_v2(s.conn.db, "SELECT item, drawn, board_lines FROM draw_log ORDER BY seq", -1,
+                                &st, nullptr) == SQLITE_OK;
         int rc = SQLITE_DONE;
         while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW)
             entries.append({sqlite3_column_int(st, 0), sqlite3_column_int(st, 1), columnBytes(st, 2)});

@@ -30,9 +30,7 @@
 
 using namespace Qt::StringLiterals;
 
-StageState InitGlobals() {
-    return StageState{};
-}
+StageState InitGlobals() { return StageState{}; }
 
 namespace {
 // The rolling period used when the speed key is absent or not a positive number: the
@@ -42,13 +40,12 @@ constexpr int kRevealPeriodMs = 1000;
 constexpr int kMarqueePeriodMs = 200;
 constexpr int kTicksBeforePause = 15;
 
-QByteArray Decimal(qint64 n) {
-    return QByteArray::number(n);
-}
+QByteArray Decimal(qint64 n) { return QByteArray::number(n); }
 } // namespace
 
 StageWindow::StageWindow(StageContext& context, QWidget* parent)
-    : WindowEx(parent), ctx_(context), st_(context.state) {
+    : WindowEx(parent), ctx_(context), st_(context.state)
+{
     setAttribute(Qt::WA_DeleteOnClose);
     const QByteArray title = Gbk(u"澜岫抽奖器");
     setWindowTitle(GbkToText(title));
@@ -57,8 +54,8 @@ StageWindow::StageWindow(StageContext& context, QWidget* parent)
     setTitleIcon(icon);
     setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     setBackground(Media::stageBackground());
-    setCaptionButtons(
-        {CaptionButton::Custom, CaptionButton::Minimise, CaptionButton::Maximise, CaptionButton::Close});
+    setCaptionButtons({CaptionButton::Custom, CaptionButton::Minimise, CaptionButton::Maximise,
+                       CaptionButton::Close});
     resize(kStageWidth, kStageHeight);
 
     form_ = BuildForm(this, StageFormTable());
@@ -97,7 +94,8 @@ StageWindow::StageWindow(StageContext& context, QWidget* parent)
 
 StageWindow::~StageWindow() = default;
 
-StageWindow* StageWindow::Load(StageContext& context) {
+StageWindow* StageWindow::Load(StageContext& context)
+{
     auto* stage = new StageWindow(context);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
@@ -109,7 +107,8 @@ StageWindow* StageWindow::Load(StageContext& context) {
     return stage;
 }
 
-void StageWindow::buildMenu() {
+void StageWindow::buildMenu()
+{
     menu_ = new QMenu(GbkToText(Gbk(u"设置")), this);
     menu_->setObjectName(u"设置"_s);
     struct Item {
@@ -137,7 +136,8 @@ void StageWindow::buildMenu() {
     menu_->actions().first()->setChecked(true);
 }
 
-void StageWindow::connectHandlers() {
+void StageWindow::connectHandlers()
+{
     const std::array<void (StageWindow::*)(), 5> radioHandlers{
         &StageWindow::OnItemRadio1Clicked, &StageWindow::OnItemRadio2Clicked,
         &StageWindow::OnItemRadio3Clicked, &StageWindow::OnItemRadio4Clicked,
@@ -155,7 +155,8 @@ void StageWindow::connectHandlers() {
 
 // ---- Start-up -------------------------------------------------------------------------
 
-void StageWindow::OnStageCreated() {
+void StageWindow::OnStageCreated()
+{
     st_.childLayout.count = CaptureChildLayout();
     st_.tuneToggle = 0;
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
@@ -169,16 +170,16 @@ void StageWindow::OnStageCreated() {
     marqueeTimer_->setPeriod(kMarqueePeriodMs);
 }
 
-QByteArray StageWindow::itemSection(int item) const {
-    return Gbk(u"项目") + Decimal(item - 1);
-}
+QByteArray StageWindow::itemSection(int item) const { return Gbk(u"项目") + Decimal(item - 1); }
 
-void StageWindow::setRadioCaption(int item) {
+void StageWindow::setRadioCaption(int item)
+{
     const PrizeItem& p = st_.prizeItems[item - 1];
     itemRadio(item)->setCaption(" " + p.项目名称 + "(" + Decimal(p.已抽名额) + "/" + Decimal(p.名额) + ")");
 }
 
-void StageWindow::ReloadDrawSettings() {
+void StageWindow::ReloadDrawSettings()
+{
     const QString ini = ctx_.dir.settingsFile();
     for (int k = 1; k <= 5; ++k) {
         const QByteArray section = itemSection(k);
@@ -223,7 +224,8 @@ void StageWindow::ReloadDrawSettings() {
 
 // ---- Layout -------------------------------------------------------------------------
 
-qint32 StageWindow::CaptureChildLayout() {
+qint32 StageWindow::CaptureChildLayout()
+{
     ChildLayout& layout = st_.childLayout;
     layout.windows.clear();
     layout.rects.clear();
@@ -241,8 +243,7 @@ qint32 StageWindow::CaptureChildLayout() {
     const double W = outer.width(), H = outer.height();
     for (const QPointer<QWidget>& w : layout.windows) {
         const QPoint topLeft = w->mapToGlobal(QPoint(0, 0));
-        const ChildLayout::Rect r{topLeft.x(), topLeft.y(), topLeft.x() + w->width(),
-                                  topLeft.y() + w->height()};
+        const ChildLayout::Rect r{topLeft.x(), topLeft.y(), topLeft.x() + w->width(), topLeft.y() + w->height()};
         layout.rects.append(r);
         layout.ratios.append({double(r.left - outer.left() - 4) / W, double(r.top - outer.top() - 32) / H,
                               double(r.right - r.left) / W, double(r.bottom - r.top) / H});
@@ -251,7 +252,8 @@ qint32 StageWindow::CaptureChildLayout() {
     return qint32(layout.rects.size());
 }
 
-void StageWindow::OnStageResized() {
+void StageWindow::OnStageResized()
+{
     const ChildLayout& layout = st_.childLayout;
     for (qint32 i = 0; i < layout.count; ++i) {
         const QRect outer = frameGeometry();
@@ -266,7 +268,8 @@ void StageWindow::OnStageResized() {
     }
 }
 
-void StageWindow::resizeEvent(QResizeEvent* event) {
+void StageWindow::resizeEvent(QResizeEvent* event)
+{
     WindowEx::resizeEvent(event);
     // Qt also sends a resize when a window is first shown; only a real change re-lays out.
     if (layoutSize_.isValid() && event->size() != layoutSize_) {
@@ -277,15 +280,12 @@ void StageWindow::resizeEvent(QResizeEvent* event) {
 
 // ---- Draw start, rolling and pause --------------------------------------------------
 
-void StageWindow::selectItem(int item) {
-    st_.selectedItem = qint16(item);
-}
+void StageWindow::selectItem(int item) { st_.selectedItem = qint16(item); }
 
-bool StageWindow::isDrawing() const {
-    return rollTimer_->period() > 0 || revealTimer_->period() > 0;
-}
+bool StageWindow::isDrawing() const { return rollTimer_->period() > 0 || revealTimer_->period() > 0; }
 
-StageWindow::Database StageWindow::openDatabase() {
+StageWindow::Database StageWindow::openDatabase()
+{
     RecordDb& db = ctx_.db;
     db.RecordDbOpen(ctx_.dir.databaseBase());
     if (db.isOpen())
@@ -293,15 +293,16 @@ StageWindow::Database StageWindow::openDatabase() {
     return QFileInfo::exists(ctx_.dir.databaseFile()) ? Database::Failed : Database::Missing;
 }
 
-void StageWindow::playDrawTune() {
+void StageWindow::playDrawTune()
+{
     ctx_.sound.PlayWavBytes(st_.tuneToggle == 1 ? Media::drawTuneA() : Media::drawTuneB(), true);
 }
 
-void StageWindow::OnStartClicked() {
+void StageWindow::OnStartClicked()
+{
     // One draw at a time: a second one would reveal winners beside the first.
     if (isDrawing()) {
-        ctx_.dialogs.ShowMessageBox(Gbk(u"本轮抽奖还没有结束，请等本轮揭晓完毕后再开始。"),
-                                    MsgStyle::Information);
+        ctx_.dialogs.ShowMessageBox(Gbk(u"本轮抽奖还没有结束，请等本轮揭晓完毕后再开始。"), MsgStyle::Information);
         return;
     }
     if (st_.selectedItem <= 0) {
@@ -314,15 +315,13 @@ void StageWindow::OnStartClicked() {
         db.clearLastError();
     const int records = opened == Database::Open ? db.RecordDbCount() : 0;
     // A register that exists but cannot be read is not an empty one: say what is wrong.
-    if (opened == Database::Failed ||
-        (opened == Database::Open && (records < 0 || !db.lastError().isEmpty()))) {
+    if (opened == Database::Failed || (opened == Database::Open && (records < 0 || !db.lastError().isEmpty()))) {
         ctx_.dialogs.ShowMessageBox(TextToGbk(db.lastError()), MsgStyle::Stop);
         db.RecordDbClose();
         return;
     }
     if (records == 0) {
-        ctx_.dialogs.ShowMessageBox(Gbk(u"参选人为空，请先添加参选人并设置抽奖参数。"),
-                                    MsgStyle::Information);
+        ctx_.dialogs.ShowMessageBox(Gbk(u"参选人为空，请先添加参选人并设置抽奖参数。"), MsgStyle::Information);
         db.RecordDbClose();
         return;
     }
@@ -358,7 +357,8 @@ void StageWindow::OnStartClicked() {
     rollTimer_->setPeriod(period);
 }
 
-void StageWindow::OnRollTick() {
+void StageWindow::OnRollTick()
+{
     RecordDb& db = ctx_.db;
     db.RecordDbOpen(ctx_.dir.databaseBase());
     ctx_.random.RandomSeed();
@@ -370,7 +370,8 @@ void StageWindow::OnRollTick() {
     }
 }
 
-void StageWindow::ShowCurrentParticipant() {
+void StageWindow::ShowCurrentParticipant()
+{
     const RecordDb& db = ctx_.db;
     switch (st_.displayMode) {
     case DisplayMode::Name: {
@@ -394,7 +395,8 @@ void StageWindow::ShowCurrentParticipant() {
     }
 }
 
-void StageWindow::OnPauseClicked() {
+void StageWindow::OnPauseClicked()
+{
     rollTimer_->setPeriod(0);
     st_.roundCounter = 0;
     ctx_.sound.StopAllSound();
@@ -408,7 +410,8 @@ void StageWindow::OnPauseClicked() {
     revealTimer_->setPeriod(kRevealPeriodMs);
 }
 
-void StageWindow::OnMuteIconClicked() {
+void StageWindow::OnMuteIconClicked()
+{
     if (rollTimer_->period() <= 0)
         ctx_.sound.Mp3Pause();
     else
@@ -417,7 +420,8 @@ void StageWindow::OnMuteIconClicked() {
     soundIcon_->setVisible(true);
 }
 
-void StageWindow::OnSoundIconClicked() {
+void StageWindow::OnSoundIconClicked()
+{
     if (rollTimer_->period() <= 0)
         ctx_.sound.Mp3Resume();
     else
@@ -428,7 +432,8 @@ void StageWindow::OnSoundIconClicked() {
 
 // ---- Timed reveal, winner pick and round end ---------------------------------------
 
-void StageWindow::OnRevealTick() {
+void StageWindow::OnRevealTick()
+{
     --st_.revealCountdown;
     switch (st_.revealCountdown) {
     case 3:
@@ -449,23 +454,22 @@ void StageWindow::OnRevealTick() {
     }
 }
 
-void StageWindow::stopForWantOfCandidates() {
+void StageWindow::stopForWantOfCandidates()
+{
     revealTimer_->setPeriod(0);
-    const int answer =
-        ctx_.dialogs.ShowMessageBox(Gbk(u"80%参选人均已中奖，候参选人太少，请添加参选人或者重新开始！"),
-                                    MsgStyle::Information | MsgStyle::YesNo);
+    const int answer = ctx_.dialogs.ShowMessageBox(
+        Gbk(u"80%参选人均已中奖，候参选人太少，请添加参选人或者重新开始！"), MsgStyle::Information | MsgStyle::YesNo);
     if (answer == MsgAnswer::Yes && ctx_.openRegister)
         ctx_.openRegister();
     ctx_.db.RecordDbClose();
 }
 
 namespace {
-QByteArray ReadFailure(const RecordDb& db) {
-    return Gbk(u"读取参选人数据库失败：") + TextToGbk(db.lastError());
-}
+QByteArray ReadFailure(const RecordDb& db) { return Gbk(u"读取参选人数据库失败：") + TextToGbk(db.lastError()); }
 } // namespace
 
-void StageWindow::applyRevealRule() {
+void StageWindow::applyRevealRule()
+{
     RecordDb& db = ctx_.db;
     const Database opened = openDatabase();
     if (opened == Database::Open)
@@ -473,8 +477,7 @@ void StageWindow::applyRevealRule() {
     // No database file counts as no participants, which the rule stops; a file that cannot be
     // read is no lack of people.
     const qint64 records = opened == Database::Open ? db.RecordDbCount() : 0;
-    if (opened == Database::Failed ||
-        (opened == Database::Open && (records < 0 || !db.lastError().isEmpty()))) {
+    if (opened == Database::Failed || (opened == Database::Open && (records < 0 || !db.lastError().isEmpty()))) {
         stopReveal(ReadFailure(db));
         return;
     }
@@ -486,7 +489,8 @@ void StageWindow::applyRevealRule() {
         stopForWantOfCandidates();
 }
 
-void StageWindow::revealWinner() {
+void StageWindow::revealWinner()
+{
     RecordDb& db = ctx_.db;
     const int k = st_.selectedItem;
     PrizeItem& item = st_.prizeItems[k - 1];
@@ -558,12 +562,14 @@ void StageWindow::revealWinner() {
     }
 }
 
-void StageWindow::appendToBoard(const QByteArray& lines) {
+void StageWindow::appendToBoard(const QByteArray& lines)
+{
     st_.board += lines;
     board_->appendText(lines);
 }
 
-void StageWindow::returnToIdle(int k) {
+void StageWindow::returnToIdle(int k)
+{
     revealTimer_->setPeriod(0);
     st_.roundCounter = 0;
     statusLabel_->setVisible(false);
@@ -576,7 +582,8 @@ void StageWindow::returnToIdle(int k) {
             itemRadio(other)->setEnabled(true);
 }
 
-QStringList StageWindow::endRound(int k) {
+QStringList StageWindow::endRound(int k)
+{
     const PrizeItem& item = st_.prizeItems[k - 1];
     const qint64 sinceSaved =
         qint64(item.已抽名额) - ToInt(IniReadKey(ctx_.dir.settingsFile(), itemSection(k), Gbk(u"已抽名额")));
@@ -591,7 +598,8 @@ QStringList StageWindow::endRound(int k) {
 
 // The reveal cannot go on (the register cannot be read, or a mark was not written): the round
 // ends with the winners it has, and the stage is ready for the next Start.
-void StageWindow::stopReveal(const QByteArray& why) {
+void StageWindow::stopReveal(const QByteArray& why)
+{
     const int k = st_.selectedItem;
     QByteArray text = why + "\r\n\r\n";
     if (st_.roundCounter > 0) {
@@ -605,7 +613,8 @@ void StageWindow::stopReveal(const QByteArray& why) {
     ctx_.dialogs.ShowMessageBox(text, MsgStyle::Stop);
 }
 
-QByteArray StageWindow::unsavedText(const QStringList& files) {
+QByteArray StageWindow::unsavedText(const QStringList& files)
+{
     QStringList quoted;
     for (const QString& f : files)
         quoted << u"“"_s + QFileInfo(f).fileName() + u"”"_s;
@@ -615,32 +624,33 @@ QByteArray StageWindow::unsavedText(const QStringList& files) {
 
 // ---- What is not yet saved ----------------------------------------------------------
 
-bool StageWindow::readDrawLog(QList<DrawLogEntry>& log) {
+bool StageWindow::readDrawLog(QList<DrawLogEntry>& log)
+{
     RecordDb& db = ctx_.db;
     const bool wasOpen = db.isOpen();
     const Database opened = openDatabase();
-    const bool read =
-        opened == Database::Missing || (opened == Database::Open && db.RecordDbReadDrawLog(log));
+    const bool read = opened == Database::Missing || (opened == Database::Open && db.RecordDbReadDrawLog(log));
     if (!wasOpen)
         db.RecordDbClose();
     return read;
 }
 
-void StageWindow::applyDrawLog() {
+void StageWindow::applyDrawLog()
+{
     QList<DrawLogEntry> log;
     drawLogUnread_ = !readDrawLog(log);
     if (drawLogUnread_)
-        ctx_.dialogs.ShowMessageBox(
-            Gbk(u"无法读取数据库中尚未保存的中奖记录，中奖名单和已抽名额可能不完整：") +
-                TextToGbk(ctx_.db.lastError()),
-            MsgStyle::Stop);
+        ctx_.dialogs.ShowMessageBox(Gbk(u"无法读取数据库中尚未保存的中奖记录，中奖名单和已抽名额可能不完整：") +
+                                        TextToGbk(ctx_.db.lastError()),
+                                    MsgStyle::Stop);
     // Without a database a restart is remembered here alone.
     if (st_.unsaved.restart && (log.isEmpty() || log.first().item != 0))
         log.prepend(DrawLogEntry{});
     st_.unsaved.merge(ReplayDrawLog(log, st_.board, st_.prizeItems));
 }
 
-QStringList StageWindow::saveDraws() {
+QStringList StageWindow::saveDraws()
+{
     UnsavedDraws& unsaved = st_.unsaved;
     const QString ini = ctx_.dir.settingsFile();
     const QByteArray drawnKey = Gbk(u"已抽名额");
@@ -650,11 +660,9 @@ QStringList StageWindow::saveDraws() {
             settingsSaved = IniDeleteKey(ini, itemSection(k), drawnKey) && settingsSaved;
         if (unsaved.counts[k - 1])
             settingsSaved =
-                IniWriteKey(ini, itemSection(k), drawnKey, Decimal(st_.prizeItems[k - 1].已抽名额)) &&
-                settingsSaved;
+                IniWriteKey(ini, itemSection(k), drawnKey, Decimal(st_.prizeItems[k - 1].已抽名额)) && settingsSaved;
     }
-    const bool boardSaved =
-        !(unsaved.board || unsaved.restart) || WriteWholeFile(ctx_.dir.boardFile(), st_.board);
+    const bool boardSaved = !(unsaved.board || unsaved.restart) || WriteWholeFile(ctx_.dir.boardFile(), st_.board);
 
     QStringList failed;
     if (!settingsSaved)
@@ -678,7 +686,8 @@ QStringList StageWindow::saveDraws() {
 // Winners shown before the program was ended in the middle of a round (or before the stage was
 // closed) are in the draw log, and the reload has put them on the board and into the counts:
 // they are saved now, and the operator is told once.
-void StageWindow::recoverInterruptedDraws() {
+void StageWindow::recoverInterruptedDraws()
+{
     const UnsavedDraws unsaved = st_.unsaved;
     if (!unsaved.any() || isDrawing())
         return;
@@ -696,22 +705,21 @@ void StageWindow::recoverInterruptedDraws() {
 
     const QStringList failed = saveDraws();
     if (!failed.isEmpty()) {
-        ctx_.dialogs.ShowMessageBox(
-            Gbk(u"上次抽奖没有正常结束，其中的结果还没有保存。") + unsavedText(failed), MsgStyle::Stop);
+        ctx_.dialogs.ShowMessageBox(Gbk(u"上次抽奖没有正常结束，其中的结果还没有保存。") + unsavedText(failed),
+                                    MsgStyle::Stop);
     } else if (filesBehind) {
-        const bool winners =
-            std::any_of(unsaved.counts.cbegin(), unsaved.counts.cend(), [](bool c) { return c; });
+        const bool winners = std::any_of(unsaved.counts.cbegin(), unsaved.counts.cend(), [](bool c) { return c; });
         ctx_.dialogs.ShowMessageBox(
-            winners
-                ? Gbk(u"上次抽奖在本轮结束前中断，已揭晓的中奖人已补记到“中奖名单.txt”和各奖项的已抽名额中。")
-                : Gbk(u"上次的“重新开始”没有完成，现已完成。"),
+            winners ? Gbk(u"上次抽奖在本轮结束前中断，已揭晓的中奖人已补记到“中奖名单.txt”和各奖项的已抽名额中。")
+                    : Gbk(u"上次的“重新开始”没有完成，现已完成。"),
             MsgStyle::Information);
     }
 }
 
 // ---- Restart ------------------------------------------------------------------------
 
-void StageWindow::RestartDraw() {
+void StageWindow::RestartDraw()
+{
     // The marks go first, with a restart entry in the draw log, so a restart cut off at any
     // point is finished at the next start.
     RecordDb& db = ctx_.db;

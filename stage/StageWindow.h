@@ -22,7 +22,7 @@ class QSystemTrayIcon;
 // window's events do.
 class StageWindow : public WindowEx {
     Q_OBJECT
-  public:
+public:
     explicit StageWindow(StageContext& context, QWidget* parent = nullptr);
     ~StageWindow() override;
 
@@ -66,10 +66,10 @@ class StageWindow : public WindowEx {
     const Form& form() const { return form_; }
     QMenu* settingsMenu() const { return menu_; }
 
-  protected:
+protected:
     void resizeEvent(QResizeEvent* event) override;
 
-  private:
+private:
     void selectItem(int item);
     void buildMenu();
     void connectHandlers();
@@ -100,23 +100,24 @@ class StageWindow : public WindowEx {
     Form form_;
     std::array<RadiobuttonsEx*, 5> itemRadios_{};
     std::array<ChoiceboxEx*, 5> prizeBoxes_{};
-    Timer* rollTimer_ = nullptr;      // 时钟1
-    Timer* revealTimer_ = nullptr;    // 时钟2
-    Timer* marqueeTimer_ = nullptr;   // 时钟3
-    LabelEx* statusLabel_ = nullptr;  // 标签EX_过度状态
-    LabelEx* winnersList_ = nullptr;  // 标签EX_中奖名单
-    LabelEx* displayLine_ = nullptr;  // 标签EX_显示
-    LabelEx* nameLine_ = nullptr;     // 标签EX_幸运星
-    LabelEx* sloganLabel_ = nullptr;  // 标签EX_活动语
-    LabelEx* restartLabel_ = nullptr; // 标签EX_重新开始
-    PictureEx* photoFrame_ = nullptr; // 图片框EX_照片
-    PictureEx* muteIcon_ = nullptr;   // 图片框EX_静音
-    PictureEx* soundIcon_ = nullptr;  // 图片框EX_声音
-    ButtonEx* startButton_ = nullptr; // 按钮EX_开始
-    ButtonEx* pauseButton_ = nullptr; // 按钮EX_暂停
-    EditboxEx* board_ = nullptr;      // 编辑框EX_榜单
+    Timer* rollTimer_ = nullptr;    // 时钟1
+    Timer* revealTimer_ = nullptr;  // 时钟2
+    Timer* marqueeTimer_ = nullptr; // 时钟3
+    LabelEx* statusLabel_ = nullptr;   // 标签EX_过度状态
+    LabelEx* winnersList_ = nullptr;   // 标签EX_中奖名单
+    LabelEx* displayLine_ = nullptr;   // 标签EX_显示
+    LabelEx* nameLine_ = nullptr;      // 标签EX_幸运星
+    LabelEx* sloganLabel_ = nullptr;   // 标签EX_活动语
+    LabelEx* restartLabel_ = nullptr;  // 标签EX_重新开始
+    PictureEx* photoFrame_ = nullptr;  // 图片框EX_照片
+    PictureEx* muteIcon_ = nullptr;    // 图片框EX_静音
+    PictureEx* soundIcon_ = nullptr;   // 图片框EX_声音
+    ButtonEx* startButton_ = nullptr;  // 按钮EX_开始
+    ButtonEx* pauseButton_ = nullptr;  // 按钮EX_暂停
+    EditboxEx* board_ = nullptr;       // 编辑框EX_榜单
     QMenu* menu_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
-    QSize layoutSize_;           // the size the children were last laid out for
-    bool drawLogUnread_ = false; // the last reload could not read the draw log: it must stay
+    QSize layoutSize_; // the size the children were last laid out for
+    // The last reload could not read the draw log, so the log must not be emptied.
+    bool drawLogUnread_ = false;
 };

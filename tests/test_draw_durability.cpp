@@ -15,13 +15,9 @@ namespace {
 const char16_t* const kItemKeys[] = {u"项目名称", u"名额", u"单次名额", u"奖品"};
 const char16_t* const kDrawKeys[] = {u"抽奖方式", u"抽奖形式", u"抽奖速度", u"活动语句"};
 
-QByteArray section(int item) {
-    return Gbk(u"项目") + QByteArray::number(item - 1);
-}
+QByteArray section(int item) { return Gbk(u"项目") + QByteArray::number(item - 1); }
 
-QString hexText(const QByteArray& gbk) {
-    return GbkToText(gbk) + u" ("_s + QString::fromLatin1(gbk.toHex()) + u')';
-}
+QString hexText(const QByteArray& gbk) { return GbkToText(gbk) + u" ("_s + QString::fromLatin1(gbk.toHex()) + u')'; }
 
 // A winner the child reported as shown.
 struct Shown {
@@ -34,23 +30,24 @@ struct Shown {
 
 class DrawDurabilityTest : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void killedDrawLeavesWholeFiles();
 
-  private:
+private:
     // Each check reports what it found wrong; run names the kill.
     void checkRegister(const QString& dbFile, const QList<QByteArray>& names, const QList<Shown>& shown,
                        QSet<QByteArray>& marked, int run);
     void checkSettings(const QString& ini, const QMap<QByteArray, QByteArray>& expected, int run);
     // The board's winner lines go to winners ("N、name").
-    void checkBoard(const QByteArray& board, const QList<QByteArray>& names,
-                    const QList<QByteArray>& headings, QList<QByteArray>& winners, int run);
+    void checkBoard(const QByteArray& board, const QList<QByteArray>& names, const QList<QByteArray>& headings,
+                    QList<QByteArray>& winners, int run);
     void checkAgreement(const StageFixture& f, const QList<Shown>& shown, const QSet<QByteArray>& marked,
                         const QList<QByteArray>& boardWinners, int run);
 };
 
-void DrawDurabilityTest::checkRegister(const QString& dbFile, const QList<QByteArray>& names,
-                                       const QList<Shown>& shown, QSet<QByteArray>& marked, int run) {
+void DrawDurabilityTest::checkRegister(const QString& dbFile, const QList<QByteArray>& names, const QList<Shown>& shown,
+                                       QSet<QByteArray>& marked, int run)
+{
     RecordDb db;
     QVERIFY2(db.RecordDbOpen(dbFile), qPrintable(u"run %1: %2"_s.arg(run).arg(db.lastError())));
     QCOMPARE(db.RecordDbCount(), int(names.size()));
@@ -66,18 +63,16 @@ void DrawDurabilityTest::checkRegister(const QString& dbFile, const QList<QByteA
     QVERIFY2(db.lastError().isEmpty(), qPrintable(db.lastError()));
     QCOMPARE(read, names);
     for (const Shown& w : shown)
-        QVERIFY2(
-            marked.contains(w.name),
-            qPrintable(u"run %1: winner %2 was shown but is not marked"_s.arg(run).arg(hexText(w.name))));
+        QVERIFY2(marked.contains(w.name),
+                 qPrintable(u"run %1: winner %2 was shown but is not marked"_s.arg(run).arg(hexText(w.name))));
     // The start completed what was cut off, so nothing is left to save.
     QList<DrawLogEntry> log;
     QVERIFY(db.RecordDbReadDrawLog(log));
-    QVERIFY2(log.isEmpty(),
-             qPrintable(u"run %1: %2 entries left in the draw log"_s.arg(run).arg(log.size())));
+    QVERIFY2(log.isEmpty(), qPrintable(u"run %1: %2 entries left in the draw log"_s.arg(run).arg(log.size())));
 }
 
-void DrawDurabilityTest::checkSettings(const QString& ini, const QMap<QByteArray, QByteArray>& expected,
-                                       int run) {
+void DrawDurabilityTest::checkSettings(const QString& ini, const QMap<QByteArray, QByteArray>& expected, int run)
+{
     // Line by line: sections and key=value lines only, the six sections once each.
     const QByteArray bytes = ReadWholeFile(ini);
     QList<QByteArray> sections;
@@ -89,8 +84,7 @@ void DrawDurabilityTest::checkSettings(const QString& ini, const QMap<QByteArray
         if (line.startsWith('[') && line.endsWith(']'))
             sections << line.mid(1, line.size() - 2);
         else
-            QVERIFY2(line.contains('='),
-                     qPrintable(u"run %1: setting.ini line %2"_s.arg(run).arg(hexText(line))));
+            QVERIFY2(line.contains('='), qPrintable(u"run %1: setting.ini line %2"_s.arg(run).arg(hexText(line))));
     }
     QCOMPARE(sections.size(), 6);
     QCOMPARE(QSet<QByteArray>(sections.cbegin(), sections.cend()).size(), 6);
@@ -114,18 +108,17 @@ void DrawDurabilityTest::checkSettings(const QString& ini, const QMap<QByteArray
 }
 
 void DrawDurabilityTest::checkBoard(const QByteArray& board, const QList<QByteArray>& names,
-                                    const QList<QByteArray>& headings, QList<QByteArray>& winners, int run) {
+                                    const QList<QByteArray>& headings, QList<QByteArray>& winners, int run)
+{
     winners.clear();
     // The title, then for each heading and winner "\r\n\r\n" and its line; no line end at the end.
     const QByteArray title = Gbk(u" 幸运星榜单");
-    QVERIFY2(board.startsWith(title),
-             qPrintable(u"run %1: board %2"_s.arg(run).arg(hexText(board.left(40)))));
+    QVERIFY2(board.startsWith(title), qPrintable(u"run %1: board %2"_s.arg(run).arg(hexText(board.left(40)))));
     const QByteArray sep = Gbk(u"、");
     const QByteArray gap = "\r\n\r\n";
     qsizetype at = title.size();
     while (at < board.size()) {
-        QVERIFY2(board.mid(at, gap.size()) == gap,
-                 qPrintable(u"run %1: board at byte %2"_s.arg(run).arg(at)));
+        QVERIFY2(board.mid(at, gap.size()) == gap, qPrintable(u"run %1: board at byte %2"_s.arg(run).arg(at)));
         at += gap.size();
         const qsizetype next = board.indexOf(gap, at);
         const QByteArray line = board.mid(at, next < 0 ? -1 : next - at);
@@ -144,8 +137,8 @@ void DrawDurabilityTest::checkBoard(const QByteArray& board, const QList<QByteAr
 }
 
 void DrawDurabilityTest::checkAgreement(const StageFixture& f, const QList<Shown>& shown,
-                                        const QSet<QByteArray>& marked, const QList<QByteArray>& boardWinners,
-                                        int run) {
+                                        const QSet<QByteArray>& marked, const QList<QByteArray>& boardWinners, int run)
+{
     // Every shown winner is on the board with its number.
     const QByteArray sep = Gbk(u"、");
     for (const Shown& w : shown)
@@ -166,15 +159,15 @@ void DrawDurabilityTest::checkAgreement(const StageFixture& f, const QList<Shown
         const int drawn = f.ini(k, u"已抽名额").toInt();
         counted += drawn;
         for (const Shown& w : shown)
-            QVERIFY2(
-                w.item != k || w.drawn <= drawn,
-                qPrintable(u"run %1: item %2 counts %3 but showed winner %4"_s.arg(run).arg(k).arg(drawn).arg(
-                    w.drawn)));
+            QVERIFY2(w.item != k || w.drawn <= drawn,
+                     qPrintable(
+                         u"run %1: item %2 counts %3 but showed winner %4"_s.arg(run).arg(k).arg(drawn).arg(w.drawn)));
     }
     QCOMPARE(counted, int(boardWinners.size()));
 }
 
-void DrawDurabilityTest::killedDrawLeavesWholeFiles() {
+void DrawDurabilityTest::killedDrawLeavesWholeFiles()
+{
     // The program directory as an event would have it: the default settings, a register of 300
     // (enough that the 80 % rule never stops the default 45 winners) and the board with its title
     // alone, as the register's initialise leaves it. From then on every writer replaces the board
