@@ -785,54 +785,61 @@ bool appendToDrawLog(sqlite3* db, const DrawLogEntry& entry) {
                    });
 }
 
+// Runs steps as one write transaction: true when they and the commit succeeded. Otherwise fail
+// runs while the database still tells why, and everything is rolled back.
+template <typename Steps, typename Fail> bool inWriteTransaction(sqlite3* db, Steps steps, Fail fail) {
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        fail();
+        return false;
+    }
+    if (steps() && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    fail();
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
 } // namespace
 
 bool RecordDb::RecordDbMarkWinner(const DrawLogEntry& entry) {
     Impl& s = *d;
     if (!s.isOpen())
         return s.noDatabase();
-    s.forget();
-    if (!s.conn.exec("BEGIN IMMEDIATE"))
-        return s.failed(QStringLiteral("写入"));
     bool refused = false;
-    bool ok = s.conn.exec(kCreateDrawLog) &&
-              runOnce(s.conn.db, "UPDATE records SET deleted = 1 WHERE num = ?1 AND deleted = 0",
-                      [&](sqlite3_stmt* st) { sqlite3_bind_int(st, 1, s.cursor); });
-    if (ok && sqlite3_changes(s.conn.db) != 1) {
-        refused = true;
-        ok = false;
-    }
-    ok = ok && appendToDrawLog(s.conn.db, entry) && s.conn.exec("COMMIT");
-    if (ok)
-        return true;
-    if (!refused)
-        s.failed(QStringLiteral("写入"));
-    s.conn.exec("ROLLBACK");
+    const bool ok = inWriteTransaction(
+        s.conn.db,
+        [&] {
+            if (!s.conn.exec(kCreateDrawLog) ||
+                !runOnce(s.conn.db, "UPDATE records SET deleted = 1 WHERE num = ?1 AND deleted = 0",
+                         [&](sqlite3_stmt* st) { sqlite3_bind_int(st, 1, s.cursor); }))
+                return false;
+            refused = sqlite3_changes(s.conn.db) != 1;
+            return !refused && appendToDrawLog(s.conn.db, entry);
+        },
+        [&] { s.failed(QStringLiteral("写入")); });
     s.forget();
     if (refused) {
         s.error = QStringLiteral("数据库文件“%1”中第 %2 条记录已标记为中奖或不存在，没有再次标记。")
                       .arg(nativeName(s.path))
                       .arg(s.cursor);
     }
-    return false;
+    return ok;
 }
 
 bool RecordDb::RecordDbRestartDraws() {
     Impl& s = *d;
     if (!s.isOpen())
         return s.noDatabase();
+    const bool ok = inWriteTransaction(
+        s.conn.db,
+        [&] {
+            return runOnce(s.conn.db, "UPDATE records SET deleted = 0 WHERE deleted <> 0") &&
+                   s.conn.exec(kCreateDrawLog) && runOnce(s.conn.db, "DELETE FROM draw_log") &&
+                   appendToDrawLog(s.conn.db, DrawLogEntry{});
+        },
+        [&] { s.failed(QStringLiteral("写入")); });
     s.forget();
-    if (!s.conn.exec("BEGIN IMMEDIATE"))
-        return s.failed(QStringLiteral("写入"));
-    const bool ok = runOnce(s.conn.db, "UPDATE records SET deleted = 0 WHERE deleted <> 0") &&
-                    s.conn.exec(kCreateDrawLog) && runOnce(s.conn.db, "DELETE FROM draw_log") &&
-                    appendToDrawLog(s.conn.db, DrawLogEntry{}) && s.conn.exec("COMMIT");
-    if (ok)
-        return true;
-    s.failed(QStringLiteral("写入"));
-    s.conn.exec("ROLLBACK");
-    s.forget();
-    return false;
+    return ok;
 }
 
 bool RecordDb::RecordDbReadDrawLog(QList<DrawLogEntry>& entries) const {
@@ -872,11 +879,7 @@ bool RecordDb::RecordDbClearDrawLog() {
     Impl& s = *d;
     if (!s.isOpen())
         return s.noDatabase();
-    if (!s.conn.exec("BEGIN IMMEDIATE"))
-        return s.failed(QStringLiteral("写入"));
-    if (s.conn.exec(kCreateDrawLog) && runOnce(s.conn.db, "DELETE FROM draw_log") && s.conn.exec("COMMIT"))
-        return true;
-    s.failed(QStringLiteral("写入"));
-    s.conn.exec("ROLLBACK");
-    return false;
+    return inWriteTransaction(
+        s.conn.db, [&] { return s.conn.exec(kCreateDrawLog) && runOnce(s.conn.db, "DELETE FROM draw_log"); },
+        [&] { s.failed(QStringLiteral("写入")); });
 }
