@@ -457,8 +457,8 @@ void StageWindow::OnRevealTick()
 void StageWindow::stopForWantOfCandidates()
 {
     revealTimer_->setPeriod(0);
-    const int answer = ctx_.dialogs.ShowMessageBox(
-        Gbk(u"80%参选人均已中奖，候参选人太少，请添加参选人或者重新开始！"), MsgStyle::Information | MsgStyle::YesNo);
+    const int answer = ctx_.dialogs.ShowMessageBox(Gbk(u"80%参选人均已中奖，候参选人太少，请添加参选人或者重新开始！"),
+                                                   MsgStyle::Information | MsgStyle::YesNo);
     if (answer == MsgAnswer::Yes && ctx_.openRegister)
         ctx_.openRegister();
     ctx_.db.RecordDbClose();
@@ -613,12 +613,17 @@ void StageWindow::stopReveal(const QByteArray& why)
     ctx_.dialogs.ShowMessageBox(text, MsgStyle::Stop);
 }
 
-QByteArray StageWindow::unsavedText(const QStringList& files)
+QByteArray StageWindow::fileList(const QStringList& files)
 {
     QStringList quoted;
     for (const QString& f : files)
         quoted << u"“"_s + QFileInfo(f).fileName() + u"”"_s;
-    return Gbk(u"无法保存文件") + TextToGbk(quoted.join(u"、"_s)) +
+    return TextToGbk(quoted.join(u"、"_s));
+}
+
+QByteArray StageWindow::unsavedText(const QStringList& files)
+{
+    return Gbk(u"无法保存文件") + fileList(files) +
            Gbk(u"，结果仍显示在舞台上并已记入数据库，下一轮结束或下次启动时会再次保存。请检查磁盘。");
 }
 
@@ -689,7 +694,7 @@ QStringList StageWindow::saveDraws()
 void StageWindow::recoverInterruptedDraws()
 {
     const UnsavedDraws unsaved = st_.unsaved;
-    if (!unsaved.any() || isDrawing())
+    if (!unsaved.any())
         return;
     const QString ini = ctx_.dir.settingsFile();
     QByteArray boardFile = ReadWholeFile(ctx_.dir.boardFile());
@@ -744,17 +749,15 @@ void StageWindow::RestartDraw()
     if (!isDrawing()) {
         statusLabel_->setVisible(false);
         startButton_->setVisible(true);
-    }
-    photoFrame_->setPicture(Media::defaultPhoto());
-    nameLine_->setCaption(Gbk(u"幸运星"));
-    if (!isDrawing()) {
         for (int k = 1; k <= 5; ++k)
             itemRadio(k)->setEnabled(true);
     }
+    photoFrame_->setPicture(Media::defaultPhoto());
+    nameLine_->setCaption(Gbk(u"幸运星"));
     const QStringList unsaved = saveDraws();
     ctx_.sound.Mp3Play(-1, ctx_.dir.backMusicFile());
     if (!unsaved.isEmpty())
-        ctx_.dialogs.ShowMessageBox(Gbk(u"“重新开始”没有完成：中奖标记已清除，但") + unsavedText(unsaved) +
-                                        Gbk(u"也可以再按一次“重新开始”。"),
+        ctx_.dialogs.ShowMessageBox(Gbk(u"“重新开始”没有完成：无法保存文件") + fileList(unsaved) +
+                                        Gbk(u"。中奖标记已清除；请检查磁盘后再按一次“重新开始”，下次启动时也会补做。"),
                                     MsgStyle::Stop);
 }

@@ -90,6 +90,7 @@ private:
     QStringList saveDraws();
     void recoverInterruptedDraws();
     void appendToBoard(const QByteArray& lines);
+    static QByteArray fileList(const QStringList& files);
     static QByteArray unsavedText(const QStringList& files);
     void playDrawTune();
     void setRadioCaption(int item);
