@@ -729,8 +729,16 @@ void StageWindow::RestartDraw()
     // point is finished at the next start.
     RecordDb& db = ctx_.db;
     const Database opened = openDatabase();
-    if (opened == Database::Failed || (opened == Database::Open && !db.RecordDbRestartDraws())) {
-        const QByteArray why = TextToGbk(db.lastError());
+    bool cleared = opened != Database::Failed;
+    QByteArray why = TextToGbk(db.lastError());
+    if (opened == Database::Open && !db.RecordDbRestartDraws()) {
+        why = TextToGbk(db.lastError());
+        // A commit whose last sync failed is reported as failed yet stands: a log that holds the
+        // restart alone says that every mark is clear.
+        QList<DrawLogEntry> log;
+        cleared = db.RecordDbReadDrawLog(log) && log == QList<DrawLogEntry>{DrawLogEntry{}};
+    }
+    if (!cleared) {
         db.RecordDbClose();
         ctx_.dialogs.ShowMessageBox(Gbk(u"无法重新开始，中奖标记没有清除：") + why, MsgStyle::Stop);
         return;

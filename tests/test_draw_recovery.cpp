@@ -81,6 +81,8 @@ private slots:
     void readFailureStopsTheReveal();
     void failedMarkDrawsNobody();
     void markCommittedDespiteFailedSyncIsShown();
+    void restartWhoseMarksFail_data();
+    void restartWhoseMarksFail();
     void failedRestart_data();
     void failedRestart();
 };
@@ -294,6 +296,33 @@ void DrawRecoveryTest::markCommittedDespiteFailedSyncIsShown()
     f.revealUntilStopped();
     QCOMPARE(f.markedNames().size(), 2);
     QCOMPARE(f.ini(2, u"已抽名额"), QByteArray("2"));
+}
+
+void DrawRecoveryTest::restartWhoseMarksFail_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("not written") << int(DatabaseFault::JournalWrite) << false;
+    QTest::newRow("written, reported failed") << int(DatabaseFault::SyncAfterCommit) << true;
+}
+
+void DrawRecoveryTest::restartWhoseMarksFail()
+{
+    QFETCH(int, fault);
+    QFETCH(bool, cleared);
+    StageFixture f;
+    prepare(f);
+    f.runRound(3);
+    const QByteArray board = ReadWholeFile(f.t.dir.boardFile());
+    FaultInjection::setDatabaseFault(DatabaseFault(fault));
+    f.stage->RestartDraw();
+    FaultInjection::setDatabaseFault(DatabaseFault::None);
+    // Either the restart goes on as usual, or it says so and changes nothing.
+    QCOMPARE(f.dialogs.shown.size(), cleared ? 0 : 1);
+    QCOMPARE(f.markedNames().size(), cleared ? 0 : 3);
+    QCOMPARE(f.ini(3, u"已抽名额"), cleared ? QByteArray() : QByteArray("3"));
+    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), cleared ? kTitle : board);
+    QCOMPARE(f.ctx.state.prizeItems[2].已抽名额, cleared ? 0 : 3);
 }
 
 void DrawRecoveryTest::failedRestart_data()
