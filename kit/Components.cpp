@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -507,6 +508,16 @@ void EditboxEx::setText(const QByteArray& gbk)
     text.replace(u"\r\n"_s, u"\n"_s);
     text.replace(u'\r', u'\n');
     edit_->setPlainText(text);
+}
+
+void EditboxEx::appendText(const QByteArray& gbk)
+{
+    QString text = GbkToText(gbk);
+    text.replace(u"\r\n"_s, u"\n"_s);
+    text.replace(u'\r', u'\n');
+    QTextCursor end(edit_->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(text);
 }
 
 bool EditboxEx::isReadOnly() const { return edit_->isReadOnly(); }

@@ -202,6 +202,8 @@ public:
     explicit EditboxEx(QWidget* parent = nullptr);
     QByteArray text() const;
     void setText(const QByteArray& gbk);
+    // Adds to the end without laying out the text before it again.
+    void appendText(const QByteArray& gbk);
     bool isReadOnly() const;
     void setReadOnly(bool ro);
     bool isMultiLine() const { return multiLine_; }

@@ -746,3 +746,140 @@ QList<RecordField> RecordDb::fields() const {
 QString RecordDb::lastError() const {
     return d->error;
 }
+
+void RecordDb::clearLastError() {
+    d->error.clear();
+}
+
+// ---- The draw log -------------------------------------------------------------------------
+// Its own table, made by the first write that needs it, so files made before it still open.
+
+namespace {
+
+constexpr const char* kCreateDrawLog = "CREATE TABLE IF NOT EXISTS draw_log(seq INTEGER PRIMARY KEY, "
+                                       "item INTEGER NOT NULL, drawn INTEGER NOT NULL, "
+                                       "board_lines BLOB NOT NULL)";
+
+// Runs one statement with its parameters bound by bind; true when it ran to its end.
+template <typename Bind> bool runOnce(sqlite3* db, const char* sql, Bind bind) {
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK;
+    if (ok) {
+        bind(st);
+        ok = sqlite3_step(st) == SQLITE_DONE;
+    }
+    sqlite3_finalize(st);
+    return ok;
+}
+
+bool runOnce(sqlite3* db, const char* sql) {
+    return runOnce(db, sql, [](sqlite3_stmt*) {});
+}
+
+bool appendToDrawLog(sqlite3* db, const DrawLogEntry& entry) {
+    return runOnce(db, "INSERT INTO draw_log(item, drawn, board_lines) VALUES(?1, ?2, ?3)",
+                   [&](sqlite3_stmt* st) {
+                       sqlite3_bind_int(st, 1, entry.item);
+                       sqlite3_bind_int(st, 2, entry.drawn);
+                       bindBytes(st, 3, entry.boardLines);
+                   });
+}
+
+// Runs steps as one write transaction: true when they and the commit succeeded. Otherwise fail
+// runs while the database still tells why, and everything is rolled back.
+template <typename Steps, typename Fail> bool inWriteTransaction(sqlite3* db, Steps steps, Fail fail) {
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        fail();
+        return false;
+    }
+    if (steps() && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    fail();
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
+} // namespace
+
+bool RecordDb::RecordDbMarkWinner(const DrawLogEntry& entry) {
+    Impl& s = *d;
+    if (!s.isOpen())
+        return s.noDatabase();
+    bool refused = false;
+    const bool ok = inWriteTransaction(
+        s.conn.db,
+        [&] {
+            if (!s.conn.exec(kCreateDrawLog) ||
+                !runOnce(s.conn.db, "UPDATE records SET deleted = 1 WHERE num = ?1 AND deleted = 0",
+                         [&](sqlite3_stmt* st) { sqlite3_bind_int(st, 1, s.cursor); }))
+                return false;
+            refused = sqlite3_changes(s.conn.db) != 1;
+            return !refused && appendToDrawLog(s.conn.db, entry);
+        },
+        [&] { s.failed(QStringLiteral("写入")); });
+    s.forget();
+    if (refused) {
+        s.error = QStringLiteral("数据库文件“%1”中第 %2 条记录已标记为中奖或不存在，没有再次标记。")
+                      .arg(nativeName(s.path))
+                      .arg(s.cursor);
+    }
+    return ok;
+}
+
+bool RecordDb::RecordDbRestartDraws() {
+    Impl& s = *d;
+    if (!s.isOpen())
+        return s.noDatabase();
+    const bool ok = inWriteTransaction(
+        s.conn.db,
+        [&] {
+            return runOnce(s.conn.db, "UPDATE records SET deleted = 0 WHERE deleted <> 0") &&
+                   s.conn.exec(kCreateDrawLog) && runOnce(s.conn.db, "DELETE FROM draw_log") &&
+                   appendToDrawLog(s.conn.db, DrawLogEntry{});
+        },
+        [&] { s.failed(QStringLiteral("写入")); });
+    s.forget();
+    return ok;
+}
+
+bool RecordDb::RecordDbReadDrawLog(QList<DrawLogEntry>& entries) const {
+    const Impl& s = *d;
+    entries.clear();
+    if (!s.isOpen())
+        return s.noDatabase();
+    // One read transaction, so the table cannot go between the two statements.
+    if (!s.conn.exec("BEGIN"))
+        return s.failed(QStringLiteral("读取"));
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(
+                  s.conn.db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'draw_log'",
+                  -1, &st, nullptr) == SQLITE_OK &&
+              sqlite3_step(st) == SQLITE_ROW;
+    const bool exists = ok && sqlite3_column_int(st, 0) > 0;
+    sqlite3_finalize(st);
+    st = nullptr;
+    if (ok && exists) {
+        ok = sqlite3_prepare_v2(s.conn.db, "SELECT item, drawn, board_lines FROM draw_log ORDER BY seq", -1,
+                                &st, nullptr) == SQLITE_OK;
+        int rc = SQLITE_DONE;
+        while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW)
+            entries.append({sqlite3_column_int(st, 0), sqlite3_column_int(st, 1), columnBytes(st, 2)});
+        ok = ok && rc == SQLITE_DONE;
+        sqlite3_finalize(st);
+    }
+    if (!ok) {
+        s.failed(QStringLiteral("读取"));
+        entries.clear();
+    }
+    s.conn.exec(ok ? "COMMIT" : "ROLLBACK");
+    return ok;
+}
+
+bool RecordDb::RecordDbClearDrawLog() {
+    Impl& s = *d;
+    if (!s.isOpen())
+        return s.noDatabase();
+    return inWriteTransaction(
+        s.conn.db, [&] { return s.conn.exec(kCreateDrawLog) && runOnce(s.conn.db, "DELETE FROM draw_log"); },
+        [&] { s.failed(QStringLiteral("写入")); });
+}

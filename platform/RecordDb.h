@@ -18,6 +18,15 @@ struct RecordView {
     bool deleted = false;
 };
 
+// A winner shown on the stage, kept in the database file until the stage has saved the board and
+// the drawn counts; item 0 stands for a restart of the draws.
+struct DrawLogEntry {
+    qint32 item = 0;       // 1..5, or 0 for a restart
+    qint32 drawn = 0;      // the item's drawn count with this winner
+    QByteArray boardLines; // what the winner added to the board, heading line included
+    bool operator==(const DrawLogEntry&) const = default;
+};
+
 // One record database at a time is current, with a cursor. A record-database file holds one
 // table of fixed-length text fields with a deleted mark per record; records are numbered
 // from 1 in file order. Stored in SQLite: every operation is one transaction with a full sync,
@@ -71,6 +80,19 @@ public:
     QString currentPath() const; // absolute, "" with none current
     QList<RecordField> fields() const;
     QString lastError() const;   // why the last failed call failed, for the operator
+    // Lets a caller tell a failed read from an answer: clear, read, then look at lastError().
+    void clearLastError();
+
+    // The draw log: what a start after a crash needs to save what the stage had shown.
+    // Marks the record under the cursor as a winner and appends the entry to the log, in one
+    // transaction. Refuses a record that is already marked.
+    bool RecordDbMarkWinner(const DrawLogEntry& entry);
+    // Clears every mark and leaves a restart as the only entry of the log, in one transaction.
+    bool RecordDbRestartDraws();
+    // The log in the order written; empty in a file that never had one. False on a read error.
+    bool RecordDbReadDrawLog(QList<DrawLogEntry>& entries) const;
+    // Empties the log once the board and the counts it holds are saved.
+    bool RecordDbClearDrawLog();
 
 private:
     struct Impl;

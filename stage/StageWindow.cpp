@@ -2,6 +2,9 @@
 
 #include "assets/Media.h"
 #include "common/GbkText.h"
+#include "draw/BoardText.h"
+#include "draw/DrawModes.h"
+#include "draw/WinnerPick.h"
 #include "kit/Components.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
@@ -22,6 +25,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -35,8 +39,6 @@ constexpr int kDefaultRollPeriodMs = 100;
 constexpr int kRevealPeriodMs = 1000;
 constexpr int kMarqueePeriodMs = 200;
 constexpr int kTicksBeforePause = 15;
-// Random tries before the pick lists the unmarked records outright; both ways are uniform.
-constexpr int kPickTries = 64;
 
 QByteArray Decimal(qint64 n) { return QByteArray::number(n); }
 } // namespace
@@ -164,6 +166,7 @@ void StageWindow::OnStageCreated()
     }
     ctx_.sound.Mp3Play(-1, ctx_.dir.backMusicFile());
     ReloadDrawSettings();
+    recoverInterruptedDraws();
     marqueeTimer_->setPeriod(kMarqueePeriodMs);
 }
 
@@ -190,10 +193,11 @@ void StageWindow::ReloadDrawSettings()
     const QByteArray draw = Gbk(u"抽奖");
     sloganLabel_->setCaption(IniReadKey(ini, draw, Gbk(u"活动语句")));
 
-    QByteArray boardBytes = ReadWholeFile(ctx_.dir.boardFile());
-    if (const qsizetype zero = boardBytes.indexOf('\0'); zero >= 0)
-        boardBytes.truncate(zero);
-    board_->setText(boardBytes);
+    st_.board = ReadWholeFile(ctx_.dir.boardFile());
+    if (const qsizetype zero = st_.board.indexOf('\0'); zero >= 0)
+        st_.board.truncate(zero);
+    applyDrawLog();
+    board_->setText(st_.board);
 
     for (int k = 1; k <= 5; ++k) {
         const PrizeItem& p = st_.prizeItems[k - 1];
@@ -204,14 +208,14 @@ void StageWindow::ReloadDrawSettings()
 
     const QByteArray mode = IniReadKey(ini, draw, Gbk(u"抽奖方式"));
     if (mode == "1")
-        st_.noRepeatMode = 1;
+        st_.noRepeatMode = NoRepeatMode::WithinItem;
     else if (mode == "2")
-        st_.noRepeatMode = 2;
+        st_.noRepeatMode = NoRepeatMode::AcrossItems;
 
     const QByteArray display = IniReadKey(ini, draw, Gbk(u"抽奖形式"));
     if (display == "1" || display == "2" || display == "3") {
         st_.displayMode = qint16(display.toInt());
-        const bool photo = st_.displayMode == 2;
+        const bool photo = st_.displayMode == DisplayMode::Photo;
         displayLine_->setVisible(!photo);
         photoFrame_->setVisible(photo);
         nameLine_->setVisible(photo);
@@ -278,6 +282,17 @@ void StageWindow::resizeEvent(QResizeEvent* event)
 
 void StageWindow::selectItem(int item) { st_.selectedItem = qint16(item); }
 
+bool StageWindow::isDrawing() const { return rollTimer_->period() > 0 || revealTimer_->period() > 0; }
+
+StageWindow::Database StageWindow::openDatabase()
+{
+    RecordDb& db = ctx_.db;
+    db.RecordDbOpen(ctx_.dir.databaseBase());
+    if (db.isOpen())
+        return Database::Open;
+    return QFileInfo::exists(ctx_.dir.databaseFile()) ? Database::Failed : Database::Missing;
+}
+
 void StageWindow::playDrawTune()
 {
     ctx_.sound.PlayWavBytes(st_.tuneToggle == 1 ? Media::drawTuneA() : Media::drawTuneB(), true);
@@ -285,18 +300,28 @@ void StageWindow::playDrawTune()
 
 void StageWindow::OnStartClicked()
 {
+    // One draw at a time: a second one would reveal winners beside the first.
+    if (isDrawing()) {
+        ctx_.dialogs.ShowMessageBox(Gbk(u"本轮抽奖还没有结束，请等本轮揭晓完毕后再开始。"), MsgStyle::Information);
+        return;
+    }
     if (st_.selectedItem <= 0) {
         ctx_.dialogs.ShowMessageBox(Gbk(u"请选择抽奖项目。"), MsgStyle::Information);
         return;
     }
     RecordDb& db = ctx_.db;
-    db.RecordDbOpen(ctx_.dir.databaseBase());
-    if (db.RecordDbCount() == 0) {
-        // A register that exists but cannot be read is not an empty one: say what is wrong.
-        if (!db.isOpen() && QFileInfo::exists(ctx_.dir.databaseFile()) && !db.lastError().isEmpty())
-            ctx_.dialogs.ShowMessageBox(TextToGbk(db.lastError()), MsgStyle::Stop);
-        else
-            ctx_.dialogs.ShowMessageBox(Gbk(u"参选人为空，请先添加参选人并设置抽奖参数。"), MsgStyle::Information);
+    const Database opened = openDatabase();
+    if (opened == Database::Open)
+        db.clearLastError();
+    const int records = opened == Database::Open ? db.RecordDbCount() : 0;
+    // A register that exists but cannot be read is not an empty one: say what is wrong.
+    if (opened == Database::Failed || (opened == Database::Open && (records < 0 || !db.lastError().isEmpty()))) {
+        ctx_.dialogs.ShowMessageBox(TextToGbk(db.lastError()), MsgStyle::Stop);
+        db.RecordDbClose();
+        return;
+    }
+    if (records == 0) {
+        ctx_.dialogs.ShowMessageBox(Gbk(u"参选人为空，请先添加参选人并设置抽奖参数。"), MsgStyle::Information);
         db.RecordDbClose();
         return;
     }
@@ -316,13 +341,16 @@ void StageWindow::OnStartClicked()
     statusLabel_->setVisible(true);
     statusLabel_->setCaption(Gbk(u"正在\r\n抽奖"));
     startButton_->setVisible(false);
-    winnersList_->setCaption(Gbk(u"本次中奖名单"));
+    st_.roundWinners = BoardText::listCaption();
+    winnersList_->setCaption(st_.roundWinners);
     winnersList_->setVisible(false);
     st_.tuneToggle = 1 - st_.tuneToggle;
     muteIcon_->setVisible(true);
     soundIcon_->setVisible(false);
     playDrawTune();
 
+    // Counted from here, so Pause comes at the 15th tick even after a round that was cut short.
+    st_.roundCounter = 0;
     int period = ToInt(IniReadKey(ctx_.dir.settingsFile(), Gbk(u"抽奖"), Gbk(u"抽奖速度")));
     if (period <= 0)
         period = kDefaultRollPeriodMs;
@@ -346,19 +374,19 @@ void StageWindow::ShowCurrentParticipant()
 {
     const RecordDb& db = ctx_.db;
     switch (st_.displayMode) {
-    case 1: {
+    case DisplayMode::Name: {
         const QByteArray name = db.RecordDbReadField(1);
         displayLine_->setCaption(name);
         nameLine_->setCaption(name);
         break;
     }
-    case 2: {
+    case DisplayMode::Photo: {
         const auto path = ctx_.dir.photoPath(db.RecordDbReadField(3));
         photoFrame_->setPicture(path ? ReadWholeFile(*path) : QByteArray());
         nameLine_->setCaption(db.RecordDbReadField(1));
         break;
     }
-    case 3:
+    case DisplayMode::Remark:
         displayLine_->setCaption(db.RecordDbReadField(2));
         nameLine_->setCaption(db.RecordDbReadField(1));
         break;
@@ -429,20 +457,33 @@ void StageWindow::OnRevealTick()
 void StageWindow::stopForWantOfCandidates()
 {
     revealTimer_->setPeriod(0);
-    const int answer = ctx_.dialogs.ShowMessageBox(
-        Gbk(u"80%参选人均已中奖，候参选人太少，请添加参选人或者重新开始！"), MsgStyle::Information | MsgStyle::YesNo);
+    const int answer = ctx_.dialogs.ShowMessageBox(Gbk(u"80%参选人均已中奖，候参选人太少，请添加参选人或者重新开始！"),
+                                                   MsgStyle::Information | MsgStyle::YesNo);
     if (answer == MsgAnswer::Yes && ctx_.openRegister)
         ctx_.openRegister();
     ctx_.db.RecordDbClose();
 }
 
+namespace {
+QByteArray ReadFailure(const RecordDb& db) { return Gbk(u"读取参选人数据库失败：") + TextToGbk(db.lastError()); }
+} // namespace
+
 void StageWindow::applyRevealRule()
 {
-    ctx_.db.RecordDbOpen(ctx_.dir.databaseBase());
+    RecordDb& db = ctx_.db;
+    const Database opened = openDatabase();
+    if (opened == Database::Open)
+        db.clearLastError();
+    // No database file counts as no participants, which the rule stops; a file that cannot be
+    // read is no lack of people.
+    const qint64 records = opened == Database::Open ? db.RecordDbCount() : 0;
+    if (opened == Database::Failed || (opened == Database::Open && (records < 0 || !db.lastError().isEmpty()))) {
+        stopReveal(ReadFailure(db));
+        return;
+    }
     qint64 drawn = 0;
     for (const PrizeItem& p : st_.prizeItems)
         drawn += p.已抽名额;
-    const qint64 records = ctx_.db.RecordDbCount();
     // drawn >= 0.8 * records, in whole numbers
     if (5 * drawn >= 4 * records)
         stopForWantOfCandidates();
@@ -457,134 +498,274 @@ void StageWindow::revealWinner()
     st_.revealCountdown = 5;
     ++st_.roundCounter;
     ctx_.sound.PlayWavBytes(Media::revealCue(), false);
-    db.RecordDbOpen(ctx_.dir.databaseBase());
-    if (st_.noRepeatMode == 1 && item.已抽名额 == 0)
-        db.RecordDbUndelete(true);
-
-    // Uniform among the records that carry no mark. Random tries first; when they keep
-    // landing on marked records, list the unmarked ones and choose among them, so the pick
-    // always ends.
-    ctx_.random.RandomSeed();
-    const int count = db.RecordDbCount();
-    bool found = false;
-    for (int attempt = 0; attempt < kPickTries && count > 0 && !found; ++attempt) {
-        db.RecordDbGoTo(ctx_.random.RandomInRange(1, count));
-        found = !db.RecordDbIsDeleted();
-    }
-    if (!found && count > 0) {
-        QList<int> unmarked;
-        db.RecordDbGoFirst();
-        db.RecordDbFind([&unmarked](const RecordView& r) {
-            if (!r.deleted)
-                unmarked.append(r.number);
-            return false;
-        });
-        if (!unmarked.isEmpty()) {
-            db.RecordDbGoTo(unmarked[ctx_.random.RandomInRange(0, int(unmarked.size()) - 1)]);
-            found = true;
-        }
-    }
-    if (!found) {
+    const Database opened = openDatabase();
+    const auto stop = [this](const QByteArray& why) {
         --st_.roundCounter; // nobody was drawn
+        stopReveal(why);
+    };
+    if (opened == Database::Failed)
+        return stop(ReadFailure(db));
+    if (opened == Database::Open && st_.noRepeatMode == NoRepeatMode::WithinItem && item.已抽名额 == 0 &&
+        !db.RecordDbUndelete(true))
+        return stop(Gbk(u"无法清除中奖标记：") + TextToGbk(db.lastError()));
+
+    switch (PickWinner(db, ctx_.random)) {
+    case PickResult::Picked:
+        break;
+    case PickResult::NobodyEligible:
+        --st_.roundCounter;
         stopForWantOfCandidates();
         return;
+    case PickResult::ReadFailed:
+        return stop(ReadFailure(db));
     }
+    db.clearLastError();
+    const QByteArray winner = db.RecordDbReadField(1);
+    if (!db.lastError().isEmpty())
+        return stop(ReadFailure(db));
 
-    // The mark is committed before the winner can be painted: a winner on screen is a winner
-    // on disk.
-    if (!db.RecordDbMarkDeleted()) {
-        --st_.roundCounter;
-        revealTimer_->setPeriod(0);
-        ctx_.dialogs.ShowMessageBox(Gbk(u"无法记录中奖人，抽奖已暂停：") + TextToGbk(db.lastError()), MsgStyle::Stop);
-        return;
+    QByteArray lines;
+    if (st_.roundCounter == 1 && st_.lastRoundItem != k)
+        lines += BoardText::headingLine(item.项目名称);
+    lines += BoardText::winnerLine(item.已抽名额 + 1, winner);
+    const DrawLogEntry entry{k, item.已抽名额 + 1, lines};
+    // The mark and its log entry are committed before the winner can be painted: a winner on
+    // screen is a winner on disk, and on the board after any crash. A commit whose last sync
+    // failed is reported as failed yet stands; the log tells which it was.
+    if (!db.RecordDbMarkWinner(entry)) {
+        const QByteArray why = TextToGbk(db.lastError());
+        QList<DrawLogEntry> log;
+        if (!db.RecordDbReadDrawLog(log) || log.isEmpty() || log.last() != entry)
+            return stop(Gbk(u"无法记录中奖人，这位参选人没有中奖：") + why);
     }
     ShowCurrentParticipant();
-    ++item.已抽名额;
+    // Outside the three display modes the show step writes nothing; the name line still tells
+    // who won.
+    if (!DisplayMode::isKnown(st_.displayMode))
+        nameLine_->setCaption(winner);
+    item.已抽名额 = entry.drawn;
+    st_.unsaved.counts[k - 1] = true;
+    st_.unsaved.board = true;
     setRadioCaption(k);
 
-    // Outside the three display modes the show step writes nothing, so the name comes from
-    // the record itself rather than from whatever the name line still reads.
-    const QByteArray winner =
-        (st_.displayMode >= 1 && st_.displayMode <= 3) ? nameLine_->caption() : db.RecordDbReadField(1);
-    winnersList_->setCaption(winnersList_->caption() + "\r\n\r\n" + winner);
+    st_.lastWinner = winner;
+    st_.roundWinners += BoardText::listLine(winner);
+    winnersList_->setCaption(st_.roundWinners);
     winnersList_->setVisible(true);
+    appendToBoard(lines);
 
-    QByteArray board = board_->text();
-    if (st_.roundCounter == 1 && st_.lastRoundItem != k)
-        board += "\r\n\r\n" + item.项目名称;
-    board += "\r\n\r\n" + Decimal(item.已抽名额) + Gbk(u"、") + winner;
-    board_->setText(board);
-
-    if (st_.roundCounter == item.单次名额 || item.已抽名额 >= qint32(item.名额))
-        endRound(k, winner);
+    if (st_.roundCounter == item.单次名额 || item.已抽名额 >= qint32(item.名额)) {
+        const QStringList unsaved = endRound(k);
+        // Told last, once the stage is idle again: the results stay on screen and in memory.
+        if (!unsaved.isEmpty())
+            ctx_.dialogs.ShowMessageBox(unsavedText(unsaved), MsgStyle::Stop);
+    }
 }
 
-void StageWindow::endRound(int k, const QByteArray& winner)
+void StageWindow::appendToBoard(const QByteArray& lines)
 {
-    PrizeItem& item = st_.prizeItems[k - 1];
-    const QString ini = ctx_.dir.settingsFile();
-    const QByteArray section = itemSection(k);
-    const QByteArray drawnKey = Gbk(u"已抽名额");
+    st_.board += lines;
+    board_->appendText(lines);
+}
 
-    QByteArray closing;
-    if (k == 1) {
-        closing = Gbk(u"\r\n\r\n   恭喜") + winner + Gbk(u"荣获") + item.项目名称 + Gbk(u"。");
-    } else {
-        const qint64 sinceSaved = qint64(item.已抽名额) - ToInt(IniReadKey(ini, section, drawnKey));
-        closing = Gbk(u"\r\n\r\n   恭喜以上") + Decimal(sinceSaved) + Gbk(u"位荣获") + item.项目名称 + Gbk(u"。");
-    }
-    winnersList_->setCaption(winnersList_->caption() + closing);
-
+void StageWindow::returnToIdle(int k)
+{
     revealTimer_->setPeriod(0);
     st_.roundCounter = 0;
     statusLabel_->setVisible(false);
     startButton_->setVisible(true);
-
-    QStringList unsaved;
-    if (!IniWriteKey(ini, section, drawnKey, Decimal(item.已抽名额)))
-        unsaved << QFileInfo(ini).fileName();
-    if (!WriteWholeFile(ctx_.dir.boardFile(), board_->text()))
-        unsaved << QFileInfo(ctx_.dir.boardFile()).fileName();
-
-    if (item.已抽名额 < qint32(item.名额)) {
+    const PrizeItem& item = st_.prizeItems[k - 1];
+    if (item.已抽名额 < qint32(item.名额))
         prizeBox(k)->setChecked(false);
-        st_.lastRoundItem = qint16(k);
-    }
     for (int other = 1; other <= 5; ++other)
         if (other != k)
             itemRadio(other)->setEnabled(true);
+}
 
-    // Told last, once the stage is idle again: the results stay on screen and in memory.
-    for (const QString& file : unsaved)
-        ctx_.dialogs.ShowMessageBox(Gbk(u"无法保存文件“") + TextToGbk(file) +
-                                        Gbk(u"”，本轮结果仍显示在舞台上，请检查磁盘后再试。"),
+QStringList StageWindow::endRound(int k)
+{
+    const PrizeItem& item = st_.prizeItems[k - 1];
+    const qint64 sinceSaved =
+        qint64(item.已抽名额) - ToInt(IniReadKey(ctx_.dir.settingsFile(), itemSection(k), Gbk(u"已抽名额")));
+    st_.roundWinners += BoardText::closingLine(k, item.项目名称, st_.lastWinner, sinceSaved);
+    winnersList_->setCaption(st_.roundWinners);
+    returnToIdle(k);
+    const QStringList unsaved = saveDraws();
+    if (item.已抽名额 < qint32(item.名额))
+        st_.lastRoundItem = qint16(k);
+    return unsaved;
+}
+
+// The reveal cannot go on (the register cannot be read, or a mark was not written): the round
+// ends with the winners it has, and the stage is ready for the next Start.
+void StageWindow::stopReveal(const QByteArray& why)
+{
+    const int k = st_.selectedItem;
+    QByteArray text = why + "\r\n\r\n";
+    if (st_.roundCounter > 0) {
+        const QStringList unsaved = endRound(k);
+        text += unsaved.isEmpty() ? Gbk(u"本轮抽奖已结束，此前揭晓的中奖人已保存。")
+                                  : Gbk(u"本轮抽奖已结束。") + unsavedText(unsaved);
+    } else {
+        returnToIdle(k);
+        text += Gbk(u"本轮抽奖已结束，没有人中奖。");
+    }
+    ctx_.dialogs.ShowMessageBox(text, MsgStyle::Stop);
+}
+
+QByteArray StageWindow::fileList(const QStringList& files)
+{
+    QStringList quoted;
+    for (const QString& f : files)
+        quoted << u"“"_s + QFileInfo(f).fileName() + u"”"_s;
+    return TextToGbk(quoted.join(u"、"_s));
+}
+
+QByteArray StageWindow::unsavedText(const QStringList& files)
+{
+    return Gbk(u"无法保存文件") + fileList(files) +
+           Gbk(u"，结果仍显示在舞台上并已记入数据库，下一轮结束或下次启动时会再次保存。请检查磁盘。");
+}
+
+// ---- What is not yet saved ----------------------------------------------------------
+
+bool StageWindow::readDrawLog(QList<DrawLogEntry>& log)
+{
+    RecordDb& db = ctx_.db;
+    const bool wasOpen = db.isOpen();
+    const Database opened = openDatabase();
+    const bool read = opened == Database::Missing || (opened == Database::Open && db.RecordDbReadDrawLog(log));
+    if (!wasOpen)
+        db.RecordDbClose();
+    return read;
+}
+
+void StageWindow::applyDrawLog()
+{
+    QList<DrawLogEntry> log;
+    drawLogUnread_ = !readDrawLog(log);
+    if (drawLogUnread_)
+        ctx_.dialogs.ShowMessageBox(Gbk(u"无法读取数据库中尚未保存的中奖记录，中奖名单和已抽名额可能不完整：") +
+                                        TextToGbk(ctx_.db.lastError()),
                                     MsgStyle::Stop);
+    // Without a database a restart is remembered here alone.
+    if (st_.unsaved.restart && (log.isEmpty() || log.first().item != 0))
+        log.prepend(DrawLogEntry{});
+    st_.unsaved.merge(ReplayDrawLog(log, st_.board, st_.prizeItems));
+}
+
+QStringList StageWindow::saveDraws()
+{
+    UnsavedDraws& unsaved = st_.unsaved;
+    const QString ini = ctx_.dir.settingsFile();
+    const QByteArray drawnKey = Gbk(u"已抽名额");
+    bool settingsSaved = true;
+    for (int k = 1; k <= 5; ++k) {
+        if (unsaved.restart)
+            settingsSaved = IniDeleteKey(ini, itemSection(k), drawnKey) && settingsSaved;
+        if (unsaved.counts[k - 1])
+            settingsSaved =
+                IniWriteKey(ini, itemSection(k), drawnKey, Decimal(st_.prizeItems[k - 1].已抽名额)) && settingsSaved;
+    }
+    const bool boardSaved = !(unsaved.board || unsaved.restart) || WriteWholeFile(ctx_.dir.boardFile(), st_.board);
+
+    QStringList failed;
+    if (!settingsSaved)
+        failed << ini;
+    if (!boardSaved)
+        failed << ctx_.dir.boardFile();
+    if (failed.isEmpty()) {
+        // Everything is in the files now. A log that stays behind is harmless: played again
+        // at the next start it changes nothing.
+        RecordDb& db = ctx_.db;
+        const bool wasOpen = db.isOpen();
+        if (!drawLogUnread_ && openDatabase() == Database::Open)
+            db.RecordDbClearDrawLog();
+        if (!wasOpen)
+            db.RecordDbClose();
+        unsaved = {};
+    }
+    return failed;
+}
+
+// Winners shown before the program was ended in the middle of a round (or before the stage was
+// closed) are in the draw log, and the reload has put them on the board and into the counts:
+// they are saved now, and the operator is told once.
+void StageWindow::recoverInterruptedDraws()
+{
+    const UnsavedDraws unsaved = st_.unsaved;
+    if (!unsaved.any())
+        return;
+    const QString ini = ctx_.dir.settingsFile();
+    QByteArray boardFile = ReadWholeFile(ctx_.dir.boardFile());
+    if (const qsizetype zero = boardFile.indexOf('\0'); zero >= 0)
+        boardFile.truncate(zero);
+    bool filesBehind = boardFile != st_.board;
+    for (int k = 1; k <= 5; ++k) {
+        const QByteArray stored = IniReadKey(ini, itemSection(k), Gbk(u"已抽名额"));
+        if ((unsaved.counts[k - 1] && stored != Decimal(st_.prizeItems[k - 1].已抽名额)) ||
+            (unsaved.restart && !unsaved.counts[k - 1] && !stored.isEmpty()))
+            filesBehind = true;
+    }
+
+    const QStringList failed = saveDraws();
+    if (!failed.isEmpty()) {
+        ctx_.dialogs.ShowMessageBox(Gbk(u"上次抽奖没有正常结束，其中的结果还没有保存。") + unsavedText(failed),
+                                    MsgStyle::Stop);
+    } else if (filesBehind) {
+        const bool winners = std::any_of(unsaved.counts.cbegin(), unsaved.counts.cend(), [](bool c) { return c; });
+        ctx_.dialogs.ShowMessageBox(
+            winners ? Gbk(u"上次抽奖在本轮结束前中断，已揭晓的中奖人已补记到“中奖名单.txt”和各奖项的已抽名额中。")
+                    : Gbk(u"上次的“重新开始”没有完成，现已完成。"),
+            MsgStyle::Information);
+    }
 }
 
 // ---- Restart ------------------------------------------------------------------------
 
 void StageWindow::RestartDraw()
 {
+    // The marks go first, with a restart entry in the draw log, so a restart cut off at any
+    // point is finished at the next start.
     RecordDb& db = ctx_.db;
-    db.RecordDbOpen(ctx_.dir.databaseBase());
-    db.RecordDbUndelete(true);
+    const Database opened = openDatabase();
+    bool cleared = opened != Database::Failed;
+    QByteArray why = TextToGbk(db.lastError());
+    if (opened == Database::Open && !db.RecordDbRestartDraws()) {
+        why = TextToGbk(db.lastError());
+        // A commit whose last sync failed is reported as failed yet stands: a log that holds the
+        // restart alone says that every mark is clear.
+        QList<DrawLogEntry> log;
+        cleared = db.RecordDbReadDrawLog(log) && log == QList<DrawLogEntry>{DrawLogEntry{}};
+    }
+    if (!cleared) {
+        db.RecordDbClose();
+        ctx_.dialogs.ShowMessageBox(Gbk(u"无法重新开始，中奖标记没有清除：") + why, MsgStyle::Stop);
+        return;
+    }
     db.RecordDbClose();
+    st_.unsaved.restart = true;
 
-    const QString ini = ctx_.dir.settingsFile();
-    for (int k = 1; k <= 5; ++k)
-        IniDeleteKey(ini, itemSection(k), Gbk(u"已抽名额"));
-
+    // The reload reads the files and plays the restart over them: counts 0, the board its title.
     ReloadDrawSettings();
-    winnersList_->setCaption(Gbk(u"本次中奖名单"));
-    board_->setText(Gbk(u" 幸运星榜单"));
+    st_.roundWinners = BoardText::listCaption();
+    winnersList_->setCaption(st_.roundWinners);
     muteIcon_->setVisible(true);
     soundIcon_->setVisible(false);
-    statusLabel_->setVisible(false);
-    startButton_->setVisible(true);
+    // A draw under way keeps the Start/Pause spot and the item lock until its round ends: Start
+    // over it would begin a second draw, and its Pause must stay within reach.
+    if (!isDrawing()) {
+        statusLabel_->setVisible(false);
+        startButton_->setVisible(true);
+        for (int k = 1; k <= 5; ++k)
+            itemRadio(k)->setEnabled(true);
+    }
     photoFrame_->setPicture(Media::defaultPhoto());
     nameLine_->setCaption(Gbk(u"幸运星"));
-    for (int k = 1; k <= 5; ++k)
-        itemRadio(k)->setEnabled(true);
-    WriteWholeFile(ctx_.dir.boardFile(), board_->text());
+    const QStringList unsaved = saveDraws();
     ctx_.sound.Mp3Play(-1, ctx_.dir.backMusicFile());
+    if (!unsaved.isEmpty())
+        ctx_.dialogs.ShowMessageBox(Gbk(u"“重新开始”没有完成：无法保存文件") + fileList(unsaved) +
+                                        Gbk(u"。中奖标记已清除；请检查磁盘后再按一次“重新开始”，下次启动时也会补做。"),
+                                    MsgStyle::Stop);
 }

@@ -2,6 +2,7 @@
 
 #include "kit/Form.h"
 #include "kit/WindowEx.h"
+#include "platform/RecordDb.h"
 #include "stage/StageContext.h"
 
 #include <array>
@@ -52,6 +53,9 @@ public:
     // Clears every mark, drawn count and the board, and brings back the idle look.
     void RestartDraw();
 
+    // True while a draw rolls or reveals; the settings must wait until it is over.
+    bool isDrawing() const;
+
     // Layout: recorded once after creation, re-applied on every size change.
     qint32 CaptureChildLayout();
     void OnStageResized();
@@ -71,8 +75,23 @@ private:
     void connectHandlers();
     void applyRevealRule(); // stops the reveal when 80 % of the register has won
     void revealWinner();
-    void endRound(int item, const QByteArray& winner);
+    QStringList endRound(int item);
     void stopForWantOfCandidates();
+    void stopReveal(const QByteArray& why);
+    void returnToIdle(int item);
+
+    // The participant database, opened as every handler that reads it opens it.
+    enum class Database { Open, Missing, Failed };
+    Database openDatabase();
+    bool readDrawLog(QList<DrawLogEntry>& log);
+    // Applies what the draw log holds beyond the files to the board and counts just read.
+    void applyDrawLog();
+    // Writes what is unsaved; the names of the files that could not be written.
+    QStringList saveDraws();
+    void recoverInterruptedDraws();
+    void appendToBoard(const QByteArray& lines);
+    static QByteArray fileList(const QStringList& files);
+    static QByteArray unsavedText(const QStringList& files);
     void playDrawTune();
     void setRadioCaption(int item);
     QByteArray itemSection(int item) const;
@@ -100,4 +119,6 @@ private:
     QMenu* menu_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     QSize layoutSize_; // the size the children were last laid out for
+    // The last reload could not read the draw log, so the log must not be emptied.
+    bool drawLogUnread_ = false;
 };

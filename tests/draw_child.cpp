@@ -2,7 +2,8 @@
 // named on the command line, until it is killed; test_draw_durability kills it at random moments.
 // Each line on stdout is written after the step it reports has returned:
 //   S        the stage is built
-//   W <hex>  the reveal tick that showed this winner (name bytes in hex) has returned
+//   W <item> <drawn> <hex>  the reveal tick that showed this winner of the item, with the
+//            item's drawn count, has returned (name bytes in hex)
 //   R        a restart is about to clear the marks (written before it starts)
 #include "kit/Components.h"
 #include "platform/Random.h"
@@ -27,23 +28,20 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // One write per line: a kill never leaves half a line in the pipe.
-void say(const QByteArray& line)
-{
+void say(const QByteArray& line) {
     const QByteArray l = line + '\n';
     if (::write(STDOUT_FILENO, l.constData(), size_t(l.size())) != l.size())
         std::_Exit(3);
 }
 
-[[noreturn]] void fail(const QByteArray& why)
-{
+[[noreturn]] void fail(const QByteArray& why) {
     std::fprintf(stderr, "draw_child: %s\n", why.constData());
     std::_Exit(1);
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc != 3)
         fail("usage: draw_child <program directory> <seed>");
@@ -57,6 +55,10 @@ int main(int argc, char** argv)
     StageContext ctx{dir, db, sound, random, dialogs, InitGlobals(), {}};
     auto* stage = new StageWindow(ctx);
     stage->OnStageCreated();
+    // The test completes an interrupted draw itself before each start; a box here would mean
+    // something was left over.
+    if (!dialogs.shown.isEmpty())
+        fail("a box was shown at start-up: " + dialogs.shown.first().text.toHex());
     const Timer* rolling = stage->form().get<Timer>(u"时钟1"_s);
     const Timer* reveal = stage->form().get<Timer>(u"时钟2"_s);
     const LabelEx* nameLine = stage->form().get<LabelEx>(u"标签EX_幸运星"_s);
@@ -65,8 +67,9 @@ int main(int argc, char** argv)
     say("S");
 
     const std::array<void (StageWindow::*)(), 5> choose{
-        &StageWindow::OnItemRadio1Clicked, &StageWindow::OnItemRadio2Clicked, &StageWindow::OnItemRadio3Clicked,
-        &StageWindow::OnItemRadio4Clicked, &StageWindow::OnItemRadio5Clicked};
+        &StageWindow::OnItemRadio1Clicked, &StageWindow::OnItemRadio2Clicked,
+        &StageWindow::OnItemRadio3Clicked, &StageWindow::OnItemRadio4Clicked,
+        &StageWindow::OnItemRadio5Clicked};
     std::mt19937 items{std::uint32_t(seed)};
     QElapsedTimer alive;
     alive.start();
@@ -97,7 +100,8 @@ int main(int argc, char** argv)
             const qint32 before = drawn;
             stage->OnRevealTick();
             if (drawn != before)
-                say("W " + nameLine->caption().toHex());
+                say("W " + QByteArray::number(k) + ' ' + QByteArray::number(drawn) + ' ' +
+                    nameLine->caption().toHex());
         }
         if (!dialogs.shown.isEmpty())
             fail("a box was shown during the reveal: " + dialogs.shown.first().text.toHex());

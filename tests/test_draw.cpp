@@ -31,8 +31,14 @@ private slots:
     void eightyPercentRule_data();
     void eightyPercentRule();
     void winnerNameOutsideDisplayModes();
+    void revealShowsTheWinnersName_data();
+    void revealShowsTheWinnersName();
+    void rollingReachesEveryRecord();
+    void winnersListHiddenAtNextStart();
+    void boardKeptAsBytes();
     void unsavedBoardIsReported();
     void wholeRoundWithRealTimers();
+    void everyComponentThroughTheMouse();
 };
 
 void DrawTest::startRefusals_data()
@@ -475,6 +481,90 @@ void DrawTest::winnerNameOutsideDisplayModes()
     QVERIFY(!f.boardText().contains(kReading));
     QVERIFY(f.boardText().endsWith(Gbk(u"1、") + winner));
     QVERIFY(f.label(u"标签EX_中奖名单")->caption().endsWith(Gbk(u"   恭喜") + winner + Gbk(u"荣获特等奖。")));
+    QCOMPARE(f.label(u"标签EX_幸运星")->caption(), winner); // not "读取中…"
+}
+
+void DrawTest::revealShowsTheWinnersName_data()
+{
+    QTest::addColumn<QByteArray>("mode");
+    QTest::addColumn<bool>("remarkOnDisplay");
+    QTest::newRow("name") << QByteArray("1") << false;
+    QTest::newRow("photo") << QByteArray("2") << false;
+    QTest::newRow("remark") << QByteArray("3") << true;
+}
+
+void DrawTest::revealShowsTheWinnersName()
+{
+    QFETCH(QByteArray, mode);
+    QFETCH(bool, remarkOnDisplay);
+    StageFixture f;
+    f.writeDefaultSettings("100", mode);
+    f.makeRegister({Gbk(u"青禾"), Gbk(u"糖糖"), Gbk(u"圆圆"), Gbk(u"笑笑"), Gbk(u"邮差"), Gbk(u"阿松")});
+    f.load();
+    f.ctx.state.lastRoundItem = 5;
+    f.runRound(2); // two winners
+    const QList<QByteArray> marked = f.markedNames();
+    QCOMPARE(marked.size(), 2);
+    const QList<QByteArray> list = f.label(u"标签EX_中奖名单")->caption().split('\n');
+    const QByteArray first = list.value(2).trimmed(), second = list.value(4).trimmed();
+    QVERIFY(marked.contains(first) && marked.contains(second) && first != second);
+    QCOMPARE(f.label(u"标签EX_幸运星")->caption(), second);
+    if (remarkOnDisplay)
+        QCOMPARE(f.label(u"标签EX_显示")->caption(), Gbk(u"备注") + second);
+    QCOMPARE(f.boardText(), Gbk(u"\r\n\r\n一等奖\r\n\r\n1、") + first + Gbk(u"\r\n\r\n2、") + second);
+}
+
+void DrawTest::rollingReachesEveryRecord()
+{
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.makeRegister(40);
+    {
+        RecordDb other; // winners of an earlier round roll too
+        QVERIFY(other.RecordDbOpen(f.t.dir.databaseFile()));
+        for (int n = 1; n <= 40; n += 4) {
+            other.RecordDbGoTo(n);
+            QVERIFY(other.RecordDbMarkDeleted());
+        }
+    }
+    f.load();
+    f.startRound(5);
+    QSet<QByteArray> seen;
+    for (int i = 0; i < 1000 && seen.size() < 40; ++i) {
+        f.stage->OnRollTick();
+        seen.insert(f.label(u"标签EX_显示")->caption());
+    }
+    QCOMPARE(seen.size(), 40);
+}
+
+void DrawTest::winnersListHiddenAtNextStart()
+{
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.makeRegister(20);
+    f.load();
+    f.runRound(2);
+    QVERIFY(f.shown(u"标签EX_中奖名单"));
+    f.startRound(3);
+    QVERIFY(!f.shown(u"标签EX_中奖名单"));
+    QCOMPARE(f.label(u"标签EX_中奖名单")->caption(), Gbk(u"本次中奖名单"));
+}
+
+void DrawTest::boardKeptAsBytes()
+{
+    // A hand-edited board: bare LF line ends and bytes that are no GBK text.
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.makeRegister(20);
+    const QByteArray edited = Gbk(u" 幸运星榜单\n手写\n") + "\xff\x80" + Gbk(u"\r\n\r\n1、某人");
+    QVERIFY(WriteWholeFile(f.t.dir.boardFile(), edited));
+    f.load();
+    f.ctx.state.lastRoundItem = 2;
+    f.runRound(2);
+    const QByteArray board = ReadWholeFile(f.t.dir.boardFile());
+    QVERIFY(board.startsWith(edited + Gbk(u"\r\n\r\n1、")));
+    QCOMPARE(board.size(), edited.size() + 2 * Gbk(u"\r\n\r\n1、").size() + f.markedNames().join().size());
+    QCOMPARE(f.ctx.state.board, board);
 }
 
 void DrawTest::unsavedBoardIsReported()
@@ -513,6 +603,58 @@ void DrawTest::wholeRoundWithRealTimers()
     QCOMPARE(f.markedNames().size(), 1);
     QCOMPARE(f.ini(1, u"已抽名额"), QByteArray("1"));
     QVERIFY(ReadWholeFile(f.t.dir.boardFile()).endsWith(Gbk(u"1、") + f.markedNames().value(0)));
+}
+
+void DrawTest::everyComponentThroughTheMouse()
+{
+    StageFixture f;
+    f.writeDefaultSettings("50");
+    f.makeRegister(20);
+    f.load();
+    f.stage->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.stage));
+    const auto click = [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); };
+    QWidget* const start = f.get<QWidget>(u"按钮EX_开始");
+    QWidget* const pause = f.get<QWidget>(u"按钮EX_暂停");
+    QWidget* const mute = f.get<QWidget>(u"图片框EX_静音");
+    QWidget* const unmute = f.get<QWidget>(u"图片框EX_声音");
+    const QPoint spot = start->geometry().center(); // Start, Pause and the status label share it
+
+    for (int k = 5; k >= 1; --k) {
+        click(f.stage->itemRadio(k));
+        QCOMPARE(f.ctx.state.selectedItem, qint16(k));
+        QVERIFY(f.stage->itemRadio(k)->isChecked());
+    }
+    // Before the first Start the icons pause and resume the idle tune.
+    click(mute);
+    QVERIFY(f.sound.mp3Paused());
+    QVERIFY(!f.shown(u"图片框EX_静音") && f.shown(u"图片框EX_声音"));
+    click(unmute);
+    QVERIFY(f.sound.mp3Playing());
+    QVERIFY(f.shown(u"图片框EX_静音") && !f.shown(u"图片框EX_声音"));
+
+    QCOMPARE(f.stage->childAt(spot), start);
+    click(start);
+    QVERIFY(f.timer(u"时钟1")->period() > 0);
+    click(mute);
+    QVERIFY(f.sound.silent());
+    click(unmute);
+    QCOMPARE(f.sound.loopingWavs(), QList<QByteArray>{Media::drawTuneA()});
+
+    // A restart while rolling leaves Pause on the spot, and Pause works.
+    QTRY_VERIFY_WITH_TIMEOUT(f.shown(u"按钮EX_暂停"), 5000);
+    click(f.get<QWidget>(u"标签EX_重新开始"));
+    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), Gbk(u" 幸运星榜单"));
+    QVERIFY(f.timer(u"时钟1")->period() > 0);
+    QCOMPARE(f.stage->childAt(spot), pause);
+    click(pause);
+    QCOMPARE(f.timer(u"时钟1")->period(), 0);
+    QCOMPARE(f.timer(u"时钟2")->period(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.shown(u"按钮EX_开始"), 15000);
+    QCOMPARE(f.stage->childAt(spot), start);
+    QCOMPARE(f.ctx.state.prizeItems[0].已抽名额, 1);
+    QCOMPARE(f.markedNames().size(), 1);
+    QVERIFY(f.dialogs.shown.isEmpty());
 }
 
 QTEST_MAIN(DrawTest)

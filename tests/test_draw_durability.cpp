@@ -1,5 +1,7 @@
 // A stage killed in the middle of its draws: whatever moment the kill lands on, the register, the
-// settings and the winners board are whole, and every winner already shown is still marked.
+// settings and the winners board are whole, and once the program has started again every winner
+// already shown is marked, on the board with its number and counted; the board, the counts and
+// the marks agree.
 #include "tests/support/StageFixture.h"
 
 #include <QDeadlineTimer>
@@ -17,6 +19,13 @@ QByteArray section(int item) { return Gbk(u"项目") + QByteArray::number(item -
 
 QString hexText(const QByteArray& gbk) { return GbkToText(gbk) + u" ("_s + QString::fromLatin1(gbk.toHex()) + u')'; }
 
+// A winner the child reported as shown.
+struct Shown {
+    int item = 0;
+    int drawn = 0;
+    QByteArray name;
+};
+
 } // namespace
 
 class DrawDurabilityTest : public QObject {
@@ -26,21 +35,24 @@ private slots:
 
 private:
     // Each check reports what it found wrong; run names the kill.
-    void checkRegister(const QString& dbFile, const QList<QByteArray>& names, const QSet<QByteArray>& shown,
-                       int run);
+    void checkRegister(const QString& dbFile, const QList<QByteArray>& names, const QList<Shown>& shown,
+                       QSet<QByteArray>& marked, int run);
     void checkSettings(const QString& ini, const QMap<QByteArray, QByteArray>& expected, int run);
+    // The board's winner lines go to winners ("N、name").
     void checkBoard(const QByteArray& board, const QList<QByteArray>& names, const QList<QByteArray>& headings,
-                    int run);
+                    QList<QByteArray>& winners, int run);
+    void checkAgreement(const StageFixture& f, const QList<Shown>& shown, const QSet<QByteArray>& marked,
+                        const QList<QByteArray>& boardWinners, int run);
 };
 
-void DrawDurabilityTest::checkRegister(const QString& dbFile, const QList<QByteArray>& names,
-                                       const QSet<QByteArray>& shown, int run)
+void DrawDurabilityTest::checkRegister(const QString& dbFile, const QList<QByteArray>& names, const QList<Shown>& shown,
+                                       QSet<QByteArray>& marked, int run)
 {
     RecordDb db;
     QVERIFY2(db.RecordDbOpen(dbFile), qPrintable(u"run %1: %2"_s.arg(run).arg(db.lastError())));
     QCOMPARE(db.RecordDbCount(), int(names.size()));
     QList<QByteArray> read;
-    QSet<QByteArray> marked;
+    marked.clear();
     db.RecordDbGoFirst();
     db.RecordDbFind([&](const RecordView& r) {
         read << r.fields.value(0);
@@ -50,8 +62,13 @@ void DrawDurabilityTest::checkRegister(const QString& dbFile, const QList<QByteA
     });
     QVERIFY2(db.lastError().isEmpty(), qPrintable(db.lastError()));
     QCOMPARE(read, names);
-    for (const QByteArray& w : shown)
-        QVERIFY2(marked.contains(w), qPrintable(u"run %1: winner %2 was shown but is not marked"_s.arg(run).arg(hexText(w))));
+    for (const Shown& w : shown)
+        QVERIFY2(marked.contains(w.name),
+                 qPrintable(u"run %1: winner %2 was shown but is not marked"_s.arg(run).arg(hexText(w.name))));
+    // The start completed what was cut off, so nothing is left to save.
+    QList<DrawLogEntry> log;
+    QVERIFY(db.RecordDbReadDrawLog(log));
+    QVERIFY2(log.isEmpty(), qPrintable(u"run %1: %2 entries left in the draw log"_s.arg(run).arg(log.size())));
 }
 
 void DrawDurabilityTest::checkSettings(const QString& ini, const QMap<QByteArray, QByteArray>& expected, int run)
@@ -91,8 +108,9 @@ void DrawDurabilityTest::checkSettings(const QString& ini, const QMap<QByteArray
 }
 
 void DrawDurabilityTest::checkBoard(const QByteArray& board, const QList<QByteArray>& names,
-                                    const QList<QByteArray>& headings, int run)
+                                    const QList<QByteArray>& headings, QList<QByteArray>& winners, int run)
 {
+    winners.clear();
     // The title, then for each heading and winner "\r\n\r\n" and its line; no line end at the end.
     const QByteArray title = Gbk(u" 幸运星榜单");
     QVERIFY2(board.startsWith(title), qPrintable(u"run %1: board %2"_s.arg(run).arg(hexText(board.left(40)))));
@@ -113,7 +131,39 @@ void DrawDurabilityTest::checkBoard(const QByteArray& board, const QList<QByteAr
         const bool winnerLine = number && n >= 1 && n <= 20 && names.contains(line.mid(mark + sep.size()));
         QVERIFY2(winnerLine || headings.contains(line),
                  qPrintable(u"run %1: board line %2"_s.arg(run).arg(hexText(line))));
+        if (winnerLine)
+            winners << line;
     }
+}
+
+void DrawDurabilityTest::checkAgreement(const StageFixture& f, const QList<Shown>& shown,
+                                        const QSet<QByteArray>& marked, const QList<QByteArray>& boardWinners, int run)
+{
+    // Every shown winner is on the board with its number.
+    const QByteArray sep = Gbk(u"、");
+    for (const Shown& w : shown)
+        QVERIFY2(boardWinners.contains(QByteArray::number(w.drawn) + sep + w.name),
+                 qPrintable(u"run %1: winner %2 of item %3 shown as %4 is not on the board"_s.arg(run)
+                                .arg(hexText(w.name))
+                                .arg(w.item)
+                                .arg(w.drawn)));
+    // The board names exactly the marked, once each.
+    QSet<QByteArray> onBoard;
+    for (const QByteArray& line : boardWinners)
+        onBoard.insert(line.mid(line.indexOf(sep) + sep.size()));
+    QCOMPARE(onBoard.size(), boardWinners.size());
+    QCOMPARE(onBoard, marked);
+    // The counts add up to the board's winners and hold every shown winner.
+    int counted = 0;
+    for (int k = 1; k <= 5; ++k) {
+        const int drawn = f.ini(k, u"已抽名额").toInt();
+        counted += drawn;
+        for (const Shown& w : shown)
+            QVERIFY2(w.item != k || w.drawn <= drawn,
+                     qPrintable(
+                         u"run %1: item %2 counts %3 but showed winner %4"_s.arg(run).arg(k).arg(drawn).arg(w.drawn)));
+    }
+    QCOMPARE(counted, int(boardWinners.size()));
 }
 
 void DrawDurabilityTest::killedDrawLeavesWholeFiles()
@@ -143,8 +193,8 @@ void DrawDurabilityTest::killedDrawLeavesWholeFiles()
 
     std::mt19937 rng(20261216);
     std::uniform_int_distribution<int> runMs(50, 400);
-    QSet<QByteArray> sinceRestart; // winners shown since the last restart line, over all runs
-    int winners = 0, restarts = 0;
+    QList<Shown> sinceRestart; // winners shown since the last restart line, over all runs
+    int winners = 0, restarts = 0, recovered = 0;
     for (int run = 0; run < 25; ++run) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -175,27 +225,45 @@ void DrawDurabilityTest::killedDrawLeavesWholeFiles()
             if (line == "R") {
                 sinceRestart.clear();
                 ++restarts;
-            } else if (line.startsWith("W ")) {
-                sinceRestart.insert(QByteArray::fromHex(line.mid(2)));
+            } else if (const QList<QByteArray> w = line.split(' '); w.size() == 4 && w[0] == "W") {
+                sinceRestart.append({w[1].toInt(), w[2].toInt(), QByteArray::fromHex(w[3])});
                 ++winners;
             } else {
                 QFAIL(qPrintable(u"run %1: child wrote %2"_s.arg(run).arg(QString::fromLatin1(line))));
             }
         }
 
-        checkRegister(f.t.dir.databaseFile(), names, sinceRestart, run);
+        // The program starts again: what the kill cut off is completed, and said in one box.
+        f.ctx.state = InitGlobals();
+        f.dialogs.shown.clear();
+        f.load();
+        delete f.stage;
+        f.db.RecordDbClose();
+        QVERIFY2(f.dialogs.shown.size() <= 1, qPrintable(QString::number(f.dialogs.shown.size())));
+        if (!f.dialogs.shown.isEmpty()) {
+            QCOMPARE(f.dialogs.shown[0].style, int(MsgStyle::Information));
+            ++recovered;
+        }
+
+        QSet<QByteArray> marked;
+        QList<QByteArray> boardWinners;
+        checkRegister(f.t.dir.databaseFile(), names, sinceRestart, marked, run);
         if (QTest::currentTestFailed())
             return;
         checkSettings(f.t.dir.settingsFile(), expected, run);
         if (QTest::currentTestFailed())
             return;
-        checkBoard(ReadWholeFile(f.t.dir.boardFile()), names, headings, run);
+        checkBoard(ReadWholeFile(f.t.dir.boardFile()), names, headings, boardWinners, run);
+        if (QTest::currentTestFailed())
+            return;
+        checkAgreement(f, sinceRestart, marked, boardWinners, run);
         if (QTest::currentTestFailed())
             return;
     }
     // The kills landed in the middle of real work: many winners, and restarts among them.
     QVERIFY2(winners > 200, qPrintable(QString::number(winners)));
     QVERIFY2(restarts > 2, qPrintable(QString::number(restarts)));
+    QVERIFY2(recovered > 5, qPrintable(QString::number(recovered)));
 }
 
 QTEST_MAIN(DrawDurabilityTest)

@@ -3,17 +3,18 @@
 
 class RestartTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void restartAfterRounds();
     void restartWithNothingDrawn();
     void restartWhileRolling();
     void restartDuringReveal();
     void restartKeepsLastRoundItemForHeadings();
     void restartAfterEightyPercentStop();
+    void restartLeavesTheDrawAlone();
+    void noSecondDrawAfterRestartDuringReveal();
 };
 
-void RestartTest::restartAfterRounds()
-{
+void RestartTest::restartAfterRounds() {
     StageFixture f;
     f.writeDefaultSettings();
     f.makeRegister(30);
@@ -60,8 +61,7 @@ void RestartTest::restartAfterRounds()
     QCOMPARE(f.markedNames().size(), 2);
 }
 
-void RestartTest::restartWithNothingDrawn()
-{
+void RestartTest::restartWithNothingDrawn() {
     StageFixture f;
     f.writeDefaultSettings();
     f.load();
@@ -72,8 +72,7 @@ void RestartTest::restartWithNothingDrawn()
     QVERIFY(!QFile::exists(f.t.dir.databaseFile()));
 }
 
-void RestartTest::restartWhileRolling()
-{
+void RestartTest::restartWhileRolling() {
     StageFixture f;
     f.writeDefaultSettings();
     f.makeRegister(20);
@@ -82,15 +81,19 @@ void RestartTest::restartWhileRolling()
     for (int i = 0; i < 5; ++i)
         f.stage->OnRollTick();
     f.stage->RestartDraw();
-    // The rolling goes on with its tune beside the idle tune, Start is back on the spot.
+    // The rolling goes on with its tune beside the idle tune; the spot and the item lock stay
+    // the draw's until its round ends.
     QVERIFY(f.timer(u"时钟1")->period() > 0);
     QCOMPARE(f.sound.loopingWavs(), QList<QByteArray>{Media::drawTuneA()});
     QVERIFY(f.sound.mp3Playing());
-    QVERIFY(f.shown(u"按钮EX_开始"));
+    QVERIFY(!f.shown(u"按钮EX_开始"));
+    QVERIFY(f.shown(u"标签EX_过度状态"));
+    QVERIFY(!f.stage->itemRadio(1)->isEnabled() && f.stage->itemRadio(4)->isEnabled());
     QCOMPARE(f.ctx.state.roundCounter, 5);
     for (int i = 0; i < 10; ++i)
         f.stage->OnRollTick();
     QVERIFY(f.shown(u"按钮EX_暂停"));
+    QVERIFY(!f.shown(u"按钮EX_开始") && !f.shown(u"标签EX_过度状态"));
     // Pause leads to a reveal that counts from the reset state.
     f.stage->OnPauseClicked();
     f.revealUntilStopped();
@@ -98,8 +101,7 @@ void RestartTest::restartWhileRolling()
     QCOMPARE(f.ini(4, u"已抽名额"), QByteArray("4"));
 }
 
-void RestartTest::restartDuringReveal()
-{
+void RestartTest::restartDuringReveal() {
     StageFixture f;
     f.writeDefaultSettings();
     f.makeRegister(30);
@@ -121,8 +123,7 @@ void RestartTest::restartDuringReveal()
     QVERIFY(ReadWholeFile(f.t.dir.boardFile()).startsWith(Gbk(u" 幸运星榜单\r\n\r\n1、")));
 }
 
-void RestartTest::restartKeepsLastRoundItemForHeadings()
-{
+void RestartTest::restartKeepsLastRoundItemForHeadings() {
     StageFixture f;
     f.writeDefaultSettings();
     f.makeRegister(30);
@@ -134,8 +135,7 @@ void RestartTest::restartKeepsLastRoundItemForHeadings()
     QVERIFY(ReadWholeFile(f.t.dir.boardFile()).startsWith(Gbk(u" 幸运星榜单\r\n\r\n1、")));
 }
 
-void RestartTest::restartAfterEightyPercentStop()
-{
+void RestartTest::restartAfterEightyPercentStop() {
     StageFixture f;
     f.writeDefaultSettings();
     f.makeRegister(5);
@@ -151,6 +151,67 @@ void RestartTest::restartAfterEightyPercentStop()
         QVERIFY(f.stage->itemRadio(k)->isEnabled());
     f.runRound(2);
     QCOMPARE(f.markedNames().size(), 2);
+}
+
+void RestartTest::restartLeavesTheDrawAlone()
+{
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.makeRegister(20);
+    f.load();
+    f.runRound(2);
+    f.startRound(3);
+    for (int i = 0; i < 20; ++i)
+        f.stage->OnRollTick();
+    const StageState before = f.ctx.state;
+    const QByteArray display = f.label(u"标签EX_显示")->caption();
+    f.stage->RestartDraw();
+    const StageState& after = f.ctx.state;
+    QCOMPARE(after.tuneToggle, before.tuneToggle);
+    QCOMPARE(after.selectedItem, before.selectedItem);
+    QCOMPARE(after.lastRoundItem, before.lastRoundItem);
+    QCOMPARE(after.roundCounter, before.roundCounter);
+    QCOMPARE(after.revealCountdown, before.revealCountdown);
+    QCOMPARE(f.label(u"标签EX_显示")->caption(), display);
+    QVERIFY(!f.shown(u"标签EX_中奖名单")); // hidden by the Start, and left so
+    QVERIFY(f.timer(u"时钟1")->period() > 0);
+    QVERIFY(f.shown(u"按钮EX_暂停") && !f.shown(u"按钮EX_开始"));
+}
+
+void RestartTest::noSecondDrawAfterRestartDuringReveal()
+{
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.makeRegister(30);
+    f.load();
+    f.startRound(5); // five a round
+    f.rollAndPause();
+    for (int i = 0; i < 4; ++i) // the first winner
+        f.stage->OnRevealTick();
+    f.stage->RestartDraw();
+    // The running reveal keeps the spot and the item lock: Start is not offered, and pressed
+    // anyway it says why and starts nothing.
+    QVERIFY(!f.shown(u"按钮EX_开始"));
+    QVERIFY(f.shown(u"标签EX_过度状态"));
+    for (int k = 1; k <= 4; ++k)
+        QVERIFY(!f.stage->itemRadio(k)->isEnabled());
+    f.stage->OnStartClicked();
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown[0].style, int(MsgStyle::Information));
+    QCOMPARE(f.timer(u"时钟1")->period(), 0);
+    QVERIFY(f.sound.loopingWavs().isEmpty());
+
+    // The reveal ends its round as it would have: four more winners, counted from the restart.
+    f.revealUntilStopped();
+    QCOMPARE(f.ctx.state.prizeItems[4].已抽名额, 4);
+    QCOMPARE(f.ini(5, u"已抽名额"), QByteArray("4"));
+    QCOMPARE(f.markedNames().size(), 4);
+    QVERIFY(f.shown(u"按钮EX_开始") && !f.shown(u"标签EX_过度状态"));
+    for (int k = 1; k <= 5; ++k)
+        QVERIFY(f.stage->itemRadio(k)->isEnabled());
+    f.runRound(3);
+    QCOMPARE(f.ctx.state.prizeItems[2].已抽名额, 3);
+    QCOMPARE(f.dialogs.shown.size(), 1);
 }
 
 QTEST_MAIN(RestartTest)

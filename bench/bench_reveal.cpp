@@ -1,0 +1,149 @@
+// The cost of revealing a winner as the board grows: the reveal tick alone, and a whole
+// one-winner round driven through the handlers (Start, 15 rolling ticks, Pause, four reveal
+// ticks with the round end's writes). The board is kept as bytes and the edit box only gains the
+// new lines, so neither should grow with the board beyond writing the file.
+#include "common/GbkText.h"
+#include "common/Participant.h"
+#include "kit/Components.h"
+#include "platform/FileIo.h"
+#include "platform/IniFile.h"
+#include "platform/Random.h"
+#include "platform/RecordDb.h"
+#include "stage/StageWindow.h"
+#include "tests/support/RecordingSound.h"
+#include "tests/support/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kParticipants = 20000;
+
+// In memory where there is such a place, so the figures are the stage's and not the disk's.
+struct Program {
+    QTemporaryDir tmp{QDir(u"/dev/shm"_s).exists() ? u"/dev/shm/bench_reveal-XXXXXX"_s
+                                                   : QDir::tempPath() + u"/bench_reveal-XXXXXX"_s};
+    ProgramDir dir{tmp.path()};
+    RecordDb db;
+    RecordingSound sound;
+    RandomSource random;
+    ScriptedDialogs dialogs;
+    StageContext ctx{dir, db, sound, random, dialogs, InitGlobals(), {}};
+    std::unique_ptr<StageWindow> stage;
+
+    Program()
+    {
+        RecordDb maker;
+        QList<RecordField> fields;
+        for (const QByteArray& n : ParticipantFieldNames())
+            fields.append({n, kParticipantFieldSize});
+        if (!maker.RecordDbCreate(dir.databaseFile(), fields) || !maker.RecordDbOpen(dir.databaseFile()))
+            qFatal("bench: %s", qPrintable(maker.lastError()));
+        for (int i = 1; i <= kParticipants; ++i)
+            if (!maker.RecordDbAdd({TextToGbk(u"参选人%1"_s.arg(i)), Gbk(u"市场部")}))
+                qFatal("bench: %s", qPrintable(maker.lastError()));
+
+        const QString ini = dir.settingsFile();
+        const QByteArray item = Gbk(u"项目0");
+        IniWriteKey(ini, item, Gbk(u"项目名称"), Gbk(u"鼓励奖"));
+        IniWriteKey(ini, item, Gbk(u"名额"), "30000");
+        IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖方式"), "2");
+        IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖形式"), "1");
+        IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖速度"), "50");
+
+        stage = std::make_unique<StageWindow>(ctx);
+        stage->setAttribute(Qt::WA_DeleteOnClose, false);
+        stage->OnStageCreated();
+        stage->show();
+        QApplication::processEvents();
+        stage->OnItemRadio1Clicked();
+    }
+
+    // A board of the given number of winner lines, nobody marked, and item 1 drawing perRound
+    // winners a round.
+    void reset(int boardLines, int perRound)
+    {
+        for (const QString& timer : {u"时钟1"_s, u"时钟2"_s})
+            stage->form().get<Timer>(timer)->setPeriod(0);
+        dialogs.shown.clear();
+        QByteArray board = Gbk(u" 幸运星榜单\r\n\r\n鼓励奖");
+        for (int i = 1; i <= boardLines; ++i)
+            board += "\r\n\r\n" + QByteArray::number(i) + Gbk(u"、") + TextToGbk(u"来宾%1"_s.arg(i));
+        WriteWholeFile(dir.boardFile(), board);
+        IniWriteKey(dir.settingsFile(), Gbk(u"项目0"), Gbk(u"单次名额"), QByteArray::number(perRound));
+        IniDeleteKey(dir.settingsFile(), Gbk(u"项目0"), Gbk(u"已抽名额"));
+        db.RecordDbOpen(dir.databaseBase());
+        db.RecordDbUndelete(true);
+        db.RecordDbClearDrawLog();
+        stage->ReloadDrawSettings();
+        ctx.state.lastRoundItem = 1;
+    }
+};
+
+std::unique_ptr<Program> builtProgram;
+Program& program()
+{
+    if (!builtProgram)
+        builtProgram = std::make_unique<Program>();
+    return *builtProgram;
+}
+
+// The tick that draws, shows, marks and logs one winner, in a round that goes on.
+void BM_RevealWinnerTick(benchmark::State& state)
+{
+    Program& p = program();
+    p.reset(int(state.range(0)), 30000);
+    p.stage->OnStartClicked();
+    p.stage->OnPauseClicked();
+    for (auto _ : state) {
+        p.ctx.state.revealCountdown = 1;
+        p.stage->OnRevealTick();
+    }
+    if (p.ctx.state.prizeItems[0].已抽名额 != qint32(state.iterations()) || !p.dialogs.shown.isEmpty())
+        state.SkipWithError("not one winner a tick");
+}
+
+void BM_OneWinnerRound(benchmark::State& state)
+{
+    Program& p = program();
+    p.reset(int(state.range(0)), 1);
+    for (auto _ : state) {
+        p.stage->OnStartClicked();
+        for (int i = 0; i < 15; ++i)
+            p.stage->OnRollTick();
+        p.stage->OnPauseClicked();
+        for (int i = 0; i < 4; ++i)
+            p.stage->OnRevealTick();
+    }
+    if (p.ctx.state.prizeItems[0].已抽名额 != qint32(state.iterations()) || !p.dialogs.shown.isEmpty())
+        state.SkipWithError("not one winner a round");
+}
+
+} // namespace
+
+BENCHMARK(BM_RevealWinnerTick)->Arg(0)->Arg(12000)->Iterations(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneWinnerRound)->Arg(0)->Arg(12000)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
+        qputenv("SDL_AUDIODRIVER", "dummy");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    builtProgram.reset();
+    return 0;
+}

@@ -1,0 +1,369 @@
+// What the draw keeps when the program is ended in the middle of a round or the disk fails: every
+// shown winner reaches the board and the counts, and a failure stops the reveal with a word that
+// tells what happened, leaving the stage ready for the next Start.
+#include "tests/support/FaultInjection.h"
+#include "tests/support/StageFixture.h"
+
+using FaultInjection::DatabaseFault;
+
+namespace {
+
+const QByteArray kTitle = Gbk(u" 幸运星榜单");
+
+// An event ready to draw: the default settings, 30 participants, the board with its title.
+void prepare(StageFixture& f)
+{
+    f.writeDefaultSettings();
+    f.makeRegister(30);
+    QVERIFY(WriteWholeFile(f.t.dir.boardFile(), kTitle));
+    f.load();
+}
+
+// The program ends without a word and starts again on the same directory.
+void startAgain(StageFixture& f)
+{
+    delete f.stage;
+    f.db.RecordDbClose();
+    f.ctx.state = InitGlobals();
+    f.dialogs.shown.clear();
+    f.load();
+}
+
+// Reveal ticks until the given number of winners of the item have been drawn.
+void revealWinners(StageFixture& f, int item, int winners)
+{
+    while (f.ctx.state.prizeItems[item - 1].已抽名额 < winners && f.timer(u"时钟2")->period() > 0)
+        f.stage->OnRevealTick();
+}
+
+// The winners of the round in the order drawn, from the winners list.
+QList<QByteArray> roundWinners(const StageFixture& f)
+{
+    QList<QByteArray> names;
+    const QList<QByteArray> lines = f.label(u"标签EX_中奖名单")->caption().split('\n');
+    for (qsizetype i = 2; i < lines.size(); i += 2) {
+        const QByteArray line = lines[i].trimmed();
+        if (!line.startsWith(Gbk(u"恭喜")))
+            names << line;
+    }
+    return names;
+}
+
+QByteArray boardOf(const QByteArray& heading, const QList<QByteArray>& winners)
+{
+    QByteArray board = kTitle + "\r\n\r\n" + heading;
+    for (int i = 0; i < winners.size(); ++i)
+        board += "\r\n\r\n" + QByteArray::number(i + 1) + Gbk(u"、") + winners[i];
+    return board;
+}
+
+QList<DrawLogEntry> drawLog(const StageFixture& f)
+{
+    RecordDb reader;
+    QList<DrawLogEntry> log;
+    if (reader.RecordDbOpen(f.t.dir.databaseFile()))
+        reader.RecordDbReadDrawLog(log);
+    return log;
+}
+
+} // namespace
+
+class DrawRecoveryTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void drawLogInTheDatabase();
+    void interruptedRoundCompletedAtNextStart_data();
+    void interruptedRoundCompletedAtNextStart();
+    void unsavedCountSavedAtNextRoundEnd();
+    void readFailureStopsTheReveal_data();
+    void readFailureStopsTheReveal();
+    void failedMarkDrawsNobody();
+    void markCommittedDespiteFailedSyncIsShown();
+    void restartWhoseMarksFail_data();
+    void restartWhoseMarksFail();
+    void failedRestart_data();
+    void failedRestart();
+};
+
+void DrawRecoveryTest::initTestCase() { FaultInjection::installDatabaseFaults(); }
+
+void DrawRecoveryTest::cleanup()
+{
+    FaultInjection::setDatabaseFault(DatabaseFault::None);
+    FaultInjection::failRenamesOnto({});
+}
+
+void DrawRecoveryTest::drawLogInTheDatabase()
+{
+    StageFixture f;
+    f.makeRegister(3);
+    RecordDb db;
+    QVERIFY(db.RecordDbOpen(f.t.dir.databaseFile()));
+    QList<DrawLogEntry> log{DrawLogEntry{9, 9, "x"}};
+    QVERIFY(db.RecordDbReadDrawLog(log)); // a file that never had a log
+    QVERIFY(log.isEmpty());
+
+    const DrawLogEntry entry{2, 1,
+                             "\r\n\r\n1\xa1\xa2"
+                             "a"};
+    db.RecordDbGoTo(2);
+    QVERIFY(db.RecordDbMarkWinner(entry));
+    QVERIFY(db.RecordDbIsDeleted());
+    // A marked record is refused, and nothing is logged for it.
+    QVERIFY(!db.RecordDbMarkWinner(DrawLogEntry{3, 1, "b"}));
+    QVERIFY(!db.lastError().isEmpty());
+    QVERIFY(db.RecordDbReadDrawLog(log));
+    QCOMPARE(log, QList<DrawLogEntry>{entry});
+
+    QVERIFY(db.RecordDbRestartDraws());
+    QVERIFY(f.markedNames().isEmpty());
+    QVERIFY(db.RecordDbReadDrawLog(log));
+    QCOMPARE(log, QList<DrawLogEntry>{DrawLogEntry{}});
+    QVERIFY(db.RecordDbClearDrawLog());
+    QVERIFY(db.RecordDbReadDrawLog(log));
+    QVERIFY(log.isEmpty());
+
+    // The two ways a mark can fail: not written at all, or written and reported failed.
+    db.RecordDbGoTo(1);
+    FaultInjection::setDatabaseFault(DatabaseFault::JournalWrite);
+    QVERIFY(!db.RecordDbMarkWinner(entry));
+    FaultInjection::setDatabaseFault(DatabaseFault::None);
+    QVERIFY(f.markedNames().isEmpty());
+    FaultInjection::setDatabaseFault(DatabaseFault::SyncAfterCommit);
+    QVERIFY(!db.RecordDbMarkWinner(entry));
+    FaultInjection::setDatabaseFault(DatabaseFault::None);
+    QCOMPARE(f.markedNames().size(), 1);
+    QVERIFY(db.RecordDbReadDrawLog(log));
+    QCOMPARE(log, QList<DrawLogEntry>{entry});
+}
+
+void DrawRecoveryTest::interruptedRoundCompletedAtNextStart_data()
+{
+    QTest::addColumn<bool>("roundEnded"); // else the program ends after two of three reveals
+    QTest::newRow("in the middle of the round") << false;
+    QTest::newRow("between the round end's two writes") << true;
+}
+
+void DrawRecoveryTest::interruptedRoundCompletedAtNextStart()
+{
+    QFETCH(bool, roundEnded);
+    StageFixture f;
+    prepare(f);
+    f.ctx.state.lastRoundItem = 5;
+    f.startRound(3); // 二等奖: three a round
+    f.rollAndPause();
+    if (roundEnded) {
+        // The count is saved, the board is not: as a kill between the two writes leaves them.
+        FaultInjection::failRenamesOnto({u"中奖名单.txt"_s});
+        f.revealUntilStopped();
+        QCOMPARE(f.ini(3, u"已抽名额"), QByteArray("3"));
+        FaultInjection::failRenamesOnto({});
+    } else {
+        revealWinners(f, 3, 2);
+    }
+    const QList<QByteArray> shown = roundWinners(f);
+    QCOMPARE(shown.size(), roundEnded ? 3 : 2);
+    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), kTitle);
+
+    startAgain(f);
+    const QByteArray board = boardOf(Gbk(u"二等奖"), shown);
+    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), board);
+    QCOMPARE(f.boardText(), board);
+    QCOMPARE(f.ini(3, u"已抽名额"), QByteArray::number(shown.size()));
+    QCOMPARE(f.ctx.state.prizeItems[2].已抽名额, shown.size());
+    QCOMPARE(f.stage->itemRadio(3)->caption(), Gbk(u" 二等奖(") + QByteArray::number(shown.size()) + "/8)");
+    const QList<QByteArray> marked = f.markedNames();
+    QCOMPARE(QSet<QByteArray>(marked.cbegin(), marked.cend()), QSet<QByteArray>(shown.cbegin(), shown.cend()));
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown[0].style, int(MsgStyle::Information));
+    QVERIFY(GbkToText(f.dialogs.shown[0].text).contains(u"中断"_s));
+    QVERIFY(drawLog(f).isEmpty());
+
+    // Nothing is left to do at the start after that.
+    startAgain(f);
+    QVERIFY(f.dialogs.shown.isEmpty());
+    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), board);
+}
+
+void DrawRecoveryTest::unsavedCountSavedAtNextRoundEnd()
+{
+    StageFixture f;
+    prepare(f);
+    FaultInjection::failRenamesOnto({u"setting.ini"_s});
+    f.runRound(2);
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown[0].style, int(MsgStyle::Stop));
+    QVERIFY(GbkToText(f.dialogs.shown[0].text).contains(u"“setting.ini”"_s));
+    QVERIFY(f.ini(2, u"已抽名额").isEmpty());
+    QVERIFY(ReadWholeFile(f.t.dir.boardFile()).contains(Gbk(u"\r\n\r\n2、"))); // the board was saved
+    QVERIFY(f.shown(u"按钮EX_开始"));
+
+    FaultInjection::failRenamesOnto({});
+    f.runRound(4);
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.ini(2, u"已抽名额"), QByteArray("2"));
+    QCOMPARE(f.ini(4, u"已抽名额"), QByteArray("4"));
+    QVERIFY(drawLog(f).isEmpty());
+}
+
+void DrawRecoveryTest::readFailureStopsTheReveal_data()
+{
+    QTest::addColumn<int>("winnersBefore"); // winners of the round drawn before the failure
+    QTest::addColumn<int>("countdown");     // the tick the read fails at
+    QTest::newRow("at the 80 % rule") << 0 << 1;
+    QTest::newRow("at the pick") << 0 << 0;
+    QTest::newRow("at the pick of the second winner") << 1 << 0;
+}
+
+void DrawRecoveryTest::readFailureStopsTheReveal()
+{
+    QFETCH(int, winnersBefore);
+    QFETCH(int, countdown);
+    StageFixture f;
+    prepare(f);
+    f.startRound(2); // two a round
+    f.rollAndPause();
+    revealWinners(f, 2, winnersBefore);
+    while (f.ctx.state.revealCountdown - 1 != countdown)
+        f.stage->OnRevealTick();
+    FaultInjection::setDatabaseFault(DatabaseFault::Read);
+    f.stage->OnRevealTick();
+    FaultInjection::setDatabaseFault(DatabaseFault::None);
+
+    // A stop box that says what failed, never the 80 % box; nobody more drawn.
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown[0].style, int(MsgStyle::Stop));
+    const QString text = GbkToText(f.dialogs.shown[0].text);
+    QVERIFY2(text.startsWith(u"读取参选人数据库失败"_s), qPrintable(text));
+    QCOMPARE(f.ctx.state.prizeItems[1].已抽名额, winnersBefore);
+    QCOMPARE(f.markedNames().size(), winnersBefore);
+    // The stage is ready again, the round's winners so far saved.
+    QCOMPARE(f.timer(u"时钟2")->period(), 0);
+    QVERIFY(f.shown(u"按钮EX_开始") && !f.shown(u"标签EX_过度状态"));
+    for (int k = 1; k <= 5; ++k)
+        QVERIFY(f.stage->itemRadio(k)->isEnabled());
+    QCOMPARE(f.ini(2, u"已抽名额"), winnersBefore ? QByteArray("1") : QByteArray());
+    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()).contains(Gbk(u"\r\n\r\n1、")), winnersBefore > 0);
+    QCOMPARE(text.contains(u"已保存"_s), winnersBefore > 0);
+
+    f.runRound(2);
+    QCOMPARE(f.ctx.state.prizeItems[1].已抽名额, winnersBefore + 2);
+    QCOMPARE(f.dialogs.shown.size(), 1);
+}
+
+void DrawRecoveryTest::failedMarkDrawsNobody()
+{
+    StageFixture f;
+    prepare(f);
+    f.startRound(5);
+    f.rollAndPause();
+    for (int i = 0; i < 3; ++i)
+        f.stage->OnRevealTick();
+    FaultInjection::setDatabaseFault(DatabaseFault::JournalWrite);
+    f.stage->OnRevealTick();
+    FaultInjection::setDatabaseFault(DatabaseFault::None);
+    // As the box says: nobody won, nobody is marked.
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown[0].style, int(MsgStyle::Stop));
+    QVERIFY(GbkToText(f.dialogs.shown[0].text).contains(u"没有中奖"_s));
+    QVERIFY(f.markedNames().isEmpty());
+    QCOMPARE(f.ctx.state.prizeItems[4].已抽名额, 0);
+    QCOMPARE(f.boardText(), kTitle);
+    QVERIFY(drawLog(f).isEmpty());
+    QVERIFY(f.shown(u"按钮EX_开始"));
+    QVERIFY(!f.stage->prizeBox(5)->isChecked());
+}
+
+void DrawRecoveryTest::markCommittedDespiteFailedSyncIsShown()
+{
+    StageFixture f;
+    prepare(f);
+    f.startRound(2);
+    f.rollAndPause();
+    for (int i = 0; i < 3; ++i)
+        f.stage->OnRevealTick();
+    FaultInjection::setDatabaseFault(DatabaseFault::SyncAfterCommit);
+    f.stage->OnRevealTick();
+    FaultInjection::setDatabaseFault(DatabaseFault::None);
+    // The mark stands, so the winner is shown and counted like any other.
+    QVERIFY(f.dialogs.shown.isEmpty());
+    const QList<QByteArray> marked = f.markedNames();
+    QCOMPARE(marked.size(), 1);
+    QCOMPARE(f.label(u"标签EX_幸运星")->caption(), marked[0]);
+    QCOMPARE(f.ctx.state.prizeItems[1].已抽名额, 1);
+    f.revealUntilStopped();
+    QCOMPARE(f.markedNames().size(), 2);
+    QCOMPARE(f.ini(2, u"已抽名额"), QByteArray("2"));
+}
+
+void DrawRecoveryTest::restartWhoseMarksFail_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("not written") << int(DatabaseFault::JournalWrite) << false;
+    QTest::newRow("written, reported failed") << int(DatabaseFault::SyncAfterCommit) << true;
+}
+
+void DrawRecoveryTest::restartWhoseMarksFail()
+{
+    QFETCH(int, fault);
+    QFETCH(bool, cleared);
+    StageFixture f;
+    prepare(f);
+    f.runRound(3);
+    const QByteArray board = ReadWholeFile(f.t.dir.boardFile());
+    FaultInjection::setDatabaseFault(DatabaseFault(fault));
+    f.stage->RestartDraw();
+    FaultInjection::setDatabaseFault(DatabaseFault::None);
+    // Either the restart goes on as usual, or it says so and changes nothing.
+    QCOMPARE(f.dialogs.shown.size(), cleared ? 0 : 1);
+    QCOMPARE(f.markedNames().size(), cleared ? 0 : 3);
+    QCOMPARE(f.ini(3, u"已抽名额"), cleared ? QByteArray() : QByteArray("3"));
+    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), cleared ? kTitle : board);
+    QCOMPARE(f.ctx.state.prizeItems[2].已抽名额, cleared ? 0 : 3);
+}
+
+void DrawRecoveryTest::failedRestart_data()
+{
+    QTest::addColumn<bool>("startAgain"); // else the operator presses the restart once more
+    QTest::newRow("restart pressed again") << false;
+    QTest::newRow("program started again") << true;
+}
+
+void DrawRecoveryTest::failedRestart()
+{
+    QFETCH(bool, startAgain);
+    StageFixture f;
+    prepare(f);
+    f.runRound(3);
+    FaultInjection::failRenamesOnto({u"setting.ini"_s});
+    f.stage->RestartDraw();
+    FaultInjection::failRenamesOnto({});
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown[0].style, int(MsgStyle::Stop));
+    QVERIFY(GbkToText(f.dialogs.shown[0].text).contains(u"“setting.ini”"_s));
+    // The stage shows the restart as done; the file still has the count.
+    QVERIFY(f.markedNames().isEmpty());
+    QCOMPARE(f.ctx.state.prizeItems[2].已抽名额, 0);
+    QCOMPARE(f.stage->itemRadio(3)->caption(), Gbk(u" 二等奖(0/8)"));
+    QCOMPARE(f.ini(3, u"已抽名额"), QByteArray("3"));
+
+    f.dialogs.shown.clear();
+    if (startAgain) {
+        ::startAgain(f);
+        QCOMPARE(f.dialogs.shown.size(), 1);
+        QCOMPARE(f.dialogs.shown[0].style, int(MsgStyle::Information));
+    } else {
+        f.stage->RestartDraw();
+        QVERIFY(f.dialogs.shown.isEmpty());
+    }
+    QVERIFY(!ReadWholeFile(f.t.dir.settingsFile()).contains(Gbk(u"已抽名额")));
+    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), kTitle);
+    QCOMPARE(f.ctx.state.prizeItems[2].已抽名额, 0);
+    QVERIFY(drawLog(f).isEmpty());
+}
+
+QTEST_MAIN(DrawRecoveryTest)
+#include "test_draw_recovery.moc"
