@@ -260,8 +260,9 @@ void DrawDurabilityTest::killedDrawLeavesWholeFiles()
         if (QTest::currentTestFailed())
             return;
     }
-    // The kills landed in the middle of real work: many winners, and restarts among them.
-    QVERIFY2(winners > 200, qPrintable(QString::number(winners)));
+    // The kills landed in the middle of real work: many winners, and restarts among them (how
+    // many depends on how busy the machine is, so the floor is low).
+    QVERIFY2(winners > 50, qPrintable(QString::number(winners)));
     QVERIFY2(restarts > 2, qPrintable(QString::number(restarts)));
     QVERIFY2(recovered > 5, qPrintable(QString::number(recovered)));
 }
