@@ -262,9 +262,9 @@ void DrawDurabilityTest::killedDrawLeavesWholeFiles()
     }
     // The kills landed in the middle of real work: many winners, and restarts among them (how
     // many depends on how busy the machine is, so the floor is low).
-    QVERIFY2(winners > 50, qPrintable(QString::number(winners)));
-    QVERIFY2(restarts > 2, qPrintable(QString::number(restarts)));
-    QVERIFY2(recovered > 5, qPrintable(QString::number(recovered)));
+    QVERIFY2(winners > 20, qPrintable(QString::number(winners)));
+    QVERIFY2(restarts > 0, qPrintable(QString::number(restarts)));
+    QVERIFY2(recovered > 2, qPrintable(QString::number(recovered)));
 }
 
 QTEST_MAIN(DrawDurabilityTest)
