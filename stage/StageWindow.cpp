@@ -559,6 +559,7 @@ void StageWindow::endRound(int k, const QByteArray& winner)
         ctx_.dialogs.ShowMessageBox(Gbk(u"无法保存文件“") + TextToGbk(file) +
                                         Gbk(u"”，本轮结果仍显示在舞台上，请检查磁盘后再试。"),
                                     MsgStyle::Stop);
+    applyPendingReload();
 }
 
 // ---- Restart ------------------------------------------------------------------------
@@ -587,4 +588,5 @@ void StageWindow::RestartDraw()
         itemRadio(k)->setEnabled(true);
     WriteWholeFile(ctx_.dir.boardFile(), board_->text());
     ctx_.sound.Mp3Play(-1, ctx_.dir.backMusicFile());
+    applyPendingReload();
 }

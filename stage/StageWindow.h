@@ -32,6 +32,11 @@ public:
     void OnStageCreated();
     // Reads "setting.ini" and "中奖名单.txt" into the prize items, modes and components.
     void ReloadDrawSettings();
+    // A settings save: reloads at once when no round is under way, otherwise once the round
+    // has ended or the draw restarted, since a reload in mid-round would put the file's drawn
+    // count and board, which lack the round's winners, in place of the stage's.
+    void ReloadWhenIdle();
+    bool reloadPending() const { return reloadPending_; }
 
     // Draw start, rolling and pause.
     void OnItemRadio1Clicked() { selectItem(1); }
@@ -75,6 +80,9 @@ private:
     void stopForWantOfCandidates();
     void playDrawTune();
     void setRadioCaption(int item);
+    bool isIdle() const;
+    bool filesHoldStage() const;
+    void applyPendingReload();
     QByteArray itemSection(int item) const;
 
     StageContext& ctx_;
@@ -100,4 +108,5 @@ private:
     QMenu* menu_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     QSize layoutSize_; // the size the children were last laid out for
+    bool reloadPending_ = false;
 };
