@@ -518,7 +518,6 @@ EditboxEx::EditboxEx(QWidget* parent) : QWidget(parent), edit_(new BoxEditor(thi
     )"_s);
     edit_->installEventFilter(this);
     setFocusProxy(edit_);
-    setFocusPolicy(Qt::ClickFocus); // a click on the panel's margin focuses the editor
     setAttribute(Qt::WA_InputMethodEnabled);
     connect(edit_, &QPlainTextEdit::textChanged, this, [this] {
         if (!multiLine_)
@@ -584,6 +583,14 @@ void EditboxEx::placeEditor()
 }
 
 void EditboxEx::resizeEvent(QResizeEvent*) { placeEditor(); }
+
+void EditboxEx::mousePressEvent(QMouseEvent* e)
+{
+    // The panel's margin is part of the box.
+    if (IsLeftPress(e) && edit_->isEnabled())
+        edit_->setFocus(Qt::MouseFocusReason);
+    e->ignore();
+}
 
 void EditboxEx::keyPressEvent(QKeyEvent* e) { forwardKey(e); }
 

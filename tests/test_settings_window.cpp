@@ -95,6 +95,7 @@ class SettingsWindowTest : public QObject {
     Q_OBJECT
   private slots:
     void builtFromItsTable();
+    void rendersOnItsOwnBackground();
     void firstUseResetThenSave();
     void optionsMatchExactTexts_data();
     void optionsMatchExactTexts();
@@ -148,6 +149,27 @@ void SettingsWindowTest::builtFromItsTable() {
     QCOMPARE(f.box(u"编辑框EX_名额4"_s)->font().bold(), false);
     QCOMPARE(f.button(u"按钮EX_重置默认"_s)->caption(), Gbk(u"测试设置"));
     QCOMPARE(f.control<LabelEx>(u"标签EX5"_s)->caption(), Gbk(u"设置主题标语（30字以内）"));
+}
+
+void SettingsWindowTest::rendersOnItsOwnBackground() {
+    SettingsFixture f;
+    f.writeDefaultSettings();
+    SettingsWindow* w = f.open();
+    f.radio(u"单选框EX_姓名"_s)->setChecked(true);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QImage shot = w->grab().toImage();
+    if (const QByteArray path = qgetenv("JUBILOR_SETTINGS_SNAPSHOT"); !path.isEmpty())
+        shot.save(QString::fromLocal8Bit(path));
+
+    const QImage background = Media::settingsBackground();
+    QCOMPARE(background.size(), QSize(460, 460));
+    QCOMPARE(shot.pixel(455, 300), background.pixel(455, 300)); // no control there
+    // The item names are shown whole in their narrow boxes.
+    for (int row = 0; row < 5; ++row) {
+        const EditboxEx* name = f.box(u"编辑框EX_奖项"_s + QString::number(row));
+        QVERIFY(QFontMetrics(name->editor()->font()).horizontalAdvance(GbkToText(name->text())) <=
+                name->editor()->width());
+    }
 }
 
 void SettingsWindowTest::firstUseResetThenSave() {
@@ -519,15 +541,6 @@ void SettingsWindowTest::wiring() {
     StageWindow* stage = f.openStage();
     SettingsWindow* w = f.open();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    if (qEnvironmentVariableIsSet("SHOT")) {
-        f.box(u"编辑框EX_奖项1"_s)->editor()->setFocus();
-        f.radio(u"单选框EX_姓名"_s)->setChecked(true);
-        f.control<LabelEx>(u"标签EX_提示"_s)
-            ->setCaption(Gbk(u"设置已保存。舞台正在抽奖，本轮结束后即采用新设置。"));
-        w->grab().save(qEnvironmentVariable("SHOT"));
-        f.control<LabelEx>(u"标签EX_提示"_s)->setCaption({});
-    }
-
     // Typing replaces a box's text: a click focuses it, then the keys go in.
     for (int row = 0; row < 5; ++row) {
         for (const QString& prefix : kRowBoxes) {
