@@ -672,6 +672,8 @@ void TestKit::singleLineEditTakesTypingAndPaste()
     next->setGeometry(20, 70, 160, 30);
     next->setMultiLine(false);
     window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
     // A click, on the panel's margin too, focuses it; keys sent to the box reach the text.

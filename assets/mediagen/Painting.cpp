@@ -214,6 +214,23 @@ void paintTitleBand(QPainter& p, int width, int bar) {
     p.drawLine(QPointF(0, bar + 0.5), QPointF(width, bar + 0.5));
 }
 
+// Darkens the edges from `clearTo` of the radius outwards.
+void paintVignette(QPainter& p, const QRect& area, double radius, double clearTo, int alpha) {
+    QRadialGradient vignette(QRectF(area).center(), radius);
+    vignette.setColorAt(clearTo, QColor(0, 0, 0, 0));
+    vignette.setColorAt(1, QColor(20, 0, 0, alpha));
+    p.fillRect(area, vignette);
+}
+
+// A thin double gold frame, the inner line `gap` pixels inside the outer one.
+void paintDoubleFrame(QPainter& p, const QRectF& outer, double gap) {
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(236, 186, 84, 120), 1.5));
+    p.drawRect(outer);
+    p.setPen(QPen(QColor(236, 186, 84, 60), 1.0));
+    p.drawRect(outer.adjusted(gap, gap, -gap, -gap));
+}
+
 } // namespace
 
 void requireCjkFont() {
@@ -282,21 +299,13 @@ QImage stageBackground() {
     paintLantern(p, 898, bar, 70, 58, 74);
     paintLantern(p, 832, bar, 46, 40, 52);
 
-    QRadialGradient vignette(QPointF(W / 2.0, H / 2.0), 620);
-    vignette.setColorAt(0.55, QColor(0, 0, 0, 0));
-    vignette.setColorAt(1, QColor(20, 0, 0, 130));
-    p.fillRect(image.rect(), vignette);
+    paintVignette(p, image.rect(), 620, 0.55, 130);
 
     paintTitleBand(p, W, bar);
     p.setPen(QPen(QColor(236, 186, 84, 90), 1.0));
     p.drawLine(QPointF(0, bar + 3.5), QPointF(W, bar + 3.5));
 
-    // A thin double gold frame.
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(236, 186, 84, 120), 1.5));
-    p.drawRect(QRectF(7.5, bar + 9.5, W - 15, H - bar - 17));
-    p.setPen(QPen(QColor(236, 186, 84, 60), 1.0));
-    p.drawRect(QRectF(11.5, bar + 13.5, W - 23, H - bar - 25));
+    paintDoubleFrame(p, QRectF(7.5, bar + 9.5, W - 15, H - bar - 17), 4);
     return image;
 }
 
@@ -346,18 +355,11 @@ QImage settingsBackground() {
         p.restore();
     }
 
-    QRadialGradient vignette(QPointF(W / 2.0, H / 2.0), 340);
-    vignette.setColorAt(0.6, QColor(0, 0, 0, 0));
-    vignette.setColorAt(1, QColor(20, 0, 0, 120));
-    p.fillRect(image.rect(), vignette);
+    paintVignette(p, image.rect(), 340, 0.6, 120);
 
     paintTitleBand(p, W, bar);
 
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(236, 186, 84, 120), 1.5));
-    p.drawRect(QRectF(5.5, bar + 5.5, W - 11, H - bar - 11));
-    p.setPen(QPen(QColor(236, 186, 84, 60), 1.0));
-    p.drawRect(QRectF(8.5, bar + 8.5, W - 17, H - bar - 17));
+    paintDoubleFrame(p, QRectF(5.5, bar + 5.5, W - 11, H - bar - 11), 3);
     return image;
 }
 
