@@ -11,8 +11,9 @@
 #include "stage/StageWindow.h"
 
 #include <QGuiApplication>
-#include <QIcon>
 #include <QScreen>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -20,11 +21,17 @@ namespace {
 const char16_t* const kRowBoxPrefixes[4] = {u"编辑框EX_奖项", u"编辑框EX_名额", u"编辑框EX_单次名额",
                                             u"编辑框EX_奖品"};
 
-const char16_t kHelpText[] = u"  1、单项奖不重复被点选是指在一个奖项中（如：一等奖）参选人不会重复中奖。\r\n"
-                             u"  "
-                             u"2、全部奖项不重复被点选是指在所有奖项中参选人不会重复中奖（如某某已中任一奖奖"
-                             u"项，后面抽奖则不会再次中奖）。\r\n"
-                             u"  3、奖项名称也是可以修改的（如：金奖、银奖、参与奖等）。";
+// clang-format off
+const char16_t kHelpText[] =
+    u"  1、单项奖不重复被点选是指在一个奖项中（如：一等奖）参选人不会重复中奖。\r\n"
+    u"  2、全部奖项不重复被点选是指在所有奖项中参选人不会重复中奖（如某某已中任一奖奖项，后面抽奖则不会再次中奖）。\r\n"
+    u"  3、奖项名称也是可以修改的（如：金奖、银奖、参与奖等）。";
+const char16_t kSaveFailed[] =
+    u"无法写入“setting.ini”，设置没有全部保存。请检查该文件是否只读、磁盘是否已满，然后再保存一次。";
+const char16_t kResetFailed[] =
+    u"无法写入“setting.ini”，已抽名额没有清除。请检查该文件是否只读、磁盘是否已满。";
+const char16_t kSavedForLater[] = u"设置已保存。舞台正在抽奖，本轮结束后即采用新设置。";
+// clang-format on
 } // namespace
 
 SettingsWindow::SettingsWindow(StageContext& context, QWidget* parent) : WindowEx(parent), ctx_(context) {
@@ -128,6 +135,7 @@ void SettingsWindow::LoadSettingsWindow() {
 
 void SettingsWindow::SaveSettings() {
     const QString ini = ctx_.dir.settingsFile();
+    // Stops at the first write that fails: the others would fail alike.
     bool written = true;
     for (const BoxBinding& b : rows_)
         written = written && IniWriteKey(ini, b.section, b.key, b.box->text());
@@ -141,10 +149,7 @@ void SettingsWindow::SaveSettings() {
 
     note_->setCaption({});
     if (!written)
-        ctx_.dialogs.ShowMessageBox(
-            Gbk(u"无法写入“setting."
-                u"ini”，设置没有全部保存。请检查该文件是否只读、磁盘是否已满，然后再保存一次。"),
-            MsgStyle::Stop);
+        ctx_.dialogs.ShowMessageBox(Gbk(kSaveFailed), MsgStyle::Stop);
 
     // The stage shows what the file holds, also after a partial write.
     StageWindow* stage = ctx_.windows ? ctx_.windows->window<StageWindow>(ProgramWindow::Stage) : nullptr;
@@ -152,7 +157,7 @@ void SettingsWindow::SaveSettings() {
         return; // the stage reads the file when it is next loaded
     stage->ReloadWhenIdle();
     if (written && stage->reloadPending())
-        note_->setCaption(Gbk(u"设置已保存。舞台正在抽奖，本轮结束后即采用新设置。"));
+        note_->setCaption(Gbk(kSavedForLater));
 }
 
 void SettingsWindow::ResetSettingsDefaults() {
@@ -161,16 +166,13 @@ void SettingsWindow::ResetSettingsDefaults() {
     showChoice(options_[0], d.noRepeat);
     showChoice(options_[1], d.display);
     showChoice(options_[2], d.speed);
-    // The default slogan went in with the texts; what follows touches the file.
     const QString ini = ctx_.dir.settingsFile();
     bool deleted = true;
     for (int item = 1; item <= 5; ++item)
         deleted = IniDeleteKey(ini, ItemSection(item), Keys().已抽名额) && deleted;
     note_->setCaption({});
     if (!deleted)
-        ctx_.dialogs.ShowMessageBox(
-            Gbk(u"无法写入“setting.ini”，已抽名额没有清除。请检查该文件是否只读、磁盘是否已满。"),
-            MsgStyle::Stop);
+        ctx_.dialogs.ShowMessageBox(Gbk(kResetFailed), MsgStyle::Stop);
 }
 
 void SettingsWindow::ShowSettingsHelp() {
