@@ -27,7 +27,7 @@ const char16_t kHelpText[] =
     u"  2、全部奖项不重复被点选是指在所有奖项中参选人不会重复中奖（如某某已中任一奖奖项，后面抽奖则不会再次中奖）。\r\n"
     u"  3、奖项名称也是可以修改的（如：金奖、银奖、参与奖等）。";
 const char16_t kSaveFailed[] =
-    u"无法写入“setting.ini”，设置没有全部保存。请检查该文件是否只读、磁盘是否已满，然后再保存一次。";
+    u"无法写入“setting.ini”，设置没有保存。请检查该文件是否只读、磁盘是否已满，然后再保存一次。";
 const char16_t kResetFailed[] =
     u"无法写入“setting.ini”，已抽名额没有清除。请检查该文件是否只读、磁盘是否已满。";
 const char16_t kSavedForLater[] = u"设置已保存。舞台正在抽奖，本轮结束后即采用新设置。";
@@ -134,30 +134,34 @@ void SettingsWindow::LoadSettingsWindow() {
 }
 
 void SettingsWindow::SaveSettings() {
-    const QString ini = ctx_.dir.settingsFile();
-    // Stops at the first write that fails: the others would fail alike.
-    bool written = true;
+    // The keys in the order a save writes them, stored in one go: a save that fails leaves
+    // the file as it was rather than half of it new.
+    QList<IniEntry> entries;
     for (const BoxBinding& b : rows_)
-        written = written && IniWriteKey(ini, b.section, b.key, b.box->text());
+        entries.append({b.section, b.key, b.box->text()});
     for (const OptionBinding& option : options_) {
         const auto checked = std::find_if(option.choices.begin(), option.choices.end(),
                                           [](const auto& choice) { return choice.first->isChecked(); });
         if (checked != option.choices.end())
-            written = written && IniWriteKey(ini, Keys().抽奖, option.key, checked->second);
+            entries.append({Keys().抽奖, option.key, checked->second});
     }
-    written = written && IniWriteKey(ini, slogan_.section, slogan_.key, slogan_.box->text());
+    entries.append({slogan_.section, slogan_.key, slogan_.box->text()});
+    const bool written = IniWriteKeys(ctx_.dir.settingsFile(), entries);
 
-    note_->setCaption({});
+    clearNote();
     if (!written)
         ctx_.dialogs.ShowMessageBox(Gbk(kSaveFailed), MsgStyle::Stop);
 
-    // The stage shows what the file holds, also after a partial write.
+    // The stage shows what the file holds.
     StageWindow* stage = ctx_.windows ? ctx_.windows->window<StageWindow>(ProgramWindow::Stage) : nullptr;
     if (!stage)
         return; // the stage reads the file when it is next loaded
     stage->ReloadWhenIdle();
-    if (written && stage->reloadPending())
+    if (written && stage->reloadPending()) {
         note_->setCaption(Gbk(kSavedForLater));
+        connect(stage, &StageWindow::pendingReloadDone, this, &SettingsWindow::clearNote,
+                Qt::UniqueConnection);
+    }
 }
 
 void SettingsWindow::ResetSettingsDefaults() {
@@ -170,9 +174,13 @@ void SettingsWindow::ResetSettingsDefaults() {
     bool deleted = true;
     for (int item = 1; item <= 5; ++item)
         deleted = IniDeleteKey(ini, ItemSection(item), Keys().已抽名额) && deleted;
-    note_->setCaption({});
+    clearNote();
     if (!deleted)
         ctx_.dialogs.ShowMessageBox(Gbk(kResetFailed), MsgStyle::Stop);
+}
+
+void SettingsWindow::clearNote() {
+    note_->setCaption({});
 }
 
 void SettingsWindow::ShowSettingsHelp() {

@@ -49,6 +49,7 @@ class SettingsWindow : public WindowEx {
     void bindControls();
     void connectHandlers();
     void putDefaultTexts();
+    void clearNote();
     // Checks the radio that stands for the value and clears the others; a value no radio
     // stands for leaves them all as they are.
     static void showChoice(const OptionBinding& option, const QByteArray& value);

@@ -32,4 +32,5 @@ void StageWindow::applyPendingReload() {
         return;
     reloadPending_ = false;
     ReloadDrawSettings();
+    emit pendingReloadDone();
 }

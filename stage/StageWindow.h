@@ -38,6 +38,12 @@ public:
     void ReloadWhenIdle();
     bool reloadPending() const { return reloadPending_; }
 
+signals:
+    // A reload that waited for the round has run.
+    void pendingReloadDone();
+
+public:
+
     // Draw start, rolling and pause.
     void OnItemRadio1Clicked() { selectItem(1); }
     void OnItemRadio2Clicked() { selectItem(2); }

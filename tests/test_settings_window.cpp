@@ -404,6 +404,7 @@ void SettingsWindowTest::saveDuringDraw() {
 
     // The round ended whole, then the stage took the saved settings.
     QVERIFY(!f.stage->reloadPending());
+    QVERIFY(f.control<LabelEx>(u"标签EX_提示"_s)->caption().isEmpty());
     QCOMPARE(f.markedNames().size(), 3);
     QCOMPARE(f.ini(3, u"已抽名额"), QByteArray("5"));
     QCOMPARE(f.ctx.state.prizeItems[2].已抽名额, 5);
