@@ -82,8 +82,11 @@ void Type(QWidget* w, const QString& text) {
     QApplication::sendEvent(w, &commit);
 }
 
+// A click at a point of the widget, routed by its window as a pointer's is.
 void Click(QWidget* w, QPoint at = {}) {
-    QTest::mouseClick(w, Qt::LeftButton, {}, at.isNull() ? w->rect().center() : at);
+    QWidget* window = w->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      w->mapTo(window, at.isNull() ? w->rect().center() : at));
 }
 
 const QString kRowBoxes[4] = {u"编辑框EX_奖项"_s, u"编辑框EX_名额"_s, u"编辑框EX_单次名额"_s,
