@@ -4,6 +4,7 @@
 #include "platform/Random.h"
 #include "platform/RecordDb.h"
 #include "platform/Sound.h"
+#include "settings/SettingsWindow.h"
 #include "stage/StageWindow.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ int ProgramEntry()
     WindowLoader windows;
     StageContext context{ProgramDir(RunDirectory()), db, sound, random, dialogs, InitGlobals(), {}, &windows};
     windows.define(ProgramWindow::Stage, [&context] { return StageWindow::Load(context); });
+    windows.define(ProgramWindow::Settings, [&context] { return SettingsWindow::Load(context); });
 
     if (!windows.LoadWindow(ProgramWindow::Stage))
         return 0;

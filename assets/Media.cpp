@@ -66,6 +66,11 @@ QImage stageBackground() {
     return image;
 }
 
+QImage settingsBackground() {
+    static const QImage image = readImage(QStringLiteral("settingsBackground.png"));
+    return image;
+}
+
 QList<QImage> startFaces() {
     static const QList<QImage> faces = readFaces(QStringLiteral("start_"));
     return faces;

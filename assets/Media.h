@@ -15,6 +15,7 @@ QByteArray stageIcon();    // ICO, one 32 x 32 32-bit image stored as PNG, 2,209
 
 // The stage's skin.
 QImage stageBackground();     // 960 x 540
+QImage settingsBackground();  // 460 x 460
 QList<QImage> startFaces();   // four 200 x 200 faces: normal, hover, pressed, disabled
 QList<QImage> pauseFaces();   // the same for Pause
 QByteArray muteIcon();        // 64 x 64 PNG: shown while sound is on

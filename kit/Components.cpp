@@ -4,15 +4,17 @@
 #include "kit/Paint.h"
 #include "platform/Picture.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QTextCursor>
-#include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
@@ -473,11 +475,36 @@ void RadiobuttonsEx::mouseReleaseEvent(QMouseEvent* e)
 
 // ---- EditboxEx
 
-EditboxEx::EditboxEx(QWidget* parent) : QWidget(parent), edit_(new QPlainTextEdit(this))
+namespace {
+// The editor inside EditboxEx; in a single-line box, text that arrives with line breaks
+// (paste, drop) arrives as one line.
+class BoxEditor : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    bool singleLine = false;
+
+protected:
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        if (!singleLine || !source->hasText()) {
+            QPlainTextEdit::insertFromMimeData(source);
+            return;
+        }
+        QString text = source->text();
+        text.replace(u"\r\n"_s, u" "_s);
+        text.replace(u'\r', u' ');
+        text.replace(u'\n', u' ');
+        text.replace(QChar::LineSeparator, u' ');
+        text.replace(QChar::ParagraphSeparator, u' ');
+        insertPlainText(text);
+    }
+};
+
+constexpr int kEditLeft = 6, kEditRight = 4, kEditTopBottom = 5;
+} // namespace
+
+EditboxEx::EditboxEx(QWidget* parent) : QWidget(parent), edit_(new BoxEditor(this))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 5, 4, 5);
-    layout->addWidget(edit_);
     edit_->setFrameShape(QFrame::NoFrame);
     edit_->viewport()->setAutoFillBackground(false);
     edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -492,6 +519,12 @@ EditboxEx::EditboxEx(QWidget* parent) : QWidget(parent), edit_(new QPlainTextEdi
     )"_s);
     edit_->installEventFilter(this);
     setFocusProxy(edit_);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    connect(edit_, &QPlainTextEdit::textChanged, this, [this] {
+        if (!multiLine_)
+            placeEditor();
+    });
+    placeEditor();
 }
 
 QByteArray EditboxEx::text() const
@@ -527,9 +560,68 @@ void EditboxEx::setReadOnly(bool ro) { edit_->setReadOnly(ro); }
 void EditboxEx::setMultiLine(bool multi)
 {
     multiLine_ = multi;
+    static_cast<BoxEditor*>(edit_)->singleLine = !multi;
     edit_->setLineWrapMode(multi ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     edit_->setVerticalScrollBarPolicy(multi ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    edit_->setTabChangesFocus(!multi);
+    edit_->document()->setDocumentMargin(multi ? 4 : 0);
+    placeEditor();
 }
+
+void EditboxEx::placeEditor()
+{
+    QRect area = rect().adjusted(kEditLeft, kEditTopBottom, -kEditRight, -kEditTopBottom);
+    if (!multiLine_) {
+        // A line that is wider than the box is painted smaller, as far as 70 %, before it
+        // scrolls: a short name stays whole in a narrow box.
+        QFont f = font();
+        const int room = area.width() - 2; // the cursor
+        const int needed = QFontMetrics(f).horizontalAdvance(edit_->toPlainText());
+        if (needed > room && room > 0) {
+            const int full = QFontInfo(f).pixelSize();
+            f.setPixelSize(qMax(full * 7 / 10, full * room / needed));
+        }
+        if (edit_->font() != f)
+            edit_->setFont(f);
+        // Exactly one line tall, in the middle: the line neither clips nor scrolls away.
+        const int line = QFontMetrics(f).lineSpacing();
+        area.setTop(qMax(0, (height() - line) / 2));
+        area.setHeight(qMin(line, height()));
+    } else if (edit_->font() != font()) {
+        edit_->setFont(font());
+    }
+    edit_->setGeometry(area);
+}
+
+void EditboxEx::resizeEvent(QResizeEvent*) { placeEditor(); }
+
+void EditboxEx::mousePressEvent(QMouseEvent* e)
+{
+    // The panel's margin is part of the box.
+    if (IsLeftPress(e) && edit_->isEnabled())
+        edit_->setFocus(Qt::MouseFocusReason);
+    e->ignore();
+}
+
+void EditboxEx::keyPressEvent(QKeyEvent* e) { forwardKey(e); }
+
+void EditboxEx::keyReleaseEvent(QKeyEvent* e) { forwardKey(e); }
+
+void EditboxEx::forwardKey(QKeyEvent* e)
+{
+    // A key the editor leaves comes back up through this box: it goes on to the ancestors
+    // from inside the forwarding, so here it ends.
+    if (forwarding_) {
+        e->ignore();
+        return;
+    }
+    forwarding_ = true;
+    QCoreApplication::sendEvent(edit_, e);
+    forwarding_ = false;
+    e->accept();
+}
+
+void EditboxEx::inputMethodEvent(QInputMethodEvent* e) { QCoreApplication::sendEvent(edit_, e); }
 
 void EditboxEx::paintEvent(QPaintEvent*)
 {
@@ -545,7 +637,7 @@ void EditboxEx::changeEvent(QEvent* e)
 {
     // The editor's style sheet stops the font from propagating by itself.
     if (e->type() == QEvent::FontChange)
-        edit_->setFont(font());
+        placeEditor();
     QWidget::changeEvent(e);
 }
 

@@ -195,7 +195,7 @@ private:
 };
 
 // A text box on a rounded, semi-transparent panel; multi-line by default. Line ends read
-// as "\r\n".
+// as "\r\n". Keys sent to the box go to its editor, as they do once a click has focused it.
 class EditboxEx : public QWidget {
     Q_OBJECT
 public:
@@ -207,16 +207,26 @@ public:
     bool isReadOnly() const;
     void setReadOnly(bool ro);
     bool isMultiLine() const { return multiLine_; }
-    // Single-line: no wrapping, no scroll bars, Enter inserts nothing.
+    // Single-line: one line, vertically centred, no wrapping or scroll bars; Enter inserts
+    // nothing, Tab moves on to the next box, and pasted or dropped line breaks become blanks.
     void setMultiLine(bool multi);
     QPlainTextEdit* editor() const { return edit_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void changeEvent(QEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    void keyReleaseEvent(QKeyEvent*) override;
+    void inputMethodEvent(QInputMethodEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void placeEditor();
+    void forwardKey(QKeyEvent* e);
+
     QPlainTextEdit* edit_;
     bool multiLine_ = true;
+    bool forwarding_ = false;
 };

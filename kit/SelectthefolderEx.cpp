@@ -7,7 +7,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
-SelectthefolderEx::SelectthefolderEx(QWidget* parent) : QWidget(parent) {}
+SelectthefolderEx::SelectthefolderEx(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true); // the tab under the pointer lights up
+}
 
 QWidget* SelectthefolderEx::addPage(const QByteArray& gbkCaption) {
     auto* page = new QWidget(this);
@@ -37,6 +39,13 @@ int SelectthefolderEx::tabHeight() const {
     return QFontMetrics(font()).height() + 8;
 }
 
+int SelectthefolderEx::tabAt(QPoint at) const {
+    for (int i = 0; i < pages_.size(); ++i)
+        if (tabRect(i).contains(at))
+            return i;
+    return -1;
+}
+
 QRect SelectthefolderEx::tabRect(int index) const {
     if (index < 0 || index >= pages_.size())
         return {};
@@ -46,16 +55,24 @@ QRect SelectthefolderEx::tabRect(int index) const {
 }
 
 void SelectthefolderEx::placePages() {
-    // Pages fill the whole control, so components keep the places they were given within it;
-    // the tab strip is drawn over the top of every page.
+    // Pages fill the whole control, so components keep the places they were given within it.
+    // The tab strip is left out of each page's mask: it is drawn, clicked and hovered here.
+    const QRegion below = QRegion(rect()).subtracted(QRegion(0, 0, width(), tabHeight()));
     for (QWidget* page : pages_) {
         page->setGeometry(rect());
+        page->setMask(below);
         page->lower();
     }
 }
 
 void SelectthefolderEx::resizeEvent(QResizeEvent*) {
     placePages();
+}
+
+void SelectthefolderEx::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::FontChange)
+        placePages(); // the strip's height follows the font
+    QWidget::changeEvent(e);
 }
 
 void SelectthefolderEx::paintEvent(QPaintEvent*) {
@@ -71,21 +88,39 @@ void SelectthefolderEx::paintEvent(QPaintEvent*) {
         QPainterPath path;
         path.addRoundedRect(tab.adjusted(0, 0, 0, 6), 6, 6);
         p.setPen(QPen(QColor(255, 214, 96, current ? 230 : 120), 1.2));
-        p.setBrush(current ? QColor(150, 10, 10, 235) : QColor(70, 0, 0, 170));
+        const bool lit = !current && i == hover_ && isEnabled();
+        p.setBrush(current ? QColor(150, 10, 10, 235) : lit ? QColor(110, 4, 4, 200) : QColor(70, 0, 0, 170));
         p.drawPath(path.intersected([&] {
             QPainterPath clip;
             clip.addRect(tab);
             return clip;
         }()));
         DrawShadowedText(p, tab.toRect(), Qt::AlignCenter, PaintedText(captions_[i]),
-                         current ? kGold : kCream);
+                         !isEnabled() ? kGreyed
+                         : current    ? kGold
+                                      : kCream);
     }
 }
 
 void SelectthefolderEx::mousePressEvent(QMouseEvent* e) {
-    if (!IsLeftPress(e))
+    const int tab = tabAt(e->position().toPoint());
+    if (!IsLeftPress(e) || tab < 0) {
+        e->ignore();
         return;
-    for (int i = 0; i < pages_.size(); ++i)
-        if (tabRect(i).contains(e->position().toPoint()))
-            setCurrentIndex(i);
+    }
+    setCurrentIndex(tab);
+}
+
+void SelectthefolderEx::mouseMoveEvent(QMouseEvent* e) {
+    const int tab = tabAt(e->position().toPoint());
+    if (tab == hover_)
+        return;
+    hover_ = tab;
+    setCursor(tab >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    update(0, 0, width(), tabHeight());
+}
+
+void SelectthefolderEx::leaveEvent(QEvent*) {
+    hover_ = -1;
+    update(0, 0, width(), tabHeight());
 }

@@ -21,13 +21,18 @@ class SelectthefolderEx : public QWidget {
     // Where page `index`'s tab is drawn; a click there shows the page.
     QRect tabRect(int index) const;
     int tabHeight() const;
+    // The tab under a point, or -1.
+    int tabAt(QPoint at) const;
   signals:
     void currentChanged(int index);
 
   protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void leaveEvent(QEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    void changeEvent(QEvent*) override;
 
   private:
     void placePages();
@@ -35,4 +40,5 @@ class SelectthefolderEx : public QWidget {
     QList<QWidget*> pages_;
     QList<QByteArray> captions_;
     int current_ = -1;
+    int hover_ = -1;
 };

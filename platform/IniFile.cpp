@@ -158,6 +158,25 @@ bool IniWriteKey(const QString& file, const QByteArray& section, const QByteArra
     });
 }
 
+bool IniWriteKeys(const QString& file, const QList<IniEntry>& entries) {
+    QList<IniEntry> clean;
+    for (const IniEntry& e : entries) {
+        const auto sec = CleanName(e.section, false);
+        const auto name = CleanName(e.key, true);
+        if (!sec || !name)
+            return false;
+        QByteArray line = e.value;
+        line.replace('\r', ' ').replace('\n', ' ');
+        clean.append({*sec, *name, line});
+    }
+    return Update(file, [&](Ini& ini) {
+        for (const IniEntry& e : clean)
+            if (ini.SetValue(e.section.constData(), e.key.constData(), e.value.constData()) < 0)
+                return -1;
+        return 1;
+    });
+}
+
 bool IniDeleteKey(const QString& file, const QByteArray& section, const QByteArray& key) {
     const auto sec = CleanName(section, false);
     const auto name = CleanName(key, true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // INI files of the usual form, in GBK bytes. Sections, keys and values are raw bytes.
@@ -13,6 +14,13 @@ QByteArray IniReadKey(const QString& file, const QByteArray& section, const QByt
 // The file is replaced atomically. False when it could not be written.
 bool IniWriteKey(const QString& file, const QByteArray& section, const QByteArray& key,
                  const QByteArray& value);
+
+struct IniEntry {
+    QByteArray section, key, value;
+};
+// Writes the keys in order, as IniWriteKey does one, in a single replacement of the file:
+// either all of them are stored or the file stays as it was.
+bool IniWriteKeys(const QString& file, const QList<IniEntry>& entries);
 
 // Deletes one key; the sections and the other keys stay. A missing key or file changes nothing.
 bool IniDeleteKey(const QString& file, const QByteArray& section, const QByteArray& key);

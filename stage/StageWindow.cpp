@@ -559,6 +559,7 @@ void StageWindow::revealWinner()
         // Told last, once the stage is idle again: the results stay on screen and in memory.
         if (!unsaved.isEmpty())
             ctx_.dialogs.ShowMessageBox(unsavedText(unsaved), MsgStyle::Stop);
+        applyPendingReload();
     }
 }
 
@@ -611,6 +612,7 @@ void StageWindow::stopReveal(const QByteArray& why)
         text += Gbk(u"本轮抽奖已结束，没有人中奖。");
     }
     ctx_.dialogs.ShowMessageBox(text, MsgStyle::Stop);
+    applyPendingReload();
 }
 
 QByteArray StageWindow::fileList(const QStringList& files)
@@ -768,4 +770,5 @@ void StageWindow::RestartDraw()
         ctx_.dialogs.ShowMessageBox(Gbk(u"“重新开始”没有完成：无法保存文件") + fileList(unsaved) +
                                         Gbk(u"。中奖标记已清除；请检查磁盘后再按一次“重新开始”，下次启动时也会补做。"),
                                     MsgStyle::Stop);
+    applyPendingReload();
 }

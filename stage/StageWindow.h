@@ -33,6 +33,17 @@ public:
     void OnStageCreated();
     // Reads "setting.ini" and "中奖名单.txt" into the prize items, modes and components.
     void ReloadDrawSettings();
+    // A settings save: reloads at once when no round is under way, otherwise once the round
+    // has ended or the draw restarted, since a reload in mid-round would put the file's drawn
+    // count and board, which lack the round's winners, in place of the stage's.
+    void ReloadWhenIdle();
+    bool reloadPending() const { return reloadPending_; }
+
+signals:
+    // A reload that waited for the round has run.
+    void pendingReloadDone();
+
+public:
 
     // Draw start, rolling and pause.
     void OnItemRadio1Clicked() { selectItem(1); }
@@ -94,6 +105,8 @@ private:
     static QByteArray unsavedText(const QStringList& files);
     void playDrawTune();
     void setRadioCaption(int item);
+    bool isIdle() const;
+    void applyPendingReload();
     QByteArray itemSection(int item) const;
 
     StageContext& ctx_;
@@ -121,4 +134,5 @@ private:
     QSize layoutSize_; // the size the children were last laid out for
     // The last reload could not read the draw log, so the log must not be emptied.
     bool drawLogUnread_ = false;
+    bool reloadPending_ = false;
 };

@@ -38,6 +38,7 @@ class TestIniFile : public QObject {
     void readsLfAndCrLf();
     void writeCreatesFileAndSection();
     void writeKeepsOtherKeysAndOrder();
+    void writeManyIsAllOrNothing();
     void emptyValueStaysAsKey();
     void namesIgnoreAsciiCaseOnly();
     void deleteRemovesOnlyThatKey();
@@ -110,6 +111,28 @@ void TestIniFile::writeKeepsOtherKeysAndOrder() {
     QVERIFY(after.startsWith("; kept\r\n"));
     QCOMPARE(after.count("\n"), after.count("\r\n"));
     QVERIFY(after.endsWith("\r\n"));
+}
+
+void TestIniFile::writeManyIsAllOrNothing() {
+    TestDir d;
+    const QString ini = d.dir.settingsFile();
+    QVERIFY(WriteWholeFile(ini, HandWritten()));
+    QVERIFY(IniWriteKeys(ini, {{kItem1, kName, Gbk(u"二等奖")},
+                               {kItem0, kQuota, "10"},
+                               {kItem1, kQuota, "2\r\n[x]"},
+                               {kDraw, kPrize, {}}}));
+    QCOMPARE(IniReadKey(ini, kItem0, kQuota), QByteArray("10"));
+    QCOMPARE(IniReadKey(ini, kItem0, kDrawn), QByteArray("1"));
+    QCOMPARE(IniReadKey(ini, kItem1, kQuota), QByteArray("2  [x]"));
+    const QByteArray after = ReadWholeFile(ini);
+    // A new section goes last, its keys in the order given.
+    QVERIFY(after.indexOf("[" + kDraw + "]") < after.indexOf("[" + kItem1 + "]"));
+    QVERIFY(after.indexOf(kItem1 + "]\r\n" + kName) > 0);
+    QVERIFY(after.contains("\r\n" + kPrize + "=\r\n"));
+
+    // One unsafe name refuses the whole batch; the file stays as it was.
+    QVERIFY(!IniWriteKeys(ini, {{kItem0, kQuota, "11"}, {kItem0, "a=b", "1"}}));
+    QCOMPARE(ReadWholeFile(ini), after);
 }
 
 void TestIniFile::emptyValueStaysAsKey() {

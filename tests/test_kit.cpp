@@ -1,12 +1,16 @@
 #include "common/GbkText.h"
 #include "kit/Components.h"
 #include "kit/Form.h"
+#include "kit/MinutesboxEx.h"
 #include "kit/QtDialogs.h"
+#include "kit/SelectthefolderEx.h"
 #include "kit/WindowEx.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
+#include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QMessageBox>
 #include <QPainter>
@@ -113,6 +117,22 @@ const ComponentSpec kTable[] = {
     {ComponentKind::LabelEx, u"标签EX1", 330, 60, 300, 60, u"幸 运 大 抽 奖", {u"微软雅黑", 26, true}},
 };
 
+// A settings-like form: radios on the pages of a tab control, a label in a group box.
+// clang-format off
+const ComponentSpec kContainerTable[] = {
+    {ComponentKind::SelectthefolderEx, u"选择夹EX1", 30, 245, 400, 75, u"形式|方式|速度"},
+    {ComponentKind::RadiobuttonsEx, u"单选框EX_姓名", 30, 35, 120, 30, u"  按姓名抽", {}, true, 1, u"选择夹EX1", 0},
+    {ComponentKind::RadiobuttonsEx, u"单选框EX_照片", 170, 35, 100, 30, u"  按照片抽", {}, true, 1, u"选择夹EX1", 0},
+    {ComponentKind::RadiobuttonsEx, u"单选框EX_单项奖", 35, 35, 160, 30, u"  单项奖", {}, true, 2, u"选择夹EX1", 1},
+    {ComponentKind::RadiobuttonsEx, u"单选框EX_全部奖项", 220, 35, 165, 30, u"  全部奖项", {}, true, 2, u"选择夹EX1", 1},
+    {ComponentKind::RadiobuttonsEx, u"单选框EX_较快", 300, 35, 60, 30, u"  较快", {}, true, 3, u"选择夹EX1", 2},
+    {ComponentKind::MinutesboxEx, u"分组框EX1", 20, 40, 200, 150, u"导入"},
+    {ComponentKind::LabelEx, u"标签EX1", 10, 30, 100, 30, u"进度", {}, true, 0, u"分组框EX1"},
+    {ComponentKind::GroupBox, u"分组框1", 240, 40, 200, 150, u"框"},
+    {ComponentKind::Label, u"标签1", 10, 30, 100, 30, u"说明", {}, true, 0, u"分组框1"},
+};
+// clang-format on
+
 struct StageFixture {
     WindowEx window;
     Form form;
@@ -154,6 +174,8 @@ private slots:
     void buildFormPlacesTheTable();
     void buildFormStacksFirstRowOnTop();
     void buildFormGroupOutlivesForm();
+    void buildFormPlacesIntoContainers();
+    void tabsShowOnePageAtATime();
 
     void radioGroupChecksExclusively();
     void disabledRadioIgnoresClicks();
@@ -166,6 +188,8 @@ private slots:
     void editTextRoundTrip_data();
     void editTextRoundTrip();
     void editTypedLinesReadAsCrLf();
+    void singleLineEditTakesTypingAndPaste();
+    void singleLineEditCentresAndFitsItsLine();
 
     void pictureDecodesAndClears();
     void pictureShowsTheLatestOfQuickChanges();
@@ -357,6 +381,72 @@ void TestKit::buildFormGroupOutlivesForm()
     r3->setChecked(true);
     QVERIFY(!r1->isChecked());
     QVERIFY(r3->isChecked());
+}
+
+void TestKit::buildFormPlacesIntoContainers()
+{
+    WindowEx window;
+    window.resize(460, 460);
+    const Form form = BuildForm(&window, kContainerTable);
+    auto* tabs = form.get<SelectthefolderEx>(u"选择夹EX1"_s);
+    QVERIFY(tabs);
+    QCOMPARE(tabs->count(), 3);
+    QCOMPARE(tabs->pageCaption(2), Gbk(u"速度"));
+    for (const ComponentSpec& row : kContainerTable) {
+        auto* w = form.get<QWidget>(QString::fromUtf16(row.name));
+        QCOMPARE(w->geometry(), QRect(row.x, row.y, row.w, row.h)); // within the container
+        if (!row.container)
+            QCOMPARE(w->parentWidget(), &window);
+        else if (QStringView(row.container) == u"选择夹EX1")
+            QCOMPARE(w->parentWidget(), tabs->page(row.page));
+        else
+            QCOMPARE(w->parentWidget(), form.get<QWidget>(QString::fromUtf16(row.container)));
+    }
+    QCOMPARE(form.get<MinutesboxEx>(u"分组框EX1"_s)->caption(), Gbk(u"导入"));
+    QCOMPARE(form.get<QGroupBox>(u"分组框1"_s)->title(), u"框"_s);
+
+    // Radios of different pages are groups of their own.
+    form.get<RadiobuttonsEx>(u"单选框EX_姓名"_s)->setChecked(true);
+    form.get<RadiobuttonsEx>(u"单选框EX_单项奖"_s)->setChecked(true);
+    form.get<RadiobuttonsEx>(u"单选框EX_照片"_s)->setChecked(true);
+    QVERIFY(!form.get<RadiobuttonsEx>(u"单选框EX_姓名"_s)->isChecked());
+    QVERIFY(form.get<RadiobuttonsEx>(u"单选框EX_单项奖"_s)->isChecked());
+}
+
+void TestKit::tabsShowOnePageAtATime()
+{
+    WindowEx window;
+    window.resize(460, 460);
+    const Form form = BuildForm(&window, kContainerTable);
+    auto* tabs = form.get<SelectthefolderEx>(u"选择夹EX1"_s);
+    auto* fast = form.get<RadiobuttonsEx>(u"单选框EX_较快"_s);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(tabs->currentIndex(), 0);
+    QVERIFY(form.get<RadiobuttonsEx>(u"单选框EX_姓名"_s)->isVisible());
+    QVERIFY(!fast->isVisible());
+
+    QSignalSpy changed(tabs, &SelectthefolderEx::currentChanged);
+    // Through the window, as a pointer clicks: the strip belongs to the tab control, not to
+    // the page lying over it.
+    const QPoint onTab = tabs->mapTo(&window, tabs->tabRect(2).center());
+    QCOMPARE(window.childAt(onTab), tabs);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, onTab);
+    QCOMPARE(tabs->currentIndex(), 2);
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(fast->isVisible());
+    QVERIFY(!form.get<RadiobuttonsEx>(u"单选框EX_姓名"_s)->isVisible());
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, fast->mapTo(&window, fast->rect().center()));
+    QVERIFY(fast->isChecked());
+
+    // The current tab again, and the page below the strip, change nothing.
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, onTab);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, tabs->mapTo(&window, QPoint(5, tabs->height() - 5)));
+    QCOMPARE(tabs->currentIndex(), 2);
+    QCOMPARE(changed.size(), 1);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, tabs->mapTo(&window, tabs->tabRect(1).center()));
+    QCOMPARE(tabs->currentIndex(), 1);
+    QVERIFY(form.get<RadiobuttonsEx>(u"单选框EX_全部奖项"_s)->isVisible());
 }
 
 // ---- Check boxes, radios, buttons
@@ -569,6 +659,72 @@ void TestKit::editTypedLinesReadAsCrLf()
     QVERIFY(edit.isReadOnly());
     QTest::keyClicks(edit.editor(), u"x"_s);
     QCOMPARE(edit.text(), Gbk(u"丙"));
+}
+
+void TestKit::singleLineEditTakesTypingAndPaste()
+{
+    WindowEx window;
+    window.resize(300, 100);
+    auto* box = new EditboxEx(&window);
+    box->setGeometry(20, 40, 160, 30);
+    box->setMultiLine(false);
+    auto* next = new EditboxEx(&window);
+    next->setGeometry(20, 70, 160, 30);
+    next->setMultiLine(false);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    // A click, on the panel's margin too, focuses it; keys sent to the box reach the text.
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(22, 42));
+    QVERIFY(box->editor()->hasFocus());
+    QTest::keyClicks(box, u"Prize 1"_s);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(box->text(), QByteArray("Prize 1"));
+
+    // Pasted lines join with blanks; typed characters outside GBK stay whole.
+    QGuiApplication::clipboard()->setText(u"a\r\nb\nc"_s);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    Type(box, u"䶮🎉𠀀"_s);
+    QCOMPARE(GbkToText(box->text()), u"Prize 1a b c䶮🎉𠀀"_s);
+    QVERIFY(!box->text().contains('?'));
+
+    // Tab moves on instead of typing a tab.
+    QTest::keyClick(box, Qt::Key_Tab);
+    QVERIFY(next->editor()->hasFocus());
+    QVERIFY(!box->text().contains('\t'));
+}
+
+void TestKit::singleLineEditCentresAndFitsItsLine()
+{
+    WindowEx window;
+    window.resize(300, 100);
+    auto* box = new EditboxEx(&window);
+    box->setGeometry(25, 40, 60, 30);
+    box->setFont(KitFont({u"宋体", 14, true}));
+    box->setMultiLine(false);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const auto cursorCentreY = [box] {
+        const QRect cursor = box->editor()->cursorRect();
+        return box->editor()->viewport()->mapTo(box, cursor.center()).y();
+    };
+    QVERIFY(qAbs(cursorCentreY() - box->height() / 2) <= 2);
+
+    // Three characters of the bold 14-point face fit a 60-pixel box whole, a little smaller.
+    const int full = QFontInfo(box->font()).pixelSize();
+    box->setText(Gbk(u"特等奖"));
+    const int shown = QFontInfo(box->editor()->font()).pixelSize();
+    QVERIFY(shown < full && shown >= full * 7 / 10);
+    QVERIFY(QFontMetrics(box->editor()->font()).horizontalAdvance(u"特等奖"_s) <= box->editor()->width());
+    QVERIFY(qAbs(cursorCentreY() - box->height() / 2) <= 2);
+    // A long text stops shrinking at 70 % and scrolls.
+    box->setText(Gbk(u"一二三四五六七八九十"));
+    QCOMPARE(QFontInfo(box->editor()->font()).pixelSize(), full * 7 / 10);
+    box->setText("1");
+    QCOMPARE(QFontInfo(box->editor()->font()).pixelSize(), full);
 }
 
 // ---- Pictures

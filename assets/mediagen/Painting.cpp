@@ -186,6 +186,51 @@ void paintCloud(QPainter& p, QPointF at, double scale, bool mirrored) {
     p.restore();
 }
 
+// A lattice of small four-petal flowers, the texture of a festive brocade, from row y = top.
+void paintBrocade(QPainter& p, QSize size, int top, int pitch, const QRectF& petal, const QColor& color) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    for (int row = 0; row * pitch + top < size.height(); ++row) {
+        for (int col = 0; col * pitch < size.width() + pitch; ++col) {
+            const QPointF c(col * pitch + (row % 2 ? pitch / 2 : 0), row * pitch + top);
+            for (int k = 0; k < 4; ++k) {
+                p.save();
+                p.translate(c);
+                p.rotate(45 + k * 90);
+                p.drawEllipse(petal);
+                p.restore();
+            }
+        }
+    }
+}
+
+// The darker band under the skinned title bar, with its gold edge.
+void paintTitleBand(QPainter& p, int width, int bar) {
+    QLinearGradient band(0, 0, 0, bar);
+    band.setColorAt(0, QColor(38, 0, 6, 245));
+    band.setColorAt(1, QColor(58, 2, 10, 235));
+    p.fillRect(QRectF(0, 0, width, bar), band);
+    p.setPen(QPen(QColor(236, 186, 84, 220), 1.0));
+    p.drawLine(QPointF(0, bar + 0.5), QPointF(width, bar + 0.5));
+}
+
+// Darkens the edges from `clearTo` of the radius outwards.
+void paintVignette(QPainter& p, const QRect& area, double radius, double clearTo, int alpha) {
+    QRadialGradient vignette(QRectF(area).center(), radius);
+    vignette.setColorAt(clearTo, QColor(0, 0, 0, 0));
+    vignette.setColorAt(1, QColor(20, 0, 0, alpha));
+    p.fillRect(area, vignette);
+}
+
+// A thin double gold frame, the inner line `gap` pixels inside the outer one.
+void paintDoubleFrame(QPainter& p, const QRectF& outer, double gap) {
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(236, 186, 84, 120), 1.5));
+    p.drawRect(outer);
+    p.setPen(QPen(QColor(236, 186, 84, 60), 1.0));
+    p.drawRect(outer.adjusted(gap, gap, -gap, -gap));
+}
+
 } // namespace
 
 void requireCjkFont() {
@@ -216,21 +261,7 @@ QImage stageBackground() {
     // Faint rays from behind the photo frame.
     paintRays(p, QPointF(W / 2.0, 280), 900, 18, QColor(255, 214, 130, 13));
 
-    // A lattice of small four-petal flowers, the texture of a festive brocade.
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 205, 120, 16));
-    for (int row = 0; row * 36 + 52 < H; ++row) {
-        for (int col = 0; col * 36 < W + 36; ++col) {
-            const QPointF c(col * 36 + (row % 2 ? 18 : 0), row * 36 + 52);
-            for (int k = 0; k < 4; ++k) {
-                p.save();
-                p.translate(c);
-                p.rotate(45 + k * 90);
-                p.drawEllipse(QRectF(2, -2.2, 7, 4.4));
-                p.restore();
-            }
-        }
-    }
+    paintBrocade(p, image.size(), 52, 36, QRectF(2, -2.2, 7, 4.4), QColor(255, 205, 120, 16));
 
     paintCloud(p, QPointF(70, 520), 1.3, false);
     paintCloud(p, QPointF(890, 522), 1.3, true);
@@ -268,27 +299,67 @@ QImage stageBackground() {
     paintLantern(p, 898, bar, 70, 58, 74);
     paintLantern(p, 832, bar, 46, 40, 52);
 
-    QRadialGradient vignette(QPointF(W / 2.0, H / 2.0), 620);
-    vignette.setColorAt(0.55, QColor(0, 0, 0, 0));
-    vignette.setColorAt(1, QColor(20, 0, 0, 130));
-    p.fillRect(image.rect(), vignette);
+    paintVignette(p, image.rect(), 620, 0.55, 130);
 
-    // The darker band under the skinned title bar.
-    QLinearGradient band(0, 0, 0, bar);
-    band.setColorAt(0, QColor(38, 0, 6, 245));
-    band.setColorAt(1, QColor(58, 2, 10, 235));
-    p.fillRect(QRectF(0, 0, W, bar), band);
-    p.setPen(QPen(QColor(236, 186, 84, 220), 1.0));
-    p.drawLine(QPointF(0, bar + 0.5), QPointF(W, bar + 0.5));
+    paintTitleBand(p, W, bar);
     p.setPen(QPen(QColor(236, 186, 84, 90), 1.0));
     p.drawLine(QPointF(0, bar + 3.5), QPointF(W, bar + 3.5));
 
-    // A thin double gold frame.
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(236, 186, 84, 120), 1.5));
-    p.drawRect(QRectF(7.5, bar + 9.5, W - 15, H - bar - 17));
-    p.setPen(QPen(QColor(236, 186, 84, 60), 1.0));
-    p.drawRect(QRectF(11.5, bar + 13.5, W - 23, H - bar - 25));
+    paintDoubleFrame(p, QRectF(7.5, bar + 9.5, W - 15, H - bar - 17), 4);
+    return image;
+}
+
+QImage settingsBackground() {
+    constexpr int W = 460, H = 460, bar = 32;
+    QImage image = canvas(W, H, false);
+    QPainter p(&image);
+    smooth(p);
+
+    QLinearGradient base(0, 0, 0, H);
+    base.setColorAt(0, QColor(74, 2, 10));
+    base.setColorAt(0.4, QColor(150, 12, 24));
+    base.setColorAt(1, QColor(86, 3, 12));
+    p.fillRect(image.rect(), base);
+
+    QRadialGradient glow(QPointF(W / 2.0, 150), 330);
+    glow.setColorAt(0, QColor(255, 150, 60, 80));
+    glow.setColorAt(1, QColor(0, 0, 0, 0));
+    p.fillRect(image.rect(), glow);
+    paintRays(p, QPointF(W / 2.0, 150), 700, 14, QColor(255, 214, 130, 10));
+
+    // The stage's brocade, smaller and fainter: text boxes sit on it.
+    paintBrocade(p, image.size(), 48, 30, QRectF(1.6, -1.8, 5.6, 3.6), QColor(255, 205, 120, 12));
+
+    paintCloud(p, QPointF(36, 452), 0.8, false);
+    paintCloud(p, QPointF(424, 452), 0.8, true);
+
+    // Confetti along the edges only, away from the text.
+    Dice dice(20240202u);
+    const QColor confetti[] = {QColor(255, 211, 77), QColor(255, 154, 60), QColor(255, 111, 145),
+                               QColor(255, 241, 193)};
+    for (int i = 0; i < 70; ++i) {
+        const bool side = dice.pick(2) == 0;
+        const double x =
+            side ? (dice.pick(2) ? dice.uniform(14, 24) : dice.uniform(436, 446)) : dice.uniform(14, 446);
+        const double y = side ? dice.uniform(bar + 14, H - 14) : dice.uniform(bar + 12, bar + 20);
+        QColor colour = confetti[dice.pick(4)];
+        colour.setAlpha(int(dice.uniform(60, 140)));
+        p.save();
+        p.translate(x, y);
+        p.rotate(dice.uniform(0, 180));
+        p.setBrush(colour);
+        if (dice.pick(2) == 0)
+            p.drawRect(QRectF(-1.5, -3.5, 3, 7));
+        else
+            p.drawPath(sparkle(QPointF(0, 0), 4.0));
+        p.restore();
+    }
+
+    paintVignette(p, image.rect(), 340, 0.6, 120);
+
+    paintTitleBand(p, W, bar);
+
+    paintDoubleFrame(p, QRectF(5.5, bar + 5.5, W - 11, H - bar - 11), 3);
     return image;
 }
 

@@ -11,6 +11,7 @@ namespace gen {
 enum class Face { Normal, Hover, Pressed, Disabled };
 
 QImage stageBackground();         // 960 x 540, no text
+QImage settingsBackground();      // 460 x 460, no text, quiet behind the boxes
 QImage startFace(Face face);      // 200 x 200, "开始"
 QImage pauseFace(Face face);      // 200 x 200, "停止"
 QImage speakerIcon(bool soundOn); // 64 x 64: waves when on, a cross when muted

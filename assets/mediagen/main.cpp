@@ -44,6 +44,7 @@ void generate(const QString& out) {
     save(at("stageIcon.ico"), gen::exactIco(gen::emblem(), 2209));
 
     save(at("stageBackground.png"), gen::png(gen::stageBackground()));
+    save(at("settingsBackground.png"), gen::png(gen::settingsBackground()));
     const std::pair<gen::Face, const char*> faces[] = {{gen::Face::Normal, "normal"},
                                                        {gen::Face::Hover, "hover"},
                                                        {gen::Face::Pressed, "pressed"},

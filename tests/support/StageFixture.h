@@ -3,6 +3,7 @@
 #include "assets/Media.h"
 #include "common/GbkText.h"
 #include "common/Participant.h"
+#include "draw/SettingsTable.h"
 #include "kit/Components.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
@@ -45,21 +46,14 @@ struct StageFixture {
     void writeDefaultSettings(const QByteArray& speed = "100", const QByteArray& display = "1",
                               const QByteArray& noRepeat = "2")
     {
-        const char16_t* rows[5][4] = {
-            {u"特等奖", u"1", u"1", u"iPhone 6 手机1部"},
-            {u"一等奖", u"4", u"2", u"小米平板电脑1台"},
-            {u"二等奖", u"8", u"3", u"时尚万向轮旅行箱1只"},
-            {u"三等奖", u"12", u"4", u"精美床上用品4件套"},
-            {u"鼓励奖", u"20", u"5", u"超市商场购物券100元"},
-        };
-        const char16_t* keys[4] = {u"项目名称", u"名额", u"单次名额", u"奖品"};
-        for (int r = 0; r < 5; ++r)
+        const SettingsDefaults& d = Defaults();
+        for (int item = 1; item <= 5; ++item)
             for (int c = 0; c < 4; ++c)
-                setIni(Gbk(u"项目") + QByteArray::number(r), Gbk(keys[c]), Gbk(rows[r][c]));
-        setIni(Gbk(u"抽奖"), Gbk(u"抽奖方式"), noRepeat);
-        setIni(Gbk(u"抽奖形式"), display);
-        setIni(Gbk(u"抽奖速度"), speed);
-        setIni(Gbk(u"抽奖"), Gbk(u"活动语句"), Gbk(u"庆典一堂喜,花开四化荣;改革春风催劲羽,振兴喜庆鼓鹏程.祝你好运!"));
+                setIni(ItemSection(item), RowKeys()[c], d.rows[item - 1][c]);
+        setIni(Keys().抽奖方式, noRepeat);
+        setIni(Keys().抽奖形式, display);
+        setIni(Keys().抽奖速度, speed);
+        setIni(Keys().活动语句, d.slogan);
     }
     void setIni(const QByteArray& section, const QByteArray& key, const QByteArray& value)
     {
