@@ -190,7 +190,7 @@ void StageWindow::ReloadDrawSettings()
     const QByteArray draw = Gbk(u"抽奖");
     sloganLabel_->setCaption(IniReadKey(ini, draw, Gbk(u"活动语句")));
 
-    QByteArray boardBytes = ReadWholeFile(ctx_.dir.boardFile());
+    QByteArray boardBytes = ReadWholeFile(ctx_.dir.boardFile(), kBoardFileLimit);
     if (const qsizetype zero = boardBytes.indexOf('\0'); zero >= 0)
         boardBytes.truncate(zero);
     board_->setText(boardBytes);
