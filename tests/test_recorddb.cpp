@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -255,6 +256,12 @@ void TestRecordDb::openMissingFileCreatesNothing() {
     // A failed open leaves no database current.
     QVERIFY(!f.db.isOpen());
     QCOMPARE(f.db.RecordDbCount(), 0);
+
+    // A FIFO under the name is refused at once instead of waiting for a writer.
+    const QString fifo = f.dir.tmp.path() + u"/fifo.edb"_s;
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    QVERIFY(!f.db.RecordDbOpen(fifo));
+    QVERIFY(f.db.lastError().contains(u"fifo.edb"_s));
 }
 
 void TestRecordDb::closeByPath_data() {
