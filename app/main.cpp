@@ -1,6 +1,7 @@
 #include "common/ProgramDir.h"
 #include "kit/QtDialogs.h"
 #include "kit/WindowLoader.h"
+#include "platform/FileIo.h"
 #include "platform/Random.h"
 #include "platform/RecordDb.h"
 #include "platform/Sound.h"
@@ -19,6 +20,7 @@ int ProgramEntry()
     static char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
     QDir::setCurrent(RunDirectory());
+    RemoveStaleTempFiles(RunDirectory());
 
     // Services and state live until the message loop ends; leaving this scope releases them.
     RecordDb db;

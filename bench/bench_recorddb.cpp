@@ -95,11 +95,65 @@ void BM_GoToRandomReadTwo(benchmark::State& state) {
         state.SkipWithError("wrong record");
 }
 
+// An add's duplicate search: from record 1, one name near the end and one that no record holds.
+void BM_FindEqual(benchmark::State& state) {
+    const int records = int(state.range(0));
+    RecordDb db;
+    db.RecordDbOpen(fileWith(records));
+    const QByteArray present = TextToGbk(u"参选人%1.jpg"_s.arg(records - 1));
+    const QByteArray absent = TextToGbk(u"没有这个人.jpg"_s);
+    bool found = false;
+    for (auto _ : state) {
+        db.RecordDbGoFirst();
+        found = db.RecordDbFindEqual(3, present);
+        db.RecordDbGoFirst();
+        benchmark::DoNotOptimize(db.RecordDbFindEqual(3, absent));
+    }
+    if (!found)
+        state.SkipWithError("not found");
+}
+
+// One file of a batch import: the search for its name over the whole register, then its record.
+void BM_ImportOne(benchmark::State& state) {
+    const int records = int(state.range(0));
+    RecordDb db;
+    db.RecordDbOpen(fileWith(records));
+    int n = 0;
+    for (auto _ : state) {
+        const QByteArray photo = TextToGbk(u"导入%1.jpg"_s.arg(++n));
+        db.RecordDbGoFirst();
+        if (db.RecordDbFindEqual(3, photo) || !db.RecordDbAdd({TextToGbk(u"导入%1"_s.arg(n)), {}, photo}))
+            state.SkipWithError("import failed");
+    }
+    while (db.RecordDbCount() > records) // the file is shared with the other benchmarks
+        db.RecordDbRemove(db.RecordDbCount());
+}
+
+// Removing one record from the front renumbers every other; a record is put back at the end
+// between the timed removals so the size stays.
+void BM_RemoveFirst(benchmark::State& state) {
+    const int records = int(state.range(0));
+    RecordDb db;
+    db.RecordDbOpen(fileWith(records));
+    for (auto _ : state) {
+        if (!db.RecordDbRemove(1))
+            state.SkipWithError("remove failed");
+        state.PauseTiming();
+        db.RecordDbAdd({Gbk(u"补充"), Gbk(u"市场部"), Gbk(u"补充.jpg")});
+        state.ResumeTiming();
+    }
+    if (db.RecordDbCount() != records)
+        state.SkipWithError("wrong count");
+}
+
 } // namespace
 
 BENCHMARK(BM_OpenFirst)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenAgain)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_Count)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_GoToRandomReadTwo)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindEqual)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ImportOne)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RemoveFirst)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

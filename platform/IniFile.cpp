@@ -5,14 +5,11 @@
 
 #include <QFile>
 
-// Bytes stay bytes: no UTF-8 or wide-character conversion is compiled in.
-#define SI_NO_CONVERSION
-// The member templates are instantiated here for our own name comparison.
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
-
 #include <optional>
-#include <string>
+
+// The file is edited line by line: a change replaces, inserts or removes the lines of one key and
+// leaves every other line as it was, byte for byte, whatever it holds (comments, lines without
+// "=", zero bytes, duplicate sections and keys).
 
 namespace {
 
@@ -20,9 +17,9 @@ namespace {
 // terminating zero.
 constexpr int kMaxValueBytes = 10239;
 
-// Names compare without regard to ASCII case, as the usual INI functions do. SimpleIni's own
-// case folding would also fold GBK trail bytes that happen to be 'A'-'Z' and so take two
-// different characters for one; this one folds single-byte characters only.
+// Names compare without regard to ASCII case, as the usual INI functions do. Folding every byte
+// would also fold GBK trail bytes that happen to be 'A'-'Z' and so take two different characters
+// for one; this folds single-byte characters only.
 class GbkFolder {
   public:
     explicit GbkFolder(const char* text) : p_(reinterpret_cast<const unsigned char*>(text)) {}
@@ -47,22 +44,16 @@ class GbkFolder {
     int trailLeft_ = 0;
 };
 
-struct GbkNoCase {
-    bool operator()(const char* left, const char* right) const {
-        GbkFolder a(left), b(right);
-        for (;;) {
-            const int ca = a.next();
-            const int cb = b.next();
-            if (ca != cb)
-                return ca < cb;
-            if (ca < 0)
-                return false;
-        }
+bool SameName(const QByteArray& left, const QByteArray& right) {
+    GbkFolder a(left.constData()), b(right.constData());
+    for (;;) {
+        const int ca = a.next();
+        if (ca != b.next())
+            return false;
+        if (ca < 0)
+            return true;
     }
-};
-
-// Raw bytes in and out: no UTF-8 handling, one value per key, no multi-line values.
-using Ini = CSimpleIniTempl<char, GbkNoCase, SI_ConvertA<char>>;
+}
 
 // A name that could end its line, close a section header, split key from value, or turn its
 // line into a section or a comment is refused, so no call can shape the file around it.
@@ -79,53 +70,168 @@ std::optional<QByteArray> CleanName(const QByteArray& name, bool isKey) {
     return trimmed;
 }
 
-bool Load(Ini& ini, const QByteArray& bytes) {
-    ini.SetUnicode(false);
-    ini.SetMultiKey(false);
-    ini.SetMultiLine(false);
-    ini.SetSpaces(false);
-    return ini.LoadData(bytes.constData(), size_t(bytes.size())) >= 0;
+// One line of the file as it stands, and what a reader makes of it.
+struct Line {
+    enum Kind { Other, Section, Key };
+    QByteArray raw; // with its line end, if it has one
+    Kind kind = Other;
+    QByteArray name; // the section's or the key's
+    QByteArray value;
+};
+
+QByteArray LineEnd(const QByteArray& raw) {
+    if (raw.endsWith("\r\n"))
+        return "\r\n";
+    return raw.endsWith('\n') ? "\n" : "";
 }
 
-// The file's bytes for an update: empty when it does not exist yet, nothing when it exists but
-// cannot be read (rewriting it from nothing would drop every other key).
-std::optional<QByteArray> ReadForUpdate(const QString& file) {
-    QFile f(file);
-    if (!f.exists())
-        return QByteArray();
-    if (!f.open(QIODevice::ReadOnly))
+Line Parse(const QByteArray& raw) {
+    Line line;
+    line.raw = raw;
+    QByteArray text = raw.left(raw.size() - LineEnd(raw).size());
+    // A reader's line ends at a zero byte; the next line is read as usual.
+    if (const qsizetype zero = text.indexOf('\0'); zero >= 0)
+        text.truncate(zero);
+    text = text.trimmed();
+    if (text.startsWith('[')) {
+        const qsizetype close = text.indexOf(']');
+        if (close > 0) {
+            line.kind = Line::Section;
+            line.name = text.mid(1, close - 1).trimmed();
+        }
+    } else if (!text.startsWith(';') && !text.startsWith('#')) {
+        const qsizetype equals = text.indexOf('=');
+        if (equals > 0) {
+            line.kind = Line::Key;
+            line.name = text.left(equals).trimmed();
+            line.value = text.mid(equals + 1).trimmed();
+        }
+    }
+    return line;
+}
+
+struct IniText {
+    QList<Line> lines;
+
+    explicit IniText(const QByteArray& bytes) {
+        qsizetype at = 0;
+        while (at < bytes.size()) {
+            const qsizetype end = bytes.indexOf('\n', at);
+            const qsizetype next = end < 0 ? bytes.size() : end + 1;
+            lines.append(Parse(bytes.mid(at, next - at)));
+            at = next;
+        }
+    }
+
+    QByteArray bytes() const {
+        QByteArray out;
+        for (const Line& line : lines)
+            out += line.raw;
+        return out;
+    }
+
+    // The line end new lines get: the file's own, CR LF for a new file.
+    QByteArray newLineEnd() const {
+        for (const Line& line : lines)
+            if (const QByteArray end = LineEnd(line.raw); !end.isEmpty())
+                return end;
+        return "\r\n";
+    }
+
+    // The first section of that name, as [header, end): a copy further down is read by no one.
+    std::optional<std::pair<qsizetype, qsizetype>> section(const QByteArray& name) const {
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i].kind != Line::Section || !SameName(lines[i].name, name))
+                continue;
+            qsizetype end = i + 1;
+            while (end < lines.size() && lines[end].kind != Line::Section)
+                ++end;
+            return std::pair{i, end};
+        }
         return std::nullopt;
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    }
+
+    // The first line of the key in the section; a copy further down is read by no one.
+    qsizetype key(std::pair<qsizetype, qsizetype> range, const QByteArray& name) const {
+        for (qsizetype i = range.first + 1; i < range.second; ++i)
+            if (lines[i].kind == Line::Key && SameName(lines[i].name, name))
+                return i;
+        return -1;
+    }
+
+    void insert(qsizetype at, const QByteArray& text) {
+        // The line before gets the line end it lacked as the file's last line.
+        if (at > 0 && LineEnd(lines[at - 1].raw).isEmpty())
+            lines[at - 1].raw += newLineEnd();
+        lines.insert(at, Parse(text + newLineEnd()));
+    }
+
+    void set(const QByteArray& sectionName, const QByteArray& keyName, const QByteArray& value) {
+        const auto range = section(sectionName);
+        if (!range) {
+            if (!lines.isEmpty())
+                insert(lines.size(), {}); // a blank line before the new section
+            insert(lines.size(), '[' + sectionName + ']');
+            insert(lines.size(), keyName + '=' + value);
+            return;
+        }
+        if (const qsizetype at = key(*range, keyName); at >= 0) {
+            const QByteArray end = LineEnd(lines[at].raw);
+            lines[at] = Parse(lines[at].name + '=' + value + end);
+            return;
+        }
+        // After the section's last line that is not blank, so blank lines before the next
+        // section stay where they are.
+        qsizetype at = range->second;
+        while (at - 1 > range->first && lines[at - 1].raw.trimmed().isEmpty())
+            --at;
+        insert(at, keyName + '=' + value);
+    }
+
+    // Every copy of the key in the section read, so a read afterwards finds none.
+    bool remove(const QByteArray& sectionName, const QByteArray& keyName) {
+        const auto range = section(sectionName);
+        if (!range)
+            return false;
+        bool removed = false;
+        for (qsizetype i = range->second - 1; i > range->first; --i) {
+            if (lines[i].kind == Line::Key && SameName(lines[i].name, keyName)) {
+                lines.removeAt(i);
+                removed = true;
+            }
+        }
+        return removed;
+    }
+};
+
+// Re-reads the file, applies one change and saves the whole file atomically. change returns false
+// when it found nothing to change; the file is then left untouched. A file that cannot be read
+// (or is too large, or not a regular file) is not rewritten from nothing, which would lose it.
+template <typename Change> bool Update(const QString& file, QString* why, Change change) {
+    QString problem;
+    const QByteArray before = ReadWholeFile(file, kSettingsFileLimit, &problem);
+    if (!problem.isEmpty()) {
+        if (why)
+            *why = problem;
+        return false;
+    }
+    IniText ini(before);
+    if (!change(ini))
+        return true;
+    const QByteArray after = ini.bytes();
+    if (after.size() > kSettingsFileLimit) {
+        if (why)
+            *why =
+                QStringLiteral("文件“%1”将超过 %2 KB，没有写入。").arg(file).arg(kSettingsFileLimit / 1024);
+        return false;
+    }
+    return WriteWholeFile(file, after, why);
 }
 
-// The file is shared with a format born on Windows, so its lines end CR LF.
-QByteArray WithCrLf(const std::string& text) {
-    QByteArray out = QByteArray::fromStdString(text);
-    out.replace("\r\n", "\n");
-    out.replace('\r', "\n");
-    out.replace("\n", "\r\n");
-    return out;
-}
-
-// Re-reads the file, applies one change and saves the whole file atomically. change returns
-// below 0 on failure and 0 when it found nothing to change; the file is then left untouched.
-template <typename Change> bool Update(const QString& file, Change change) {
-    const std::optional<QByteArray> bytes = ReadForUpdate(file);
-    if (!bytes)
-        return false;
-    Ini ini;
-    if (!Load(ini, *bytes))
-        return false;
-    const int changed = change(ini);
-    if (changed <= 0)
-        return changed == 0;
-    std::string text;
-    if (ini.Save(text) < 0)
-        return false;
-    return WriteWholeFile(file, WithCrLf(text));
+bool Refused(QString* why, const QString& file) {
+    if (why)
+        *why = QStringLiteral("无法写入文件“%1”：节名或键名无效。").arg(file);
+    return false;
 }
 
 } // namespace
@@ -135,57 +241,51 @@ QByteArray IniReadKey(const QString& file, const QByteArray& section, const QByt
     const auto name = CleanName(key, true);
     if (!sec || !name)
         return {};
-    const QByteArray bytes = ReadWholeFile(file);
-    if (bytes.isEmpty())
-        return {};
-    Ini ini;
-    if (!Load(ini, bytes))
-        return {};
-    const char* value = ini.GetValue(sec->constData(), name->constData(), nullptr);
-    return value ? GbkCut(QByteArray(value), kMaxValueBytes) : QByteArray();
+    const IniText ini(ReadWholeFile(file, kSettingsFileLimit));
+    const auto range = ini.section(*sec);
+    const qsizetype at = range ? ini.key(*range, *name) : -1;
+    return at < 0 ? QByteArray() : GbkCut(ini.lines[at].value, kMaxValueBytes);
 }
 
 bool IniWriteKey(const QString& file, const QByteArray& section, const QByteArray& key,
-                 const QByteArray& value) {
+                 const QByteArray& value, QString* why) {
     const auto sec = CleanName(section, false);
     const auto name = CleanName(key, true);
     if (!sec || !name)
-        return false;
+        return Refused(why, file);
     QByteArray line = value;
     line.replace('\r', ' ').replace('\n', ' ');
-    return Update(file, [&](Ini& ini) {
-        return ini.SetValue(sec->constData(), name->constData(), line.constData()) < 0 ? -1 : 1;
+    return Update(file, why, [&](IniText& ini) {
+        ini.set(*sec, *name, line);
+        return true;
     });
 }
 
-bool IniWriteKeys(const QString& file, const QList<IniEntry>& entries) {
+bool IniWriteKeys(const QString& file, const QList<IniEntry>& entries, QString* why) {
     QList<IniEntry> clean;
     for (const IniEntry& e : entries) {
         const auto sec = CleanName(e.section, false);
         const auto name = CleanName(e.key, true);
         if (!sec || !name)
-            return false;
+            return Refused(why, file);
         QByteArray line = e.value;
         line.replace('\r', ' ').replace('\n', ' ');
         clean.append({*sec, *name, line});
     }
-    return Update(file, [&](Ini& ini) {
+    return Update(file, why, [&](IniText& ini) {
         for (const IniEntry& e : clean)
-            if (ini.SetValue(e.section.constData(), e.key.constData(), e.value.constData()) < 0)
-                return -1;
-        return 1;
+            ini.set(e.section, e.key, e.value);
+        return true;
     });
 }
 
-bool IniDeleteKey(const QString& file, const QByteArray& section, const QByteArray& key) {
+bool IniDeleteKey(const QString& file, const QByteArray& section, const QByteArray& key, QString* why) {
     const auto sec = CleanName(section, false);
     const auto name = CleanName(key, true);
     if (!sec || !name)
-        return false;
+        return Refused(why, file);
     if (!QFile::exists(file))
         return true; // deleting never creates the file
-    return Update(file, [&](Ini& ini) {
-        // The section stays even when its last key goes.
-        return ini.Delete(sec->constData(), name->constData(), false) ? 1 : 0;
-    });
+    // The section stays even when its last key goes.
+    return Update(file, why, [&](IniText& ini) { return ini.remove(*sec, *name); });
 }

@@ -4,23 +4,30 @@
 #include <QList>
 #include <QString>
 
-// INI files of the usual form, in GBK bytes. Sections, keys and values are raw bytes.
+// INI files of the usual form, in GBK bytes. Sections, keys and values are raw bytes. Names
+// compare ignoring ASCII case. Where a section or a key is given twice, the first copy is the
+// one read and written, as on Windows; the later copies stay in the file.
 
-// The key's value; "" when the file, section or key is absent. At most 10,239 bytes are seen.
+// The key's value; "" when the file, section or key is absent, or when the file is not a regular
+// file or larger than kSettingsFileLimit (ReadWholeFile with that limit tells why). At most
+// 10,239 bytes are seen.
 QByteArray IniReadKey(const QString& file, const QByteArray& section, const QByteArray& key);
 
-// Writes the key, creating the file and the section when missing; every other key stays.
-// CR and LF in the value are written as blanks, so a value can never add a line.
-// The file is replaced atomically. False when it could not be written.
+// Writes the key, creating the file and the section when missing. Every line the change does not
+// touch stays byte for byte. CR and LF in the value are written as blanks, so a value can never
+// add a line. The file is replaced atomically. False, with why set when given, when it could not
+// be written; a file that cannot be read whole is never rewritten.
 bool IniWriteKey(const QString& file, const QByteArray& section, const QByteArray& key,
-                 const QByteArray& value);
+                 const QByteArray& value, QString* why = nullptr);
 
 struct IniEntry {
     QByteArray section, key, value;
 };
 // Writes the keys in order, as IniWriteKey does one, in a single replacement of the file:
 // either all of them are stored or the file stays as it was.
-bool IniWriteKeys(const QString& file, const QList<IniEntry>& entries);
+bool IniWriteKeys(const QString& file, const QList<IniEntry>& entries, QString* why = nullptr);
 
-// Deletes one key; the sections and the other keys stay. A missing key or file changes nothing.
-bool IniDeleteKey(const QString& file, const QByteArray& section, const QByteArray& key);
+// Deletes the key (every copy of it in the section read); the sections and the other lines stay.
+// A missing key or file changes nothing.
+bool IniDeleteKey(const QString& file, const QByteArray& section, const QByteArray& key,
+                  QString* why = nullptr);

@@ -14,22 +14,28 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 // File format: a SQLite database whose header carries our application id and format version.
-//   meta(pos, name, size)       the field list, pos 1..N
-//   records(num, deleted, f1..fN)
-// num is the record number itself, kept dense (1..count), so the count is the largest key and a
-// record is one point lookup away.
+//   meta(pos, name, size)         the field list, pos 1..N
+//   records(ord, deleted, f1..fN) ord rises in file order; removals leave gaps
+//   blocks(block, live)           records per run of 256 ord values, kept by triggers
+//   an index on each field        equality lookups
+// A record's number is its rank by ord. The block counts find the run that holds record n, so a
+// lookup reads at most one run, and a removal deletes one row instead of renumbering the rest.
+// Version 1 kept the number itself as a dense key; such a file is upgraded when opened.
 
 namespace {
 
 constexpr quint32 kApplicationId = 0x4A55424C; // "JUBL"
-constexpr int kFormatVersion = 1;
+constexpr int kFormatVersion = 2;
 constexpr int kMaxFields = 250;
-constexpr int kBusyTimeoutMs = 250;
+// Another program (a backup, an editor, a second copy of this one) may hold the file a moment.
+constexpr int kBusyTimeoutMs = 3000;
+constexpr int kBlockShift = 8;
 
 QString nativeName(const QString& path) {
     return QDir::toNativeSeparators(path);
@@ -72,6 +78,21 @@ QString columnList(int fieldCount) {
     return s;
 }
 
+// Everything of the current format beyond the meta and records tables.
+QString lookupSchema(int fieldCount) {
+    QString sql = QStringLiteral("CREATE TABLE blocks(block INTEGER PRIMARY KEY, live INTEGER NOT NULL); "
+                                 "CREATE TRIGGER records_added AFTER INSERT ON records BEGIN "
+                                 "INSERT INTO blocks(block, live) VALUES(new.ord >> %1, 1) "
+                                 "ON CONFLICT(block) DO UPDATE SET live = live + 1; END; "
+                                 "CREATE TRIGGER records_removed AFTER DELETE ON records BEGIN "
+                                 "UPDATE blocks SET live = live - 1 WHERE block = old.ord >> %1; "
+                                 "DELETE FROM blocks WHERE block = old.ord >> %1 AND live <= 0; END; ")
+                      .arg(kBlockShift);
+    for (int i = 1; i <= fieldCount; ++i)
+        sql += QStringLiteral("CREATE INDEX records_f%1 ON records(f%1); ").arg(i);
+    return sql;
+}
+
 QByteArray columnBytes(sqlite3_stmt* st, int column) {
     const void* data = sqlite3_column_blob(st, column);
     const int size = sqlite3_column_bytes(st, column);
@@ -112,13 +133,18 @@ enum class HeaderVerdict { Ours, NotOurs, Damaged, Unreadable };
 
 // With a journal beside the file, its size is only known after SQLite has played the journal back.
 HeaderVerdict checkHeader(const QString& path, bool checkSize = true) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Without blocking: a FIFO or a device under the name must not hang the caller.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return HeaderVerdict::Unreadable;
-    const qint64 fileSize = file.size();
+    struct stat st {};
     unsigned char h[100];
-    if (file.read(reinterpret_cast<char*>(h), sizeof h) != qint64(sizeof h))
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const bool complete = regular && ::pread(fd, h, sizeof h, 0) == ssize_t(sizeof h);
+    ::close(fd);
+    if (!complete)
         return HeaderVerdict::NotOurs;
+    const qint64 fileSize = st.st_size;
     if (std::memcmp(h, "SQLite format 3", 16) != 0)
         return HeaderVerdict::NotOurs;
     if (bigEndian(h + 68, 4) != kApplicationId)
@@ -151,6 +177,7 @@ struct RecordDb::Impl {
     QString path;
     QList<RecordField> fields;
     int cursor = 1;
+    int busyTimeoutMs = kBusyTimeoutMs;
     mutable QString error;
 
     // What was last read, kept while the file's change counter stays as it was then. SQLite locks
@@ -158,39 +185,56 @@ struct RecordDb::Impl {
     // the one small read that tells whether any connection has committed since.
     sqlite3_file* file = nullptr; // SQLite's own handle: a second descriptor would lose its locks on close
     mutable quint64 stamp = 0;
+    mutable bool blocksLoaded = false;
+    mutable QList<std::pair<qint64, int>> blocks; // (block, live records), ascending
     mutable int cachedCount = -1;
     mutable int cachedNumber = 0; // record held below, 0 for none
+    mutable qint64 cachedOrd = 0;
     mutable bool cachedDeleted = false;
     mutable QList<QByteArray> cachedFields;
+    // The file held open, to tell when another handle has put a new file under the same name.
+    dev_t device = 0;
+    ino_t inode = 0;
+    // The file last closed, as it was then: opened again unchanged, it needs no full check.
+    struct Checked {
+        QString path;
+        dev_t device = 0;
+        ino_t inode = 0;
+        quint64 stamp = 0;
+    } checked;
 
-    sqlite3_stmt* count = nullptr;
+    sqlite3_stmt* blockList = nullptr;
     sqlite3_stmt* row = nullptr;
+    sqlite3_stmt* rankInRun = nullptr;
     sqlite3_stmt* scan = nullptr;
     sqlite3_stmt* insert = nullptr;
     sqlite3_stmt* setDeleted = nullptr;
     sqlite3_stmt* undeleteAll = nullptr;
     sqlite3_stmt* removeOne = nullptr;
-    sqlite3_stmt* shiftOut = nullptr;
-    sqlite3_stmt* shiftBack = nullptr;
     sqlite3_stmt* clearAll = nullptr;
     QList<sqlite3_stmt*> writeField; // one per field
+    QList<sqlite3_stmt*> findEqual;  // one per field
 
     ~Impl() { close(); }
 
     bool isOpen() const { return conn.db != nullptr; }
 
     void finalizeAll() {
-        for (sqlite3_stmt** st : {&count, &row, &scan, &insert, &setDeleted, &undeleteAll, &removeOne,
-                                  &shiftOut, &shiftBack, &clearAll}) {
+        for (sqlite3_stmt** st : {&blockList, &row, &rankInRun, &scan, &insert, &setDeleted, &undeleteAll,
+                                  &removeOne, &clearAll}) {
             sqlite3_finalize(*st);
             *st = nullptr;
         }
-        for (sqlite3_stmt* st : writeField)
-            sqlite3_finalize(st);
-        writeField.clear();
+        for (QList<sqlite3_stmt*>* list : {&writeField, &findEqual}) {
+            for (sqlite3_stmt* st : *list)
+                sqlite3_finalize(st);
+            list->clear();
+        }
     }
 
     void forget() const {
+        blocksLoaded = false;
+        blocks.clear();
         cachedCount = -1;
         cachedNumber = 0;
         cachedFields.clear();
@@ -209,6 +253,10 @@ struct RecordDb::Impl {
     }
 
     void close() {
+        if (device != 0) {
+            checkStamp();
+            checked = {path, device, inode, stamp};
+        }
         finalizeAll();
         conn.close();
         file = nullptr;
@@ -216,6 +264,8 @@ struct RecordDb::Impl {
         path.clear();
         fields.clear();
         cursor = 1;
+        device = 0;
+        inode = 0;
     }
 
     bool prepare(sqlite3_stmt** st, const QString& sql) const {
@@ -230,45 +280,104 @@ struct RecordDb::Impl {
         for (int i = 1; i <= n; ++i)
             params += QStringLiteral(", ?%1").arg(i);
         bool ok =
-            prepare(&count, QStringLiteral("SELECT max(num) FROM records")) &&
-            prepare(&row, QStringLiteral("SELECT deleted%1 FROM records WHERE num = ?1").arg(cols)) &&
-            prepare(&scan, QStringLiteral("SELECT num, deleted%1 FROM records WHERE num >= ?1 ORDER BY num")
+            prepare(&blockList, QStringLiteral("SELECT block, live FROM blocks ORDER BY block")) &&
+            prepare(&row, QStringLiteral("SELECT ord, deleted%1 FROM records WHERE ord >= ?1 ORDER BY ord "
+                                         "LIMIT 1 OFFSET ?2")
+                              .arg(cols)) &&
+            prepare(&rankInRun,
+                    QStringLiteral("SELECT count(*) FROM records WHERE ord >= ?1 AND ord <= ?2")) &&
+            prepare(&scan, QStringLiteral("SELECT ord, deleted%1 FROM records WHERE ord >= ?1 ORDER BY ord")
                                .arg(cols)) &&
             prepare(&insert,
                     QStringLiteral("INSERT INTO records(deleted%1) VALUES(0%2)").arg(cols, params)) &&
-            prepare(&setDeleted, QStringLiteral("UPDATE records SET deleted = ?2 WHERE num = ?1")) &&
+            prepare(&setDeleted,
+                    QStringLiteral("UPDATE records SET deleted = ?2 WHERE ord = ?1 AND deleted <> ?2")) &&
             prepare(&undeleteAll, QStringLiteral("UPDATE records SET deleted = 0 WHERE deleted <> 0")) &&
-            prepare(&removeOne, QStringLiteral("DELETE FROM records WHERE num = ?1")) &&
-            prepare(&shiftOut, QStringLiteral("UPDATE records SET num = -num WHERE num > ?1")) &&
-            prepare(&shiftBack, QStringLiteral("UPDATE records SET num = -num - 1 WHERE num < 0")) &&
+            prepare(&removeOne, QStringLiteral("DELETE FROM records WHERE ord = ?1")) &&
             prepare(&clearAll, QStringLiteral("DELETE FROM records"));
         for (int i = 1; ok && i <= n; ++i) {
-            sqlite3_stmt* st = nullptr;
-            ok = prepare(&st, QStringLiteral("UPDATE records SET f%1 = ?2 WHERE num = ?1").arg(i));
-            writeField.append(st);
+            sqlite3_stmt* write = nullptr;
+            sqlite3_stmt* find = nullptr;
+            ok = prepare(&write, QStringLiteral("UPDATE records SET f%1 = ?2 WHERE ord = ?1").arg(i)) &&
+                 prepare(&find, QStringLiteral("SELECT ord FROM records INDEXED BY records_f%1 "
+                                               "WHERE f%1 = ?2 AND ord >= ?1 ORDER BY ord LIMIT 1")
+                                    .arg(i));
+            writeField.append(write);
+            findEqual.append(find);
         }
         return ok;
     }
 
+    // The live records per block, from the file when it changed since the last read.
+    bool loadBlocks() const {
+        checkStamp();
+        if (blocksLoaded)
+            return true;
+        ResetGuard guard{blockList};
+        blocks.clear();
+        qint64 total = 0;
+        int rc;
+        while ((rc = sqlite3_step(blockList)) == SQLITE_ROW) {
+            blocks.append({sqlite3_column_int64(blockList, 0), sqlite3_column_int(blockList, 1)});
+            total += blocks.last().second;
+        }
+        if (rc != SQLITE_DONE || total > INT_MAX) {
+            blocks.clear();
+            return failed(QStringLiteral("读取"));
+        }
+        cachedCount = int(total);
+        blocksLoaded = true;
+        return true;
+    }
+
+    // -1 when the file cannot be read (error says why).
     int recordCount() const {
         if (!isOpen())
             return 0;
-        checkStamp();
-        if (cachedCount < 0) {
-            ResetGuard guard{count};
-            if (sqlite3_step(count) != SQLITE_ROW) {
-                failed(QStringLiteral("读取"));
-                return 0;
+        error.clear();
+        return loadBlocks() ? cachedCount : -1;
+    }
+
+    // The block that holds record n, and how many records come before it; false when there is
+    // no record n. loadBlocks() must have succeeded.
+    bool blockOf(int n, qint64& block, int& before) const {
+        before = 0;
+        for (const auto& [b, live] : blocks) {
+            if (n <= before + live) {
+                block = b;
+                return true;
             }
-            cachedCount = sqlite3_column_int(count, 0);
+            before += live;
         }
-        return cachedCount;
+        return false;
+    }
+
+    // The number of the record with this ord; 0 when it cannot be read.
+    int numberOf(qint64 ord) const {
+        if (!loadBlocks())
+            return 0;
+        const qint64 block = ord >> kBlockShift;
+        int before = 0;
+        for (const auto& [b, live] : blocks) {
+            if (b >= block)
+                break;
+            before += live;
+        }
+        ResetGuard guard{rankInRun};
+        sqlite3_bind_int64(rankInRun, 1, block << kBlockShift);
+        sqlite3_bind_int64(rankInRun, 2, ord);
+        if (sqlite3_step(rankInRun) != SQLITE_ROW) {
+            failed(QStringLiteral("读取"));
+            return 0;
+        }
+        return before + sqlite3_column_int(rankInRun, 0);
     }
 
     // Runs a statement that changes the file; in autocommit mode it is its own transaction,
     // committed and synced before sqlite3_step returns.
     bool run(sqlite3_stmt* st) const {
         ResetGuard guard{st};
+        error.clear();
         forget();
         if (sqlite3_step(st) != SQLITE_DONE)
             return failed(QStringLiteral("写入"));
@@ -285,38 +394,66 @@ struct RecordDb::Impl {
         return false;
     }
 
-    bool noRecord() const {
-        error = QStringLiteral("数据库文件“%1”中没有第 %2 条记录。").arg(nativeName(path)).arg(cursor);
+    bool noRecord(int number) const {
+        error = QStringLiteral("数据库文件“%1”中没有第 %2 条记录。").arg(nativeName(path)).arg(number);
         return false;
     }
 
-    // Makes the record under the cursor the cached one; false with no record.
-    bool loadRow() const {
-        if (!isOpen())
-            return false;
-        checkStamp();
+    enum class Row { Loaded, None, Failed };
+
+    // Makes the record under the cursor the cached one.
+    Row loadRow() const {
+        error.clear();
+        if (!loadBlocks())
+            return Row::Failed;
+        qint64 block = 0;
+        int before = 0;
+        if (cursor < 1 || !blockOf(cursor, block, before))
+            return Row::None;
         if (cachedNumber == cursor)
-            return true;
+            return Row::Loaded;
         ResetGuard guard{row};
-        sqlite3_bind_int(row, 1, cursor);
-        const int rc = sqlite3_step(row);
-        if (rc != SQLITE_ROW) {
-            if (rc != SQLITE_DONE)
-                failed(QStringLiteral("读取"));
-            return false;
+        sqlite3_bind_int64(row, 1, block << kBlockShift);
+        sqlite3_bind_int(row, 2, cursor - before - 1);
+        if (sqlite3_step(row) != SQLITE_ROW) {
+            failed(QStringLiteral("读取"));
+            return Row::Failed;
         }
-        cachedDeleted = sqlite3_column_int(row, 0) != 0;
+        cachedOrd = sqlite3_column_int64(row, 0);
+        cachedDeleted = sqlite3_column_int(row, 1) != 0;
         cachedFields.clear();
         for (int i = 1; i <= fields.size(); ++i)
-            cachedFields.append(columnBytes(row, i));
+            cachedFields.append(columnBytes(row, i + 1));
         cachedNumber = cursor;
-        return true;
+        return Row::Loaded;
     }
 
-    QByteArray readField(int position) const {
-        if (position < 1 || position > fields.size() || !loadRow())
-            return {};
-        return cachedFields[position - 1];
+    // The ord of the record under the cursor for a change to it; 0 with error set when there is none.
+    qint64 cursorOrd() const {
+        switch (loadRow()) {
+        case Row::Loaded:
+            return cachedOrd;
+        case Row::None:
+            noRecord(cursor);
+            return 0;
+        case Row::Failed:
+            return 0;
+        }
+        return 0;
+    }
+
+    QByteArray readField(int position, bool* ok) const {
+        bool fine = true;
+        QByteArray text;
+        if (isOpen() && position >= 1 && position <= fields.size()) {
+            const Row r = loadRow();
+            fine = r != Row::Failed;
+            if (r == Row::Loaded)
+                text = cachedFields[position - 1];
+        }
+        if (ok)
+            *ok = fine;
+        return text;
     }
 
     int fieldPosition(const QByteArray& name) const {
@@ -333,25 +470,39 @@ struct RecordDb::Impl {
             error = QStringLiteral("数据库文件“%1”没有这个字段。").arg(nativeName(path));
             return false;
         }
+        const qint64 ord = cursorOrd();
+        if (ord == 0)
+            return false;
         sqlite3_stmt* st = writeField[position - 1];
-        sqlite3_bind_int(st, 1, cursor);
+        sqlite3_bind_int64(st, 1, ord);
         bindBytes(st, 2, GbkCut(text, fields[position - 1].size));
         if (!run(st))
             return false;
-        return sqlite3_changes(conn.db) == 1 ? true : noRecord();
+        return sqlite3_changes(conn.db) == 1 ? true : noRecord(cursor);
     }
 
+    // Marking changes only an unmarked record, so a record read as unmarked a moment ago but
+    // marked since (by another program, or a read that failed) is never marked twice.
     bool setMark(bool deleted) {
         if (!isOpen())
             return noDatabase();
-        sqlite3_bind_int(setDeleted, 1, cursor);
+        const qint64 ord = cursorOrd();
+        if (ord == 0)
+            return false;
+        sqlite3_bind_int64(setDeleted, 1, ord);
         sqlite3_bind_int(setDeleted, 2, deleted ? 1 : 0);
         if (!run(setDeleted))
             return false;
-        return sqlite3_changes(conn.db) == 1 ? true : noRecord();
+        if (sqlite3_changes(conn.db) == 1 || !deleted)
+            return true;
+        error =
+            QStringLiteral("数据库文件“%1”中的第 %2 条记录已经标记过。").arg(nativeName(path)).arg(cursor);
+        return false;
     }
 
-    bool validate(QString& why) {
+    // full: also read every page and check the numbering, which a file that nobody changed since
+    // it was last checked does not need.
+    bool validate(QString& why, bool full) {
         why.clear();
         sqlite3_stmt* st = nullptr;
         auto query = [&](const char* sql) {
@@ -367,7 +518,8 @@ struct RecordDb::Impl {
         };
         if (!query("PRAGMA user_version") || sqlite3_step(st) != SQLITE_ROW)
             return done(false);
-        if (sqlite3_column_int(st, 0) != kFormatVersion) {
+        const int version = sqlite3_column_int(st, 0);
+        if (version != 1 && version != kFormatVersion) {
             why = QStringLiteral("格式版本不符");
             return done(false);
         }
@@ -389,6 +541,8 @@ struct RecordDb::Impl {
             why = QStringLiteral("字段表为空");
             return done(false);
         }
+        if (!full)
+            return done(true);
         // A broken page is found now, not halfway through a draw. This reads every page once,
         // which also fills the page cache the draw's random reads then hit.
         if (!query("PRAGMA quick_check(1)") || sqlite3_step(st) != SQLITE_ROW)
@@ -397,20 +551,68 @@ struct RecordDb::Impl {
             why = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
             return done(false);
         }
-        // The record number is the key, so the keys must run 1..count without a gap.
-        sqlite3_int64 n = 0, low = 0, high = 0;
-        for (auto [sql, out] : {std::pair{"SELECT count(*) FROM records", &n},
-                                std::pair{"SELECT ifnull(min(num), 1) FROM records", &low},
-                                std::pair{"SELECT ifnull(max(num), 0) FROM records", &high}}) {
-            if (!query(sql) || sqlite3_step(st) != SQLITE_ROW)
+        if (version == 1) {
+            // The record number was the key, so the keys must run 1..count without a gap.
+            sqlite3_int64 n = 0, low = 0, high = 0;
+            for (auto [sql, out] : {std::pair{"SELECT count(*) FROM records", &n},
+                                    std::pair{"SELECT ifnull(min(num), 1) FROM records", &low},
+                                    std::pair{"SELECT ifnull(max(num), 0) FROM records", &high}}) {
+                if (!query(sql) || sqlite3_step(st) != SQLITE_ROW)
+                    return done(false);
+                *out = sqlite3_column_int64(st, 0);
+            }
+            if (low != 1 || high != n || n > INT_MAX) {
+                why = QStringLiteral("记录编号不连续");
                 return done(false);
-            *out = sqlite3_column_int64(st, 0);
+            }
+            sqlite3_finalize(st);
+            st = nullptr;
+            return upgradeFromVersion1(why);
         }
-        if (low != 1 || high != n || n > INT_MAX) {
-            why = QStringLiteral("记录编号不连续");
+        // The block counts must be those of the records, or numbers would point at the wrong ones.
+        QList<std::pair<qint64, int>> counted, stored;
+        qint64 total = 0;
+        if (!query("SELECT ord FROM records ORDER BY ord"))
+            return done(false);
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const qint64 ord = sqlite3_column_int64(st, 0);
+            if (ord < 1) {
+                why = QStringLiteral("记录编号表不符");
+                return done(false);
+            }
+            if (counted.isEmpty() || counted.last().first != ord >> kBlockShift)
+                counted.append({ord >> kBlockShift, 0});
+            ++counted.last().second;
+            ++total;
+        }
+        if (rc != SQLITE_DONE)
+            return done(false);
+        if (!query("SELECT block, live FROM blocks ORDER BY block"))
+            return done(false);
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            stored.append({sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1)});
+        if (rc != SQLITE_DONE)
+            return done(false);
+        if (counted != stored || total > INT_MAX) {
+            why = QStringLiteral("记录编号表不符");
             return done(false);
         }
         return done(true);
+    }
+
+    bool upgradeFromVersion1(QString& why) {
+        const QString sql =
+            u"BEGIN IMMEDIATE; ALTER TABLE records RENAME COLUMN num TO ord; "_s +
+            lookupSchema(int(fields.size())) +
+            QStringLiteral("INSERT INTO blocks SELECT ord >> %1, count(*) FROM records GROUP BY 1; "
+                           "PRAGMA user_version = %2; COMMIT;")
+                .arg(kBlockShift)
+                .arg(kFormatVersion);
+        if (conn.exec(sql.toUtf8().constData()))
+            return true;
+        why = conn.message();
+        conn.exec("ROLLBACK");
+        return false;
     }
 };
 
@@ -458,13 +660,13 @@ bool RecordDb::RecordDbCreate(const QString& path, const QList<RecordField>& fie
                                      "PRAGMA application_id = %1; PRAGMA user_version = %2; BEGIN; "
                                      "CREATE TABLE meta(pos INTEGER PRIMARY KEY, name BLOB NOT NULL, "
                                      "size INTEGER NOT NULL); "
-                                     "CREATE TABLE records(num INTEGER PRIMARY KEY, "
+                                     "CREATE TABLE records(ord INTEGER PRIMARY KEY, "
                                      "deleted INTEGER NOT NULL DEFAULT 0")
                           .arg(qint32(kApplicationId))
                           .arg(kFormatVersion);
         for (int i = 1; i <= fields.size(); ++i)
             sql += QStringLiteral(", f%1 BLOB NOT NULL DEFAULT x''").arg(i);
-        sql += u"); "_s;
+        sql += u"); "_s + lookupSchema(int(fields.size()));
         bool ok = c.exec(sql.toUtf8().constData());
         sqlite3_stmt* st = nullptr;
         ok = ok && sqlite3_prepare_v2(c.db, "INSERT INTO meta(pos, name, size) VALUES(?1, ?2, ?3)", -1, &st,
@@ -494,14 +696,20 @@ bool RecordDb::RecordDbCreate(const QString& path, const QList<RecordField>& fie
         return fail(why);
     }
     syncDirectoryOf(target);
+    d->error.clear();
     return true;
 }
 
 bool RecordDb::RecordDbOpen(const QString& path) {
     const QString target = normalizedPath(path);
     if (d->isOpen() && samePath(d->path, target)) {
-        d->error = QStringLiteral("数据库文件“%1”已经打开。").arg(nativeName(d->path));
-        return false;
+        // Another handle may have created the file anew or removed it; the old one is gone then.
+        struct stat st {};
+        if (::stat(QFile::encodeName(d->path).constData(), &st) == 0 && st.st_dev == d->device &&
+            st.st_ino == d->inode) {
+            d->error = QStringLiteral("数据库文件“%1”已经打开。").arg(nativeName(d->path));
+            return false;
+        }
     }
     // One database is current: a failed open leaves none.
     d->close();
@@ -547,14 +755,21 @@ bool RecordDb::RecordDbOpen(const QString& path) {
         s.conn.close();
         return false;
     }
-    sqlite3_busy_timeout(s.conn.db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(s.conn.db, s.busyTimeoutMs);
     sqlite3_extended_result_codes(s.conn.db, 1);
     // EXTRA, not just FULL: in DELETE mode FULL does not sync the directory after the journal is
     // unlinked, and a power cut right after a commit could bring the journal back and undo it.
     s.conn.exec("PRAGMA synchronous = EXTRA; PRAGMA cache_size = -16384; PRAGMA cell_size_check = ON");
     s.path = target;
+    sqlite3_file_control(s.conn.db, "main", SQLITE_FCNTL_FILE_POINTER, &s.file);
+    s.checkStamp();
+    struct stat held {};
+    const bool unchanged = !journal && s.stamp != 0 &&
+                           ::stat(QFile::encodeName(target).constData(), &held) == 0 &&
+                           samePath(s.checked.path, target) && s.checked.device == held.st_dev &&
+                           s.checked.inode == held.st_ino && s.checked.stamp == s.stamp;
     QString why;
-    bool valid = s.validate(why);
+    bool valid = s.validate(why, !unchanged);
     if (valid && journal && checkHeader(target) != HeaderVerdict::Ours) {
         why = QStringLiteral("文件不完整");
         valid = false;
@@ -577,13 +792,17 @@ bool RecordDb::RecordDbOpen(const QString& path) {
         sqlite3_step(st) == SQLITE_ROW &&
         qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "delete") == 0;
     sqlite3_finalize(st);
-    sqlite3_file_control(s.conn.db, "main", SQLITE_FCNTL_FILE_POINTER, &s.file);
     if (!journalOk || !s.prepareAll()) {
         s.error = damaged(s.conn.message());
         s.close();
         return false;
     }
+    if (held.st_ino != 0 || ::stat(QFile::encodeName(target).constData(), &held) == 0) {
+        s.device = held.st_dev;
+        s.inode = held.st_ino;
+    }
     s.cursor = 1;
+    s.error.clear();
     return true;
 }
 
@@ -607,15 +826,17 @@ void RecordDb::RecordDbGoFirst() {
 void RecordDb::RecordDbGoTo(int n) {
     if (!d->isOpen())
         return;
-    d->cursor = std::clamp(n, 1, std::max(1, d->recordCount()));
+    // With the count unreadable the cursor goes where asked; the reads there then fail or find no record.
+    const int count = d->recordCount();
+    d->cursor = count < 0 ? std::max(n, 1) : std::clamp(n, 1, std::max(1, count));
 }
 
-QByteArray RecordDb::RecordDbReadField(int position) const {
-    return d->readField(position);
+QByteArray RecordDb::RecordDbReadField(int position, bool* ok) const {
+    return d->readField(position, ok);
 }
 
-QByteArray RecordDb::RecordDbReadField(const QByteArray& name) const {
-    return d->readField(d->fieldPosition(name));
+QByteArray RecordDb::RecordDbReadField(const QByteArray& name, bool* ok) const {
+    return d->readField(d->fieldPosition(name), ok);
 }
 
 bool RecordDb::RecordDbWriteField(int position, const QByteArray& text) {
@@ -634,22 +855,34 @@ bool RecordDb::RecordDbAdd(const QList<QByteArray>& fields) {
         bindBytes(s.insert, i + 1, i < fields.size() ? GbkCut(fields[i], s.fields[i].size) : QByteArray());
     if (!s.run(s.insert))
         return false;
-    s.cursor = int(sqlite3_last_insert_rowid(s.conn.db));
+    // The record is in the file; a failed read of its number only leaves the cursor on the last one.
+    const int number = s.numberOf(sqlite3_last_insert_rowid(s.conn.db));
+    s.cursor = number > 0 ? number : std::max(1, s.recordCount());
+    s.error.clear();
     return true;
 }
 
-bool RecordDb::RecordDbFind(const std::function<bool(const RecordView&)>& condition) {
+bool RecordDb::RecordDbFind(const std::function<bool(const RecordView&)>& condition, bool* ok) {
     Impl& s = *d;
+    if (ok)
+        *ok = s.isOpen();
     if (!s.isOpen())
         return s.noDatabase();
+    const Impl::Row start = s.loadRow();
+    if (start != Impl::Row::Loaded) {
+        if (ok)
+            *ok = start == Impl::Row::None;
+        return false;
+    }
     int found = 0;
     {
         ResetGuard guard{s.scan};
-        sqlite3_bind_int(s.scan, 1, s.cursor);
+        sqlite3_bind_int64(s.scan, 1, s.cachedOrd);
         RecordView view;
+        view.number = s.cursor - 1;
         int rc;
         while ((rc = sqlite3_step(s.scan)) == SQLITE_ROW) {
-            view.number = sqlite3_column_int(s.scan, 0);
+            ++view.number;
             view.deleted = sqlite3_column_int(s.scan, 1) != 0;
             view.fields.clear();
             for (int i = 0; i < s.fields.size(); ++i)
@@ -659,8 +892,11 @@ bool RecordDb::RecordDbFind(const std::function<bool(const RecordView&)>& condit
                 break;
             }
         }
-        if (!found && rc != SQLITE_DONE)
+        if (!found && rc != SQLITE_DONE) {
+            if (ok)
+                *ok = false;
             return s.failed(QStringLiteral("读取"));
+        }
     }
     if (!found)
         return false;
@@ -668,22 +904,60 @@ bool RecordDb::RecordDbFind(const std::function<bool(const RecordView&)>& condit
     return true;
 }
 
-bool RecordDb::RecordDbFindEqual(int position, const QByteArray& text) {
-    const qsizetype index = position - 1;
-    return RecordDbFind([index, &text](const RecordView& r) {
-        return index >= 0 && index < r.fields.size() && r.fields[index] == text;
-    });
+bool RecordDb::RecordDbFindEqual(int position, const QByteArray& text, bool* ok) {
+    Impl& s = *d;
+    if (ok)
+        *ok = s.isOpen();
+    if (!s.isOpen())
+        return s.noDatabase();
+    const Impl::Row start = s.loadRow();
+    if (start != Impl::Row::Loaded || position < 1 || position > s.fields.size()) {
+        if (ok)
+            *ok = start != Impl::Row::Failed;
+        return false;
+    }
+    qint64 ord = 0;
+    {
+        sqlite3_stmt* st = s.findEqual[position - 1];
+        ResetGuard guard{st};
+        sqlite3_bind_int64(st, 1, s.cachedOrd);
+        bindBytes(st, 2, text);
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW)
+            ord = sqlite3_column_int64(st, 0);
+        else if (rc != SQLITE_DONE)
+            s.failed(QStringLiteral("读取"));
+    }
+    const int number = ord ? s.numberOf(ord) : 0;
+    if (ok)
+        *ok = s.error.isEmpty();
+    if (number == 0)
+        return false;
+    s.cursor = number;
+    return true;
 }
 
 bool RecordDb::RecordDbMarkDeleted() {
     return d->setMark(true);
 }
 
-bool RecordDb::RecordDbIsDeleted() const {
+bool RecordDb::RecordDbIsDeleted(bool* ok) const {
     const Impl& s = *d;
+    if (ok)
+        *ok = true;
     if (!s.isOpen())
         return false;
-    return s.loadRow() && s.cachedDeleted;
+    switch (s.loadRow()) {
+    case Impl::Row::Loaded:
+        return s.cachedDeleted;
+    case Impl::Row::None:
+        return false;
+    case Impl::Row::Failed:
+        break;
+    }
+    if (ok)
+        *ok = false;
+    return true;
 }
 
 bool RecordDb::RecordDbUndelete(bool all) {
@@ -700,16 +974,16 @@ bool RecordDb::RecordDbRemove(int number) {
         return s.noDatabase();
     if (!s.conn.exec("BEGIN IMMEDIATE"))
         return s.failed(QStringLiteral("写入"));
-    // The key is the record number and must stay dense: the tail is moved to negative keys and
-    // back one lower, so no step collides with a key still in use.
-    sqlite3_bind_int(s.removeOne, 1, number);
-    bool ok = s.run(s.removeOne);
-    if (ok && sqlite3_changes(s.conn.db) != 1) {
-        s.error = QStringLiteral("数据库文件“%1”中没有第 %2 条记录。").arg(nativeName(s.path)).arg(number);
-        ok = false;
-    } else if (ok) {
-        sqlite3_bind_int(s.shiftOut, 1, number);
-        ok = s.run(s.shiftOut) && s.run(s.shiftBack);
+    // Looked up inside the transaction, so no other program can change the numbering meanwhile.
+    // The records after it keep their ord and so move up one number each.
+    const int saved = s.cursor;
+    s.cursor = number;
+    const qint64 ord = s.cursorOrd();
+    s.cursor = saved;
+    bool ok = ord != 0;
+    if (ok) {
+        sqlite3_bind_int64(s.removeOne, 1, ord);
+        ok = s.run(s.removeOne);
     }
     if (ok && !s.conn.exec("COMMIT"))
         ok = s.failed(QStringLiteral("写入"));
@@ -742,6 +1016,11 @@ QString RecordDb::currentPath() const {
 }
 QList<RecordField> RecordDb::fields() const {
     return d->fields;
+}
+void RecordDb::setBusyTimeout(int ms) {
+    d->busyTimeoutMs = ms;
+    if (d->isOpen())
+        sqlite3_busy_timeout(d->conn.db, ms);
 }
 QString RecordDb::lastError() const {
     return d->error;
@@ -805,13 +1084,16 @@ bool RecordDb::RecordDbMarkWinner(const DrawLogEntry& entry) {
     Impl& s = *d;
     if (!s.isOpen())
         return s.noDatabase();
+    const qint64 ord = s.cursorOrd();
+    if (ord == 0)
+        return false;
     bool refused = false;
     const bool ok = inWriteTransaction(
         s.conn.db,
         [&] {
             if (!s.conn.exec(kCreateDrawLog) ||
-                !runOnce(s.conn.db, "UPDATE records SET deleted = 1 WHERE num = ?1 AND deleted = 0",
-                         [&](sqlite3_stmt* st) { sqlite3_bind_int(st, 1, s.cursor); }))
+                !runOnce(s.conn.db, "UPDATE records SET deleted = 1 WHERE ord = ?1 AND deleted = 0",
+                         [&](sqlite3_stmt* st) { sqlite3_bind_int64(st, 1, ord); }))
                 return false;
             refused = sqlite3_changes(s.conn.db) != 1;
             return !refused && appendToDrawLog(s.conn.db, entry);

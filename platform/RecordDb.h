@@ -31,8 +31,16 @@ struct DrawLogEntry {
 // table of fixed-length text fields with a deleted mark per record; records are numbered
 // from 1 in file order. Stored in SQLite: every operation is one transaction with a full sync,
 // so nothing is reported done before it is on disk.
+//
+// Failed reads. Another program may hold the file a moment; a call waits up to a few seconds for
+// it. A read that still fails never gives an answer that looks like a normal one:
+// RecordDbCount() gives -1; RecordDbIsDeleted(), RecordDbReadField(), RecordDbFind() and
+// RecordDbFindEqual() set *ok to false (RecordDbIsDeleted() then answers true, so an unreadable
+// record is never taken for an unmarked one). lastError() says why; every call that reaches an
+// open database and succeeds clears it. A call with no database current leaves it as it is, so the
+// reason a RecordDbOpen() failed stays readable.
 class RecordDb {
-public:
+  public:
     RecordDb();
     ~RecordDb();
     RecordDb(const RecordDb&) = delete;
@@ -42,18 +50,20 @@ public:
     bool RecordDbCreate(const QString& path, const QList<RecordField>& fields);
     // Makes the file current, cursor on record 1. False for a missing file (not created), a file
     // that is not a record database (lastError() says why; the file is left untouched), and for
-    // the file already open (compared by full path ignoring case), which changes nothing.
+    // the file already open (compared by full path ignoring case), which changes nothing. When the
+    // file under that path is no longer the one held open (another handle created it anew), the
+    // new one is opened.
     bool RecordDbOpen(const QString& path);
     void RecordDbClose();
     void RecordDbClose(const QString& path);
 
-    int RecordDbCount() const; // marked records included; 0 with none current
+    int RecordDbCount() const; // marked records included; 0 with none current; -1 on a failed read
     void RecordDbGoFirst();
     void RecordDbGoTo(int n); // clamped to 1..count
 
     // Field of the record under the cursor, by 1-based position or by name; empty with no record.
-    QByteArray RecordDbReadField(int position) const;
-    QByteArray RecordDbReadField(const QByteArray& name) const;
+    QByteArray RecordDbReadField(int position, bool* ok = nullptr) const;
+    QByteArray RecordDbReadField(const QByteArray& name, bool* ok = nullptr) const;
     // Writes a text cut to the field's size.
     bool RecordDbWriteField(int position, const QByteArray& text);
     bool RecordDbWriteField(const QByteArray& name, const QByteArray& text);
@@ -61,13 +71,14 @@ public:
     // Appends a record (fields beyond those given are empty) and moves the cursor to it.
     bool RecordDbAdd(const QList<QByteArray>& fields = {});
     // Tests records from the cursor to the last; the first match takes the cursor.
-    bool RecordDbFind(const std::function<bool(const RecordView&)>& condition);
+    bool RecordDbFind(const std::function<bool(const RecordView&)>& condition, bool* ok = nullptr);
     // The same answer as RecordDbFind with "field at position equals text, byte for byte": from
     // the cursor to the last record, the first match takes the cursor. Served by an index.
-    bool RecordDbFindEqual(int position, const QByteArray& text);
+    bool RecordDbFindEqual(int position, const QByteArray& text, bool* ok = nullptr);
 
+    // Marks only an unmarked record: a record already marked is refused, with lastError() set.
     bool RecordDbMarkDeleted();
-    bool RecordDbIsDeleted() const;
+    bool RecordDbIsDeleted(bool* ok = nullptr) const;
     // Clears the mark of the current record, or with all = true of every record; the cursor stays.
     bool RecordDbUndelete(bool all = false);
     // Removes one record; the others keep their order (renumbered from 1), fields and marks.
@@ -76,10 +87,12 @@ public:
     bool RecordDbClear();
 
     bool isOpen() const;
-    int cursor() const;         // 1-based; 1 in an empty table
+    int cursor() const;          // 1-based; 1 in an empty table
     QString currentPath() const; // absolute, "" with none current
     QList<RecordField> fields() const;
-    QString lastError() const;   // why the last failed call failed, for the operator
+    QString lastError() const; // why the last failed call failed, for the operator
+    // How long a call waits for another program's lock on the file; a few seconds unless set.
+    void setBusyTimeout(int ms);
     // Lets a caller tell a failed read from an answer: clear, read, then look at lastError().
     void clearLastError();
 
@@ -94,7 +107,7 @@ public:
     // Empties the log once the board and the counts it holds are saved.
     bool RecordDbClearDrawLog();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };

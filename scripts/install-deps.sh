@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-image-formats-plugins
-  libsqlite3-dev libsdl2-mixer-dev libsimpleini-dev libmp3lame-dev
-  libbenchmark-dev libgl-dev fonts-noto-cjk
+  libsqlite3-dev libsdl2-mixer-dev libmp3lame-dev
+  libbenchmark-dev libgl-dev fonts-noto-cjk clang-format
 )
 
 missing=()

@@ -193,7 +193,7 @@ void StageWindow::ReloadDrawSettings()
     const QByteArray draw = Gbk(u"抽奖");
     sloganLabel_->setCaption(IniReadKey(ini, draw, Gbk(u"活动语句")));
 
-    st_.board = ReadWholeFile(ctx_.dir.boardFile());
+    st_.board = ReadWholeFile(ctx_.dir.boardFile(), kBoardFileLimit);
     if (const qsizetype zero = st_.board.indexOf('\0'); zero >= 0)
         st_.board.truncate(zero);
     applyDrawLog();

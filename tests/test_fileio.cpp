@@ -4,13 +4,16 @@
 #include "support/TestDir.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +48,12 @@ class TestFileIo : public QObject {
     void failedWriteKeepsOldFile_data();
     void failedWriteKeepsOldFile();
     void killedWriterLeavesWholeFiles();
+    void readRefusesOddFiles_data();
+    void readRefusesOddFiles();
+    void writeKeepsModeAndRefusesReadOnly();
+    void writeFollowsSymbolicLink();
+    void writeRefusesNonRegularTarget();
+    void staleTempFilesRemoved();
 };
 
 void TestFileIo::readMissingOrFolderGivesEmpty() {
@@ -179,6 +188,137 @@ void TestFileIo::killedWriterLeavesWholeFiles() {
         QVERIFY2(boardNow == a || boardNow == b,
                  qPrintable(QStringLiteral("round %1, board: %2").arg(round).arg(Describe(boardNow))));
     }
+    // The kills left temp files behind; the start-up clean-up takes every one.
+    RemoveStaleTempFiles(d.tmp.path());
+    QCOMPARE(Leftovers(d.tmp.path(), {QStringLiteral("setting.ini"), QStringLiteral("中奖名单.txt")}),
+             QStringList());
+}
+
+void TestFileIo::readRefusesOddFiles_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("FIFO") << QStringLiteral("fifo") << qint64(0) << false;
+    QTest::newRow("folder") << QStringLiteral("folder") << qint64(0) << false;
+    QTest::newRow("at the limit") << QStringLiteral("file") << kSettingsFileLimit << true;
+    QTest::newRow("past the limit") << QStringLiteral("file") << kSettingsFileLimit + 1 << false;
+    QTest::newRow("2 GB") << QStringLiteral("file") << (qint64(2) << 30) << false;
+}
+
+void TestFileIo::readRefusesOddFiles() {
+    QFETCH(QString, kind);
+    QFETCH(qint64, size);
+    QFETCH(bool, read);
+    TestDir d;
+    const QString path = d.dir.settingsFile();
+    const QByteArray native = QFile::encodeName(path);
+    if (kind == u"fifo")
+        QCOMPARE(::mkfifo(native.constData(), 0644), 0);
+    else if (kind == u"folder")
+        QVERIFY(QDir().mkdir(path));
+    else
+        QVERIFY(WriteWholeFile(path, {}) && QFile::resize(path, size)); // sparse: no disk space taken
+
+    QElapsedTimer timer;
+    timer.start();
+    QString why = QStringLiteral("stale");
+    const QByteArray bytes = ReadWholeFile(path, kSettingsFileLimit, &why);
+    QVERIFY(timer.elapsed() < 2000);
+    QCOMPARE(bytes.size(), read ? size : 0);
+    QCOMPARE(why.isEmpty(), read);
+    QVERIFY(why.isEmpty() || why.contains(QStringLiteral("setting.ini")));
+    QCOMPARE(IniReadKey(path, "a", "b"), QByteArray());
+
+    why = QStringLiteral("stale");
+    QVERIFY(ReadWholeFile(d.dir.boardFile(), kBoardFileLimit, &why).isEmpty());
+    QVERIFY(why.isEmpty()); // a missing file is no error
+}
+
+void TestFileIo::writeKeepsModeAndRefusesReadOnly() {
+    TestDir d;
+    const QString path = d.dir.settingsFile();
+    const QByteArray native = QFile::encodeName(path);
+    QVERIFY(WriteWholeFile(path, "old"));
+    QCOMPARE(::chmod(native.constData(), 0600), 0);
+    QVERIFY(WriteWholeFile(path, "new"));
+    struct stat st {};
+    QCOMPARE(::stat(native.constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0600));
+
+    QCOMPARE(::chmod(native.constData(), 0444), 0);
+    QString why;
+    QVERIFY(!WriteWholeFile(path, "newer", &why));
+    QVERIFY2(why.contains(QStringLiteral("setting.ini")), qPrintable(why));
+    QCOMPARE(ReadWholeFile(path), QByteArray("new"));
+    QVERIFY(!IniWriteKey(path, "a", "b", "c"));
+    QCOMPARE(::stat(native.constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0444));
+    QCOMPARE(Leftovers(d.tmp.path(), {QStringLiteral("setting.ini")}), QStringList());
+}
+
+void TestFileIo::writeFollowsSymbolicLink() {
+    TestDir d;
+    QVERIFY(QDir(d.tmp.path()).mkdir(QStringLiteral("real")));
+    const QString real = d.tmp.filePath(QStringLiteral("real/settings"));
+    QVERIFY(WriteWholeFile(real, "old"));
+    QCOMPARE(::chmod(QFile::encodeName(real).constData(), 0640), 0);
+    const QString link = d.dir.settingsFile();
+    QCOMPARE(::symlink("real/settings", QFile::encodeName(link).constData()), 0);
+
+    QVERIFY(IniWriteKey(link, "s", "k", "v"));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(IniReadKey(real, "s", "k"), QByteArray("v"));
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(real).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0640));
+    QCOMPARE(Leftovers(d.tmp.filePath(QStringLiteral("real")), {QStringLiteral("settings")}), QStringList());
+}
+
+void TestFileIo::writeRefusesNonRegularTarget() {
+    TestDir d;
+    const QString path = d.dir.boardFile();
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    QString why;
+    QVERIFY(!WriteWholeFile(path, "x", &why));
+    QVERIFY(!why.isEmpty());
+    struct stat st {};
+    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
+}
+
+void TestFileIo::staleTempFilesRemoved() {
+    TestDir d;
+    QVERIFY(QDir(d.tmp.path()).mkdir(QStringLiteral("photos")));
+    const auto make = [&](const QString& relative) {
+        QFile f(d.tmp.filePath(relative));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    };
+    const QStringList stale{QStringLiteral(".setting.ini.jubilor-1a2b3c"),
+                            QStringLiteral(".中奖名单.txt.jubilor-z"),
+                            QStringLiteral("photos/.张三.jpg.jubilor-0")};
+    const QStringList kept{QStringLiteral("setting.ini"),
+                           QStringLiteral(".hidden.bar"),
+                           QStringLiteral(".setting.ini.jubilor-ABC"),
+                           QStringLiteral(".jubilor-12"),
+                           QStringLiteral("database.edb-journal"),
+                           QStringLiteral("photos/张三.jpg"),
+                           QStringLiteral(".中奖名单.txt.jubilor-busy")};
+    for (const QString& name : stale + kept)
+        make(name);
+    // A write still running holds its temp file locked.
+    const int busy =
+        ::open(QFile::encodeName(d.tmp.filePath(QStringLiteral(".中奖名单.txt.jubilor-busy"))).constData(),
+               O_RDONLY | O_CLOEXEC);
+    QVERIFY(busy >= 0);
+    QCOMPARE(::flock(busy, LOCK_EX), 0);
+
+    QCOMPARE(RemoveStaleTempFiles(d.tmp.path()), stale.size());
+    ::close(busy);
+    for (const QString& name : stale)
+        QVERIFY2(!QFile::exists(d.tmp.filePath(name)), qPrintable(name));
+    for (const QString& name : kept)
+        QVERIFY2(QFile::exists(d.tmp.filePath(name)), qPrintable(name));
 }
 
 QTEST_GUILESS_MAIN(TestFileIo)

@@ -48,6 +48,9 @@ class TestIniFile : public QObject {
     void unsafeNamesAreRefused();
     void longValueIsCut();
     void unwritableFileReportsFailure();
+    void rewriteKeepsEveryOtherLine_data();
+    void rewriteKeepsEveryOtherLine();
+    void firstCopyIsReadAndWritten();
 };
 
 void TestIniFile::absentGivesEmptyAndCreatesNothing() {
@@ -102,15 +105,11 @@ void TestIniFile::writeKeepsOtherKeysAndOrder() {
     QCOMPARE(IniReadKey(ini, kItem0, kPrize), Gbk(u"电视机"));
     QCOMPARE(IniReadKey(ini, kDraw, Gbk(u"抽奖方式")), QByteArray("2"));
 
-    // The replaced key keeps its place, the new one goes last in its section, the comment
-    // stays, and every line ends CR LF.
-    const qsizetype name = after.indexOf(kName), quota = after.indexOf(kQuota + "=10"),
-                    drawn = after.indexOf(kDrawn), prize = after.indexOf(kPrize),
-                    draw = after.indexOf("[" + kDraw + "]");
-    QVERIFY(name >= 0 && name < quota && quota < drawn && drawn < prize && prize < draw);
-    QVERIFY(after.startsWith("; kept\r\n"));
-    QCOMPARE(after.count("\n"), after.count("\r\n"));
-    QVERIFY(after.endsWith("\r\n"));
+    // The replaced key keeps its place, the new one goes last in its section with the file's own
+    // line end, and every other line stays byte for byte.
+    QCOMPARE(after, "; kept\n[" + kItem0 + "]\n" + kName + " = " + Gbk(u"一等奖") + "\n" + kQuota + "=10\n" +
+                        kDrawn + "=1\n" + kPrize + "=" + Gbk(u"电视机") + "\n[" + kDraw + "]\n" +
+                        Gbk(u"抽奖方式") + "=2\n");
 }
 
 void TestIniFile::writeManyIsAllOrNothing() {
@@ -125,10 +124,10 @@ void TestIniFile::writeManyIsAllOrNothing() {
     QCOMPARE(IniReadKey(ini, kItem0, kDrawn), QByteArray("1"));
     QCOMPARE(IniReadKey(ini, kItem1, kQuota), QByteArray("2  [x]"));
     const QByteArray after = ReadWholeFile(ini);
-    // A new section goes last, its keys in the order given.
+    // A new section goes last, its keys in the order given, with the file's own line end.
     QVERIFY(after.indexOf("[" + kDraw + "]") < after.indexOf("[" + kItem1 + "]"));
-    QVERIFY(after.indexOf(kItem1 + "]\r\n" + kName) > 0);
-    QVERIFY(after.contains("\r\n" + kPrize + "=\r\n"));
+    QVERIFY(after.indexOf(kItem1 + "]\n" + kName) > 0);
+    QVERIFY(after.contains("\n" + kPrize + "=\n"));
 
     // One unsafe name refuses the whole batch; the file stays as it was.
     QVERIFY(!IniWriteKeys(ini, {{kItem0, kQuota, "11"}, {kItem0, "a=b", "1"}}));
@@ -258,6 +257,58 @@ void TestIniFile::unwritableFileReportsFailure() {
     QVERIFY(!IniWriteKey(locked, kItem0, kQuota, "9"));
     QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     QCOMPARE(ReadWholeFile(locked), HandWritten());
+}
+
+void TestIniFile::rewriteKeepsEveryOtherLine_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after"); // once s/k is written as "9"
+    const QByteArray zero("b=x\0y\r\n", 7);
+    QTest::newRow("zero byte") << "[s]\r\n" + zero + "k=1\r\nc=3\r\n"
+                               << "[s]\r\n" + zero + "k=9\r\nc=3\r\n";
+    QTest::newRow("lines without =") << QByteArray("[s]\r\njust text\r\n\r\nk=1\r\nmore text\r\n")
+                                     << QByteArray("[s]\r\njust text\r\n\r\nk=9\r\nmore text\r\n");
+    QTest::newRow("comment after the last key")
+        << QByteArray("[s]\r\nk=1\r\n; the end") << QByteArray("[s]\r\nk=9\r\n; the end");
+    QTest::newRow("new key, no line end at the end")
+        << QByteArray("[s]\r\na=1\r\n\r\n[t]\r\nb=2") << QByteArray("[s]\r\na=1\r\nk=9\r\n\r\n[t]\r\nb=2");
+    QTest::newRow("new section") << QByteArray("[t]\nb=2") << QByteArray("[t]\nb=2\n\n[s]\nk=9\n");
+    QTest::newRow("blanks kept around")
+        << QByteArray("  [s]  \r\n\tk = 1 \r\n") << QByteArray("  [s]  \r\nk=9\r\n");
+}
+
+void TestIniFile::rewriteKeepsEveryOtherLine() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    TestDir d;
+    const QString ini = d.dir.settingsFile();
+    QVERIFY(WriteWholeFile(ini, before));
+    QVERIFY(IniWriteKey(ini, "s", "k", "9"));
+    QCOMPARE(ReadWholeFile(ini), after);
+    QCOMPARE(IniReadKey(ini, "s", "k"), QByteArray("9"));
+    // What follows a zero byte is read as usual; the line holding it ends there.
+    if (before.contains('\0')) {
+        QCOMPARE(IniReadKey(ini, "s", "c"), QByteArray("3"));
+        QCOMPARE(IniReadKey(ini, "s", "b"), QByteArray("x"));
+    }
+    QVERIFY(IniDeleteKey(ini, "s", "k"));
+    QCOMPARE(IniReadKey(ini, "s", "k"), QByteArray());
+}
+
+void TestIniFile::firstCopyIsReadAndWritten() {
+    TestDir d;
+    const QString ini = d.dir.settingsFile();
+    const QByteArray tail = "[t]\r\nx=1\r\n[S]\r\nk=third\r\nonly=here\r\n";
+    QVERIFY(WriteWholeFile(ini, "[s]\r\nk=first\r\nK=second\r\n" + tail));
+    QCOMPARE(IniReadKey(ini, "s", "k"), QByteArray("first"));
+    QCOMPARE(IniReadKey(ini, "s", "only"), QByteArray()); // in the second copy of the section
+    QVERIFY(IniWriteKey(ini, "S", "k", "new"));
+    QCOMPARE(ReadWholeFile(ini), "[s]\r\nk=new\r\nK=second\r\n" + tail);
+    QCOMPARE(IniReadKey(ini, "s", "k"), QByteArray("new"));
+    QVERIFY(IniWriteKey(ini, "s", "only", "1"));
+    QCOMPARE(ReadWholeFile(ini), "[s]\r\nk=new\r\nK=second\r\nonly=1\r\n" + tail);
+    QVERIFY(IniDeleteKey(ini, "s", "k"));
+    QCOMPARE(ReadWholeFile(ini), "[s]\r\nonly=1\r\n" + tail);
+    QCOMPARE(IniReadKey(ini, "s", "k"), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

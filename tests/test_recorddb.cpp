@@ -8,6 +8,10 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <sys/stat.h>
+#include <thread>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -35,6 +39,24 @@ bool rawExec(const QString& path, const char* sql) {
     sqlite3_close(db);
     return ok;
 }
+
+// A second program holding the file: an exclusive lock from BEGIN EXCLUSIVE until release().
+struct LockHolder {
+    sqlite3* raw = nullptr;
+    explicit LockHolder(const QString& path) {
+        if (sqlite3_open(QFile::encodeName(path).constData(), &raw) != SQLITE_OK ||
+            sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            qFatal("lock: %s", sqlite3_errmsg(raw));
+    }
+    void release() {
+        if (raw) {
+            sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(raw);
+        }
+        raw = nullptr;
+    }
+    ~LockHolder() { release(); }
+};
 
 // Every record as "name" or "name*" when marked; the cursor is put back.
 QStringList dump(RecordDb& db) {
@@ -109,6 +131,14 @@ class TestRecordDb : public QObject {
     void refusesDamagedFile();
     void recoversCutOffTransaction();
     void changesAreSeenByAnotherConnection();
+    void shortLockIsWaitedOut();
+    void failedReadIsNoAnswer();
+    void markRefusedWhenMarkedMeanwhile();
+    void createOverOpenFile_data();
+    void createOverOpenFile();
+    void findEqualAnswersAsFind();
+    void removeKeepsNumberingAcrossBlocks();
+    void upgradesVersion1File();
 };
 
 void TestRecordDb::createWritesEmptyFileNotOpened() {
@@ -226,6 +256,12 @@ void TestRecordDb::openMissingFileCreatesNothing() {
     // A failed open leaves no database current.
     QVERIFY(!f.db.isOpen());
     QCOMPARE(f.db.RecordDbCount(), 0);
+
+    // A FIFO under the name is refused at once instead of waiting for a writer.
+    const QString fifo = f.dir.tmp.path() + u"/fifo.edb"_s;
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    QVERIFY(!f.db.RecordDbOpen(fifo));
+    QVERIFY(f.db.lastError().contains(u"fifo.edb"_s));
 }
 
 void TestRecordDb::closeByPath_data() {
@@ -424,7 +460,11 @@ void TestRecordDb::markAndUndelete() {
         QVERIFY(!f.db.RecordDbIsDeleted());
         QVERIFY(f.db.RecordDbMarkDeleted());
         QVERIFY(f.db.RecordDbIsDeleted());
-        QVERIFY(f.db.RecordDbMarkDeleted()); // marking twice is harmless
+        QVERIFY(f.db.lastError().isEmpty());
+        QVERIFY(!f.db.RecordDbMarkDeleted()); // a winner is never marked twice
+        QVERIFY(!f.db.lastError().isEmpty());
+        QVERIFY(f.db.RecordDbIsDeleted());
+        QVERIFY(f.db.lastError().isEmpty()); // cleared by the next success
     }
     QCOMPARE(dump(f.db), (QStringList{u"甲"_s, u"乙*"_s, u"丙"_s, u"丁*"_s, u"戊*"_s}));
 
@@ -506,7 +546,7 @@ enum class Damage {
     BrokenRecordsPage,
     BrokenSchemaPage,
     MetaDropped,
-    NumberGap
+    BlockCountsWrong
 };
 }
 Q_DECLARE_METATYPE(Damage)
@@ -520,7 +560,7 @@ void TestRecordDb::refusesDamagedFile_data() {
     QTest::newRow("records page overwritten") << Damage::BrokenRecordsPage;
     QTest::newRow("schema page overwritten") << Damage::BrokenSchemaPage;
     QTest::newRow("field list dropped") << Damage::MetaDropped;
-    QTest::newRow("gap in the numbering") << Damage::NumberGap;
+    QTest::newRow("numbering table wrong") << Damage::BlockCountsWrong;
 }
 
 void TestRecordDb::refusesDamagedFile() {
@@ -568,8 +608,8 @@ void TestRecordDb::refusesDamagedFile() {
     case Damage::MetaDropped:
         QVERIFY(rawExec(file, "DROP TABLE meta"));
         break;
-    case Damage::NumberGap:
-        QVERIFY(rawExec(file, "UPDATE records SET num = 100 WHERE num = 3"));
+    case Damage::BlockCountsWrong:
+        QVERIFY(rawExec(file, "UPDATE blocks SET live = live - 1"));
         break;
     }
     const QByteArray before = readBytes(file);
@@ -649,6 +689,175 @@ void TestRecordDb::changesAreSeenByAnotherConnection() {
     QVERIFY(f.db.RecordDbUndelete(true));
     other.RecordDbGoTo(2);
     QVERIFY(!other.RecordDbIsDeleted());
+}
+
+void TestRecordDb::shortLockIsWaitedOut() {
+    Fixture f({u"甲"_s, u"乙*"_s});
+    RecordDb reader;
+    QVERIFY(reader.RecordDbOpen(f.file));
+    LockHolder lock(f.file);
+    std::thread releaser([&lock] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        lock.release();
+    });
+    reader.RecordDbGoTo(2);
+    bool ok = false;
+    const bool marked = reader.RecordDbIsDeleted(&ok);
+    releaser.join();
+    QVERIFY2(ok, qPrintable(reader.lastError()));
+    QVERIFY(marked);
+    QCOMPARE(reader.RecordDbCount(), 2);
+}
+
+void TestRecordDb::failedReadIsNoAnswer() {
+    Fixture f({u"甲"_s, u"乙*"_s, u"丙"_s});
+    RecordDb reader;
+    reader.setBusyTimeout(50);
+    QVERIFY(reader.RecordDbOpen(f.file));
+    LockHolder lock(f.file);
+
+    QCOMPARE(reader.RecordDbCount(), -1);
+    QVERIFY(!reader.lastError().isEmpty());
+    reader.RecordDbGoTo(3);
+    QCOMPARE(reader.cursor(), 3);
+    bool ok = true;
+    QVERIFY(reader.RecordDbIsDeleted(&ok)); // never "not marked" for a record not read
+    QVERIFY(!ok);
+    ok = true;
+    QCOMPARE(reader.RecordDbReadField(1, &ok), QByteArray());
+    QVERIFY(!ok);
+    ok = true;
+    QVERIFY(!reader.RecordDbFind([](const RecordView&) { return true; }, &ok));
+    QVERIFY(!ok);
+    ok = true;
+    QVERIFY(!reader.RecordDbFindEqual(1, Gbk(u"丙"), &ok));
+    QVERIFY(!ok);
+    QVERIFY(!reader.RecordDbMarkDeleted());
+    QVERIFY(!reader.lastError().isEmpty());
+    QCOMPARE(reader.cursor(), 3);
+
+    lock.release();
+    QVERIFY(!reader.RecordDbIsDeleted(&ok));
+    QVERIFY(ok);
+    QVERIFY(reader.lastError().isEmpty());
+    QCOMPARE(reader.RecordDbCount(), 3);
+    QVERIFY(reader.RecordDbFindEqual(1, Gbk(u"丙"), &ok));
+    QVERIFY(ok);
+    QVERIFY(reader.RecordDbMarkDeleted());
+    QCOMPARE(dump(f.db), (QStringList{u"甲"_s, u"乙*"_s, u"丙*"_s}));
+}
+
+void TestRecordDb::markRefusedWhenMarkedMeanwhile() {
+    Fixture f({u"甲"_s, u"乙"_s});
+    f.db.RecordDbGoTo(2);
+    QVERIFY(!f.db.RecordDbIsDeleted());
+    RecordDb other;
+    QVERIFY(other.RecordDbOpen(f.file));
+    other.RecordDbGoTo(2);
+    QVERIFY(other.RecordDbMarkDeleted());
+    QVERIFY(!f.db.RecordDbMarkDeleted());
+    QVERIFY(f.db.lastError().contains(u"2"_s));
+    QVERIFY(f.db.RecordDbIsDeleted());
+}
+
+void TestRecordDb::createOverOpenFile_data() {
+    QTest::addColumn<bool>("sameHandle");
+    QTest::newRow("by the handle that holds it") << true;
+    QTest::newRow("by another handle") << false;
+}
+
+void TestRecordDb::createOverOpenFile() {
+    QFETCH(bool, sameHandle);
+    Fixture f(fiveNames);
+    f.db.RecordDbGoTo(3);
+    RecordDb other;
+    RecordDb& creator = sameHandle ? f.db : other;
+    QVERIFY(creator.RecordDbCreate(f.base, participantFields()));
+    QVERIFY2(f.db.RecordDbOpen(f.base), qPrintable(f.db.lastError()));
+    QCOMPARE(f.db.RecordDbCount(), 0);
+    QCOMPARE(f.db.cursor(), 1);
+    QVERIFY(f.db.RecordDbAdd({Gbk(u"己")}));
+    QVERIFY(!f.db.RecordDbOpen(f.base)); // now it is the file held
+    QCOMPARE(f.db.RecordDbCount(), 1);
+
+    QFile::remove(f.file); // gone: nothing is left open on it
+    QVERIFY(!f.db.RecordDbOpen(f.base));
+    QVERIFY(!f.db.isOpen());
+}
+
+void TestRecordDb::findEqualAnswersAsFind() {
+    // Equal names across blocks of the numbering, marked ones, texts cut to the field size.
+    QStringList names;
+    for (int i = 1; i <= 700; ++i)
+        names << (i % 97 == 0 ? u"同名"_s : u"人%1"_s.arg(i % 250)) + (i % 3 == 0 ? u"*"_s : u""_s);
+    Fixture f(names);
+    QVERIFY(f.db.RecordDbRemove(5));
+    QVERIFY(f.db.RecordDbRemove(300));
+    const QList<QByteArray> probes{
+        Gbk(u"同名"), Gbk(u"人7"),    Gbk(u"人249"), Gbk(u"人7备注"),
+        QByteArray(), Gbk(u"不存在"), Gbk(u"同"),    TextToGbk(u"同名"_s + QString(30, u'长'))};
+    const int count = f.db.RecordDbCount();
+    for (int position = 0; position <= 4; ++position) {
+        for (const QByteArray& probe : probes) {
+            for (int from = 1; from <= count; from += 37) {
+                f.db.RecordDbGoTo(from);
+                const bool scanned = f.db.RecordDbFind([&](const RecordView& r) {
+                    return position >= 1 && position <= r.fields.size() && r.fields[position - 1] == probe;
+                });
+                const int scanCursor = f.db.cursor();
+                f.db.RecordDbGoTo(from);
+                bool ok = false;
+                QCOMPARE(f.db.RecordDbFindEqual(position, probe, &ok), scanned);
+                QVERIFY(ok);
+                QCOMPARE(f.db.cursor(), scanCursor);
+            }
+        }
+    }
+}
+
+void TestRecordDb::removeKeepsNumberingAcrossBlocks() {
+    QStringList names;
+    for (int i = 1; i <= 600; ++i)
+        names << u"人%1"_s.arg(i) + (i % 7 == 0 ? u"*"_s : u""_s);
+    Fixture f(names);
+    for (int n : {600, 1, 256, 257, 300, 511, 2}) {
+        QVERIFY(f.db.RecordDbRemove(n));
+        names.removeAt(n - 1);
+        QCOMPARE(f.db.cursor(), 1);
+    }
+    QCOMPARE(dump(f.db), names);
+    QVERIFY(f.db.RecordDbAdd({Gbk(u"新")}));
+    QCOMPARE(f.db.cursor(), names.size() + 1);
+    f.db.RecordDbClose();
+    QVERIFY2(f.db.RecordDbOpen(f.base), qPrintable(f.db.lastError()));
+    names << u"新"_s;
+    QCOMPARE(dump(f.db), names);
+}
+
+void TestRecordDb::upgradesVersion1File() {
+    // The first format: the record number itself as a dense key.
+    TestDir dir;
+    const QString file = dir.tmp.path() + u"/database.edb"_s;
+    QVERIFY(rawExec(
+        file, "PRAGMA application_id = 1247101516; PRAGMA user_version = 1; "
+              "CREATE TABLE meta(pos INTEGER PRIMARY KEY, name BLOB NOT NULL, size INTEGER NOT NULL); "
+              "INSERT INTO meta VALUES(1, x'61', 20), (2, x'62', 20); "
+              "CREATE TABLE records(num INTEGER PRIMARY KEY, deleted INTEGER NOT NULL DEFAULT 0, "
+              "f1 BLOB NOT NULL DEFAULT x'', f2 BLOB NOT NULL DEFAULT x''); "
+              "INSERT INTO records VALUES(1, 0, x'78', x'70'), (2, 1, x'79', x'71'), (3, 0, x'78', x'72');"));
+    RecordDb db;
+    QVERIFY2(db.RecordDbOpen(file), qPrintable(db.lastError()));
+    QCOMPARE(db.RecordDbCount(), 3);
+    db.RecordDbGoTo(2);
+    QVERIFY(db.RecordDbIsDeleted());
+    QVERIFY(db.RecordDbFindEqual(1, "x"));
+    QCOMPARE(db.cursor(), 3);
+    QCOMPARE(db.RecordDbReadField(2), QByteArray("r"));
+    QVERIFY(db.RecordDbRemove(1));
+    db.RecordDbClose();
+    QVERIFY2(db.RecordDbOpen(file), qPrintable(db.lastError()));
+    QCOMPARE(db.RecordDbCount(), 2);
+    QCOMPARE(db.RecordDbReadField(1), QByteArray("y"));
 }
 
 QTEST_GUILESS_MAIN(TestRecordDb)
