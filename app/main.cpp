@@ -4,6 +4,7 @@
 #include "platform/Random.h"
 #include "platform/RecordDb.h"
 #include "platform/Sound.h"
+#include "register/RegisterWindow.h"
 #include "stage/StageWindow.h"
 
 #include <QApplication>
@@ -27,6 +28,8 @@ int ProgramEntry()
     WindowLoader windows;
     StageContext context{ProgramDir(RunDirectory()), db, sound, random, dialogs, InitGlobals(), {}, &windows};
     windows.define(ProgramWindow::Stage, [&context] { return StageWindow::Load(context); });
+    windows.define(ProgramWindow::Register, [&context] { return RegisterWindow::Load(context); });
+    context.openRegister = [&windows] { windows.LoadWindow(ProgramWindow::Register); };
 
     if (!windows.LoadWindow(ProgramWindow::Stage))
         return 0;

@@ -5,3 +5,9 @@ int ScriptedDialogs::ShowMessageBox(const QByteArray& text, int style, const QBy
     shown.append({text, style, title});
     return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
 }
+
+QString ScriptedDialogs::ChooseOpenFile(const QByteArray&, const QString&)
+{
+    ++fileDialogsShown;
+    return chosenFiles.isEmpty() ? QString() : chosenFiles.takeFirst();
+}

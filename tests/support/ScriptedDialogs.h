@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 
 #include <QList>
+#include <QString>
 
 // Records every box shown and answers from a script (Ok, or the default answer when the
 // script is used up).
@@ -14,8 +15,12 @@ public:
         QByteArray title;
     };
     int ShowMessageBox(const QByteArray& text, int style, const QByteArray& title = {}) override;
+    // Answers with the next scripted path; empty (Cancel) when the script is used up.
+    QString ChooseOpenFile(const QByteArray& title, const QString& filter) override;
 
     QList<Shown> shown;
     QList<int> answers;
     int defaultAnswer = MsgAnswer::Ok;
+    QList<QString> chosenFiles;
+    int fileDialogsShown = 0;
 };
