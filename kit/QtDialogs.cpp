@@ -90,3 +90,8 @@ QString QtDialogs::ChooseOpenFile(const QByteArray& title, const QString& filter
 {
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), GbkToText(title), QString(), filter);
 }
+
+QStringList QtDialogs::ChooseOpenFiles(const QByteArray& title, const QString& filter)
+{
+    return QFileDialog::getOpenFileNames(QApplication::activeWindow(), GbkToText(title), QString(), filter);
+}

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Message-box styles: icon plus buttons, as the stage and the other windows use them.
 namespace MsgStyle {
@@ -31,4 +32,6 @@ public:
     // A file-open dialog for one existing file (title GBK, filter in Qt's "text (*.x)" form);
     // the full path chosen, or empty on Cancel.
     virtual QString ChooseOpenFile(const QByteArray& title, const QString& filter) = 0;
+    // The same for any number of existing files: the full paths chosen, empty on Cancel.
+    virtual QStringList ChooseOpenFiles(const QByteArray& title, const QString& filter) = 0;
 };

@@ -54,6 +54,8 @@ class RegisterWindow : public WindowEx {
 
     // How the program ends when the operator declines to create the register; tests replace it.
     void setExitProgram(std::function<void(int)> exit) { exitProgram_ = std::move(exit); }
+    // How a batch import holds the window thread after its last file; tests replace the sleep.
+    void setBatchPause(std::function<void(int ms)> pause) { batchPause_ = std::move(pause); }
 
     const Form& form() const { return form_; }
     ParticipantModel* model() const { return model_; }
@@ -111,4 +113,5 @@ class RegisterWindow : public WindowEx {
     QProgressBar* uploadBar_ = nullptr;
     QString chosenPhotoFile_; // 通用对话框1's file name
     std::function<void(int)> exitProgram_;
+    std::function<void(int)> batchPause_;
 };

@@ -11,3 +11,9 @@ QString ScriptedDialogs::ChooseOpenFile(const QByteArray&, const QString&)
     ++fileDialogsShown;
     return chosenFiles.isEmpty() ? QString() : chosenFiles.takeFirst();
 }
+
+QStringList ScriptedDialogs::ChooseOpenFiles(const QByteArray& title, const QString&)
+{
+    multiFileDialogTitles.append(title);
+    return chosenFileLists.isEmpty() ? QStringList() : chosenFileLists.takeFirst();
+}

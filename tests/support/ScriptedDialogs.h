@@ -17,10 +17,15 @@ public:
     int ShowMessageBox(const QByteArray& text, int style, const QByteArray& title = {}) override;
     // Answers with the next scripted path; empty (Cancel) when the script is used up.
     QString ChooseOpenFile(const QByteArray& title, const QString& filter) override;
+    // Answers with the next scripted list of paths and notes the title; empty (Cancel) when the
+    // script is used up.
+    QStringList ChooseOpenFiles(const QByteArray& title, const QString& filter) override;
 
     QList<Shown> shown;
     QList<int> answers;
     int defaultAnswer = MsgAnswer::Ok;
     QList<QString> chosenFiles;
     int fileDialogsShown = 0;
+    QList<QStringList> chosenFileLists;
+    QList<QByteArray> multiFileDialogTitles;
 };
