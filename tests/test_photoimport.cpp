@@ -2,6 +2,7 @@
 #include "platform/FileIo.h"
 #include "platform/RecordDb.h"
 #include "register/PhotoImport.h"
+#include "support/PictureFolder.h"
 #include "support/RegisterFile.h"
 #include "support/TestDir.h"
 
@@ -17,29 +18,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList PhotoFiles(const ProgramDir& dir) {
-    return QDir(dir.photosDir()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
 using Steps = QList<std::pair<int, int>>; // (imported, percent) after each imported file
 
 // A batch over a program directory with a register, and a folder of picture files to choose.
 struct Batch {
     TestDir t;
-    QTemporaryDir source;
+    PictureFolder source;
     RecordDb db;
     Steps progress;
 
     explicit Batch(const QList<StoredRow>& registered = {}) { QVERIFY(WriteRegister(t.dir, registered)); }
 
-    // Each picture's content is its own name, so a copy shows where it came from.
-    QString file(const QString& name) {
-        const QString path = source.filePath(name);
-        QDir().mkpath(QFileInfo(path).path());
-        if (!WriteWholeFile(path, name.toUtf8()))
-            qFatal("cannot write %s", qPrintable(path));
-        return path;
-    }
     ImportResult run(const QStringList& paths) {
         PhotoImport import(t.dir, db);
         if (!import.registerProblem().isEmpty())
@@ -93,7 +82,7 @@ void TestPhotoImport::fileBecomesParticipant() {
     QFETCH(QByteArray, name);
     QFETCH(QByteArray, photo);
     Batch b({{"x", "r", "x.jpg", true}});
-    const QString path = b.file(relativePath);
+    const QString path = b.source.file(relativePath);
 
     const ImportResult first = b.run({path});
     QCOMPARE(first.imported, 1);
@@ -137,7 +126,7 @@ void TestPhotoImport::progressCountsImportedFiles() {
     Batch b(registered);
     QStringList paths;
     for (const QString& f : files)
-        paths << b.file(f);
+        paths << b.source.file(f);
 
     const ImportResult r = b.run(paths);
     QCOMPARE(b.progress, progress);
@@ -151,8 +140,8 @@ void TestPhotoImport::progressCountsImportedFiles() {
 
 void TestPhotoImport::cutNamesThatCollideAreListed() {
     Batch b;
-    const QString first = b.file(u"abcdefghijklmnopqrst-1.jpg"_s);
-    const QString second = b.file(u"abcdefghijklmnopqrst-2.jpg"_s);
+    const QString first = b.source.file(u"abcdefghijklmnopqrst-1.jpg"_s);
+    const QString second = b.source.file(u"abcdefghijklmnopqrst-2.jpg"_s);
 
     const ImportResult r = b.run({first, second});
     QCOMPARE(r.imported, 1);
@@ -170,21 +159,21 @@ void TestPhotoImport::cutNamesThatCollideAreListed() {
 
 void TestPhotoImport::unusableFilesAreListedAndBatchGoesOn() {
     Batch b;
-    QStringList paths{b.file(u"好.jpg"_s)};
-    paths << b.source.filePath(u"missing.jpg"_s);
-    QVERIFY(QDir().mkpath(b.source.filePath(u"folder.jpg"_s)));
-    paths << b.source.filePath(u"folder.jpg"_s);
-    QVERIFY(::mkfifo(QFile::encodeName(b.source.filePath(u"fifo.jpg"_s)).constData(), 0600) == 0);
-    paths << b.source.filePath(u"fifo.jpg"_s);
+    QStringList paths{b.source.file(u"好.jpg"_s)};
+    paths << b.source.path(u"missing.jpg"_s);
+    QVERIFY(QDir().mkpath(b.source.path(u"folder.jpg"_s)));
+    paths << b.source.path(u"folder.jpg"_s);
+    QVERIFY(::mkfifo(QFile::encodeName(b.source.path(u"fifo.jpg"_s)).constData(), 0600) == 0);
+    paths << b.source.path(u"fifo.jpg"_s);
     // A backslash is an ordinary character in a file name here, but would name a folder in photos/.
-    paths << b.file(u"..\\..\\evil.jpg"_s);
+    paths << b.source.file(u"..\\..\\evil.jpg"_s);
     // A name that is no UTF-8 text arrives with replacement characters.
-    const QByteArray rawName = QFile::encodeName(b.source.path()) + "/\xB2\xE2.jpg";
+    const QByteArray rawName = QFile::encodeName(b.source.dir.path()) + "/\xB2\xE2.jpg";
     const int fd = ::open(rawName.constData(), O_WRONLY | O_CREAT, 0600);
     QVERIFY(fd >= 0);
     ::close(fd);
     paths << QFile::decodeName(rawName);
-    paths << b.file(u"也好.jpg"_s);
+    paths << b.source.file(u"也好.jpg"_s);
 
     const ImportResult r = b.run(paths);
     QCOMPARE(r.imported, 2);
@@ -201,7 +190,7 @@ void TestPhotoImport::unusableFilesAreListedAndBatchGoesOn() {
 
 void TestPhotoImport::failedAddLeavesNoStrayPhoto() {
     Batch b;
-    const QString path = b.file(u"a.jpg"_s);
+    const QString path = b.source.file(u"a.jpg"_s);
     PhotoImport import(b.t.dir, b.db);
     QVERIFY(import.registerProblem().isEmpty());
     b.db.RecordDbClose(); // as the stage's stop does; nothing can be added now

@@ -1,6 +1,7 @@
 #include "common/GbkText.h"
 #include "platform/FileIo.h"
 #include "register/PhotoStore.h"
+#include "support/PictureFolder.h"
 #include "support/TestDir.h"
 
 #include <QDir>
@@ -15,15 +16,6 @@ namespace {
 QStringList Entries(const QString& dir) {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
                                QDir::Name);
-}
-
-// A picture's bytes are not looked at; any content stands for one.
-QString MakeSource(const QTemporaryDir& tmp, const QString& name, const QByteArray& bytes) {
-    const QString path = tmp.filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        return {};
-    return path;
 }
 
 } // namespace
@@ -67,8 +59,8 @@ void TestPhotoStore::namesOutsideTheFolderAreRefused() {
     QFETCH(QByteArray, name);
     QFETCH(bool, refused);
     TestDir d;
-    QTemporaryDir src;
-    const QString source = MakeSource(src, u"p.jpg"_s, "JPEG");
+    PictureFolder src;
+    const QString source = src.file(u"p.jpg"_s, "JPEG");
     PhotoStore store(d.dir);
     // A file of the same name in the program folder: a name that escapes photos/ would reach it.
     QVERIFY(WriteWholeFile(d.tmp.filePath(u"outside.jpg"_s), "keep"));
@@ -90,8 +82,9 @@ void TestPhotoStore::namesOutsideTheFolderAreRefused() {
 
 void TestPhotoStore::linkedPhotosFolderIsRefused() {
     TestDir d;
-    QTemporaryDir elsewhere, src;
-    const QString source = MakeSource(src, u"p.jpg"_s, "JPEG");
+    QTemporaryDir elsewhere;
+    PictureFolder src;
+    const QString source = src.file(u"p.jpg"_s, "JPEG");
     QVERIFY(WriteWholeFile(elsewhere.filePath(u"a.jpg"_s), "theirs"));
     QVERIFY(QFile::link(elsewhere.path(), d.dir.photosDir()));
     PhotoStore store(d.dir);
@@ -109,16 +102,16 @@ void TestPhotoStore::linkedPhotosFolderIsRefused() {
 
 void TestPhotoStore::copyCreatesFolderAndReplacesAtomically() {
     TestDir d;
-    QTemporaryDir src;
+    PictureFolder src;
     PhotoStore store(d.dir);
     QVERIFY(!QFileInfo::exists(d.dir.photosDir()));
 
-    QVERIFY(store.copyIn(MakeSource(src, u"first.jpg"_s, "one"), Gbk(u"李四.jpg")));
+    QVERIFY(store.copyIn(src.file(u"first.jpg"_s, "one"), Gbk(u"李四.jpg")));
     QCOMPARE(ReadWholeFile(d.dir.photosDir() + u"/李四.jpg"_s), QByteArray("one"));
-    QVERIFY(store.copyIn(MakeSource(src, u"second.jpg"_s, "two"), Gbk(u"李四.jpg")));
+    QVERIFY(store.copyIn(src.file(u"second.jpg"_s, "two"), Gbk(u"李四.jpg")));
     QCOMPARE(ReadWholeFile(*store.path(Gbk(u"李四.jpg"))), QByteArray("two"));
     // An empty file is still a file.
-    QVERIFY(store.copyIn(MakeSource(src, u"empty.jpg"_s, {}), "empty.jpg"));
+    QVERIFY(store.copyIn(src.file(u"empty.jpg"_s, QByteArray()), "empty.jpg"));
     QCOMPARE(Entries(d.dir.photosDir()), QStringList({u"empty.jpg"_s, u"李四.jpg"_s}));
 }
 
@@ -133,14 +126,14 @@ void TestPhotoStore::nonRegularOrHugeSourceIsRefused_data() {
 void TestPhotoStore::nonRegularOrHugeSourceIsRefused() {
     QFETCH(QString, kind);
     TestDir d;
-    QTemporaryDir src;
-    const QString source = src.filePath(u"x.jpg"_s);
+    PictureFolder src;
+    const QString source = src.path(u"x.jpg"_s);
     if (kind == u"fifo")
         QVERIFY(::mkfifo(QFile::encodeName(source).constData(), 0600) == 0); // no writer: a read would hang
     else if (kind == u"folder")
         QVERIFY(QDir().mkdir(source));
     else if (kind == u"huge")
-        QVERIFY(::truncate(QFile::encodeName(MakeSource(src, u"x.jpg"_s, {})).constData(),
+        QVERIFY(::truncate(QFile::encodeName(src.file(u"x.jpg"_s, QByteArray())).constData(),
                            PhotoStore::kMaxPhotoBytes + 1) == 0);
     PhotoStore store(d.dir);
     QVERIFY(QDir().mkpath(d.dir.photosDir()));
@@ -193,11 +186,11 @@ void TestPhotoStore::namesOutsideGbkKeepTheirPhoto_data() {
 void TestPhotoStore::namesOutsideGbkKeepTheirPhoto() {
     QFETCH(QString, name);
     TestDir d;
-    QTemporaryDir src;
+    PictureFolder src;
     PhotoStore store(d.dir);
     const QByteArray stored = TextToGbk(name);
     QVERIFY(store.refusal(stored).isEmpty());
-    QVERIFY(store.copyIn(MakeSource(src, name, "pic"), stored));
+    QVERIFY(store.copyIn(src.file(name, "pic"), stored));
     // On disk under the very name the operator sees, and found again from the stored bytes.
     QCOMPARE(Entries(d.dir.photosDir()), QStringList({name}));
     QCOMPARE(*store.path(stored), d.dir.photosDir() + u'/' + name);

@@ -5,6 +5,7 @@
 #include "platform/RecordDb.h"
 #include "register/ParticipantModel.h"
 #include "register/RegisterWindow.h"
+#include "support/PictureFolder.h"
 #include "support/RecordingSound.h"
 #include "support/RegisterFile.h"
 #include "support/ScriptedDialogs.h"
@@ -79,7 +80,7 @@ struct Fixture : QObject {
     RandomSource random{20261214};
     HookedDialogs dialogs;
     StageContext ctx{t.dir, db, sound, random, dialogs, InitGlobals(), {}};
-    QTemporaryDir source;
+    PictureFolder source;
     QPointer<RegisterWindow> window;
     QList<PanelView> paints;
     QList<std::pair<int, PanelView>> pauses;
@@ -87,10 +88,7 @@ struct Fixture : QObject {
     explicit Fixture(const QList<StoredRow>& rows, bool withRegister = true) {
         if (withRegister)
             QVERIFY(WriteRegister(t.dir, rows));
-        QVERIFY(QDir().mkpath(t.dir.photosDir()));
-        for (const StoredRow& r : rows)
-            if (const auto path = ProgramDir(t.dir).photoPath(r.照片))
-                QVERIFY(WriteWholeFile(*path, r.照片));
+        QVERIFY(WritePhotos(t.dir, rows));
         load();
     }
     ~Fixture() override { delete window; }
@@ -116,13 +114,6 @@ struct Fixture : QObject {
                 window->uploadPanel()->title(), window->isEnabled()};
     }
 
-    QString file(const QString& name) {
-        const QString path = source.filePath(name);
-        QDir().mkpath(QFileInfo(path).path());
-        if (!WriteWholeFile(path, name.toUtf8()))
-            qFatal("cannot write %s", qPrintable(path));
-        return path;
-    }
     void batch(const QStringList& paths) {
         dialogs.script.chosenFileLists.append(paths);
         window->BatchUploadPhotos();
@@ -133,7 +124,6 @@ struct Fixture : QObject {
         window->DeleteParticipant();
     }
     QList<ScriptedDialogs::Shown>& shown() { return dialogs.script.shown; }
-    QStringList photoFiles() const { return QDir(t.dir.photosDir()).entryList(QDir::Files, QDir::Name); }
 };
 
 const QList<StoredRow> kSample{
@@ -175,7 +165,7 @@ void TestRegisterBatch::deleteAsksAndRemovesTheFirstOfTheName() {
     QCOMPARE(f.shown()[0].text, Gbk(u"确定删除“张三”?"));
     QCOMPARE(f.shown()[0].style, MsgStyle::Question | MsgStyle::YesNo);
     QCOMPARE(ReadRegister(f.t.dir), (QList<StoredRow>{kSample[1], kSample[2]}));
-    QCOMPARE(f.photoFiles(), (QStringList{u"张三.png"_s, u"李四.jpg"_s}));
+    QCOMPARE(PhotoFiles(f.t.dir), (QStringList{u"张三.png"_s, u"李四.jpg"_s}));
     QCOMPARE(f.window->nameBox()->text(), QByteArray());
     QCOMPARE(f.window->remarkBox()->text(), QByteArray());
     QCOMPARE(f.window->preview()->picture(), QByteArray());
@@ -188,7 +178,7 @@ void TestRegisterBatch::deleteAsksAndRemovesTheFirstOfTheName() {
     f.deleteNamed(Gbk(u"李四"), MsgAnswer::Yes);
     f.deleteNamed(Gbk(u"张三"), MsgAnswer::Yes);
     QCOMPARE(ReadRegister(f.t.dir), QList<StoredRow>());
-    QCOMPARE(f.photoFiles(), QStringList());
+    QCOMPARE(PhotoFiles(f.t.dir), QStringList());
     QCOMPARE(f.window->model()->rowCount(), 0);
 }
 
@@ -197,7 +187,7 @@ void TestRegisterBatch::deleteAnsweredNoChangesNothingButTheFields() {
     f.window->remarkBox()->setText("x");
     f.deleteNamed(Gbk(u"李四"), MsgAnswer::No);
     QCOMPARE(ReadRegister(f.t.dir), kSample);
-    QCOMPARE(f.photoFiles().size(), 3);
+    QCOMPARE(PhotoFiles(f.t.dir).size(), 3);
     QCOMPARE(f.window->nameBox()->text(), QByteArray());
     QCOMPARE(f.window->remarkBox()->text(), QByteArray());
 }
@@ -240,7 +230,7 @@ void TestRegisterBatch::deleteAfterRegisterClosedDuringQuestion() {
     f.deleteNamed(Gbk(u"张三"), MsgAnswer::Yes);
     QCOMPARE(f.shown().size(), 3);
     QCOMPARE(f.shown()[2].style, MsgStyle::Stop);
-    QCOMPARE(f.photoFiles().size(), 2);
+    QCOMPARE(PhotoFiles(f.t.dir).size(), 2);
 }
 
 void TestRegisterBatch::batchShowsEachImportedFile_data() {
@@ -269,7 +259,7 @@ void TestRegisterBatch::batchShowsEachImportedFile() {
     Fixture f(registered);
     QVERIFY(f.window->uploadPanel()->isHidden());
 
-    f.batch({f.file(u"a.jpg"_s), f.file(u"b.jpg"_s), f.file(u"c.jpg"_s)});
+    f.batch({f.source.file(u"a.jpg"_s), f.source.file(u"b.jpg"_s), f.source.file(u"c.jpg"_s)});
     QCOMPARE(f.dialogs.script.multiFileDialogTitles, QList<QByteArray>{Gbk(u"批量添加参选人")});
     QCOMPARE(f.paints, paints);
     QCOMPARE(f.pauses, (QList<std::pair<int, PanelView>>{{2000, atPause}}));
@@ -282,13 +272,13 @@ void TestRegisterBatch::batchShowsEachImportedFile() {
 
 void TestRegisterBatch::panelKeepsValuesUntilNewLoad() {
     Fixture f({});
-    f.batch({f.file(u"a.jpg"_s), f.file(u"b.jpg"_s), f.file(u"c.jpg"_s)});
+    f.batch({f.source.file(u"a.jpg"_s), f.source.file(u"b.jpg"_s), f.source.file(u"c.jpg"_s)});
     f.paints.clear();
     // A second batch starts from what the first left; only an imported file changes it.
-    f.batch({f.file(u"a.jpg"_s), f.file(u"d.jpg"_s)});
+    f.batch({f.source.file(u"a.jpg"_s), f.source.file(u"d.jpg"_s)});
     QCOMPARE(f.paints, (QList<PanelView>{{u"1"_s, u"50%"_s, 50, kDone, false}}));
     QCOMPARE(f.pauses.last().second, (PanelView{u"1"_s, u"50%"_s, 50, kDone, true}));
-    f.batch({f.file(u"a.jpg"_s)});
+    f.batch({f.source.file(u"a.jpg"_s)});
     QCOMPARE(f.view(), (PanelView{u"1"_s, u"50%"_s, 50, kDone, true}));
 
     f.window->HideUploadPanel();
@@ -310,20 +300,20 @@ void TestRegisterBatch::cancelledBatchOnlyRefreshes() {
 
 void TestRegisterBatch::batchWithoutRegisterCopiesNothing() {
     Fixture f({}, false);
-    f.batch({f.file(u"a.jpg"_s)});
+    f.batch({f.source.file(u"a.jpg"_s)});
     QCOMPARE(f.dialogs.script.multiFileDialogTitles.size(), 0);
     QCOMPARE(f.shown().size(), 1);
     QCOMPARE(f.shown()[0].style, MsgStyle::Stop);
     QVERIFY(f.window->uploadPanel()->isHidden());
-    QCOMPARE(f.photoFiles(), QStringList());
+    QCOMPARE(PhotoFiles(f.t.dir), QStringList());
 }
 
 void TestRegisterBatch::batchListsWhatFailed() {
     Fixture f({});
-    QStringList paths{f.file(u"a.jpg"_s)};
+    QStringList paths{f.source.file(u"a.jpg"_s)};
     for (int i = 0; i < 25; ++i)
-        paths << f.source.filePath(u"gone%1.jpg"_s.arg(i));
-    paths << f.file(u"b.jpg"_s);
+        paths << f.source.path(u"gone%1.jpg"_s.arg(i));
+    paths << f.source.file(u"b.jpg"_s);
 
     f.batch(paths);
     QCOMPARE(f.view(), (PanelView{u"2"_s, u"7%"_s, 7, kDone, true}));
@@ -340,7 +330,7 @@ void TestRegisterBatch::registerLostDuringFileDialog() {
     {
         Fixture f({});
         f.dialogs.whileOpen = [&f] { f.db.RecordDbClose(); };
-        f.batch({f.file(u"a.jpg"_s)});
+        f.batch({f.source.file(u"a.jpg"_s)});
         QCOMPARE(ReadRegister(f.t.dir).size(), 1);
         QCOMPARE(f.shown().size(), 0);
     }
@@ -350,10 +340,10 @@ void TestRegisterBatch::registerLostDuringFileDialog() {
             f.db.RecordDbClose();
             QFile::remove(f.t.dir.databaseFile());
         };
-        f.batch({f.file(u"a.jpg"_s)});
+        f.batch({f.source.file(u"a.jpg"_s)});
         QCOMPARE(f.shown().size(), 1);
         QCOMPARE(f.shown()[0].style, MsgStyle::Stop);
-        QCOMPARE(f.photoFiles(), QStringList());
+        QCOMPARE(PhotoFiles(f.t.dir), QStringList());
         QVERIFY(f.window->uploadPanel()->isHidden());
     }
 }
@@ -370,7 +360,7 @@ void TestRegisterBatch::controlsAnswerRealClicks() {
     QCOMPARE(f.shown().size(), 1);
     QCOMPARE(ReadRegister(f.t.dir).size(), 2);
 
-    f.dialogs.script.chosenFileLists.append({f.file(u"新人.jpg"_s)});
+    f.dialogs.script.chosenFileLists.append({f.source.file(u"新人.jpg"_s)});
     QTest::mouseClick(button(u"按钮EX_批量上传"), Qt::LeftButton);
     QCOMPARE(ReadRegister(f.t.dir).size(), 3);
     QVERIFY(f.window->uploadPanel()->isVisible());

@@ -2,6 +2,7 @@
 #include "platform/FileIo.h"
 #include "platform/RecordDb.h"
 #include "register/ParticipantRemoval.h"
+#include "support/PictureFolder.h"
 #include "support/RegisterFile.h"
 #include "support/TestDir.h"
 
@@ -12,10 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList PhotoFiles(const ProgramDir& dir) {
-    return QDir(dir.photosDir()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
 // A register whose every 照片 but the empty one has its file in photos/.
 struct Register {
     TestDir t;
@@ -25,10 +22,7 @@ struct Register {
 
     explicit Register(const QList<StoredRow>& initial) : rows(initial) {
         QVERIFY(WriteRegister(t.dir, rows));
-        QVERIFY(QDir().mkpath(t.dir.photosDir()));
-        for (const StoredRow& r : rows)
-            if (const auto path = ProgramDir(t.dir).photoPath(r.照片))
-                QVERIFY(WriteWholeFile(*path, r.照片));
+        QVERIFY(WritePhotos(t.dir, rows));
     }
     // Finds and removes; the rows expected afterwards lose that record.
     void removeFirstNamed(const QByteArray& name) {

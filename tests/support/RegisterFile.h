@@ -2,7 +2,10 @@
 
 #include "common/Participant.h"
 #include "common/ProgramDir.h"
+#include "platform/FileIo.h"
 #include "platform/RecordDb.h"
+
+#include <QDir>
 
 #include <QList>
 #include <QTest>
@@ -31,6 +34,16 @@ inline bool WriteRegister(const ProgramDir& dir, const QList<StoredRow>& rows) {
         return false;
     for (const StoredRow& r : rows)
         if (!maker.RecordDbAdd({r.姓名, r.备注, r.照片}) || (r.won && !maker.RecordDbMarkDeleted()))
+            return false;
+    return true;
+}
+
+// Puts a file for every row's 照片 that names one into photos/, holding the 照片 itself.
+inline bool WritePhotos(const ProgramDir& dir, const QList<StoredRow>& rows) {
+    if (!QDir().mkpath(dir.photosDir()))
+        return false;
+    for (const StoredRow& r : rows)
+        if (const auto path = dir.photoPath(r.照片); path && !WriteWholeFile(*path, r.照片))
             return false;
     return true;
 }
