@@ -41,40 +41,52 @@ bool PhotoImport::UploadPhotoMatches(const QByteArray& photo) {
 ImportResult PhotoImport::run(const QStringList& paths, const Progress& progress) {
     ImportResult result;
     for (const QString& path : paths) {
-        const int before = result.imported;
         const QString fileName = QFileInfo(path).fileName();
-        if (const QString why = importOne(path, fileName, result); !why.isEmpty())
+        QString why;
+        switch (importOne(path, fileName, why)) {
+        case Outcome::Imported:
+            ++result.imported;
+            if (progress)
+                progress(result.imported, int(qint64(result.imported) * 100 / paths.size()));
+            break;
+        case Outcome::Registered:
+            ++result.skipped;
+            break;
+        case Outcome::Failed:
             result.failures.append({fileName, why});
-        else if (result.imported != before && progress)
-            progress(result.imported, int(qint64(result.imported) * 100 / paths.size()));
+            break;
+        }
     }
     return result;
 }
 
-QString PhotoImport::importOne(const QString& path, const QString& fileName, ImportResult& result) {
+PhotoImport::Outcome PhotoImport::importOne(const QString& path, const QString& fileName, QString& why) {
+    auto fail = [&why](const QString& reason) {
+        why = reason;
+        return Outcome::Failed;
+    };
     // A name that is no UTF-8 text reaches us with replacement characters: it would be stored
     // as another name than the file has.
     if (fileName.contains(QChar::ReplacementCharacter))
-        return u"文件名含有无法识别的字符。"_s;
+        return fail(u"文件名含有无法识别的字符。"_s);
     const QByteArray fullName = TextToGbk(fileName);
     const QByteArray photo = GbkCut(fullName, kParticipantFieldSize);
     if (const QString refusal = store_.refusal(photo); !refusal.isEmpty())
-        return refusal;
+        return fail(refusal);
     if (UploadPhotoMatches(photo)) {
         // A cut name may be another file's: only the same picture counts as registered.
         if (photo != fullName && !SameContent(path, *store_.path(photo)))
-            return u"文件名超过 %1 字节，截短后的照片名“%2”已被其他参选人使用。"_s.arg(kParticipantFieldSize)
-                .arg(GbkToText(photo));
-        ++result.skipped;
-        return {};
+            return fail(
+                u"文件名超过 %1 字节，截短后的照片名“%2”已被其他参选人使用。"_s.arg(kParticipantFieldSize)
+                    .arg(GbkToText(photo)));
+        return Outcome::Registered;
     }
     if (!store_.copyIn(path, photo))
-        return store_.error();
+        return fail(store_.error());
     if (!db_.RecordDbAdd({GbkBeforeFirstDot(fullName), {}, photo})) {
         // No participant names the copy, so it must not stay behind as a stray photo.
         store_.remove(photo);
-        return db_.lastError();
+        return fail(db_.lastError());
     }
-    ++result.imported;
-    return {};
+    return Outcome::Imported;
 }

@@ -39,8 +39,9 @@ class PhotoImport {
   private:
     // Whether a participant, marked or not, already holds this 照片.
     bool UploadPhotoMatches(const QByteArray& photo);
-    // Why the file cannot become a participant; empty when it was imported or skipped.
-    QString importOne(const QString& path, const QString& fileName, ImportResult& result);
+    enum class Outcome { Imported, Registered, Failed };
+    // `why` is set when the file could not become a participant.
+    Outcome importOne(const QString& path, const QString& fileName, QString& why);
 
     ProgramDir dir_;
     RecordDb& db_;

@@ -60,20 +60,17 @@ void RegisterWindow::DeleteParticipant() {
 void RegisterWindow::BatchUploadPhotos() {
     PhotoImport import(ctx_.dir, ctx_.db);
     // Without a register nothing can be added: say so before a file is chosen or copied.
-    if (const QString problem = import.registerProblem(); !problem.isEmpty()) {
-        stop(TextToGbk(problem));
-        RefreshRegisterGrid();
-        return;
+    QString problem = import.registerProblem();
+    QStringList paths;
+    if (problem.isEmpty()) {
+        paths = ctx_.dialogs.ChooseOpenFiles(Gbk(u"批量添加参选人"), u"所有图片格式文件（*.*） (*)"_s);
+        // The dialog runs its own loop: the stage may have closed the register meanwhile.
+        if (!paths.isEmpty())
+            problem = import.registerProblem();
     }
-    const QStringList paths =
-        ctx_.dialogs.ChooseOpenFiles(Gbk(u"批量添加参选人"), u"所有图片格式文件（*.*） (*)"_s);
-    if (paths.isEmpty()) {
-        RefreshRegisterGrid();
-        return;
-    }
-    // The dialog runs its own loop: the stage may have closed the register meanwhile.
-    if (const QString problem = import.registerProblem(); !problem.isEmpty()) {
+    if (!problem.isEmpty())
         stop(TextToGbk(problem));
+    if (!problem.isEmpty() || paths.isEmpty()) {
         RefreshRegisterGrid();
         return;
     }
