@@ -23,9 +23,9 @@ const ComponentSpec kTable[] = {
 
     {K::MinutesboxEx, kPanel, 475, 34, 200, 482, u"添加参选人", 雅黑10粗, true},
     {K::LabelEx, u"标签EX1", 15, 21, 45, 25, u"姓名：", 雅黑10, true, 0, kPanel},
-    {K::EditboxEx, u"编辑框EX_姓名", 60, 21, 120, 25, u"", 雅黑10, true, 0, kPanel},
+    {K::EditboxEx, u"编辑框EX_姓名", 60, 21, 120, 25, u"", 雅黑9, true, 0, kPanel},
     {K::LabelEx, u"标签EX4", 15, 56, 45, 25, u"备注：", 雅黑10, true, 0, kPanel},
-    {K::EditboxEx, u"编辑框EX_备注", 60, 56, 120, 25, u"", 雅黑10, true, 0, kPanel},
+    {K::EditboxEx, u"编辑框EX_备注", 60, 56, 120, 25, u"", 雅黑9, true, 0, kPanel},
     {K::ButtonEx, u"按钮EX_上传照片", 74, 226, 60, 40, u"上传照片", 雅黑9, true, 0, kPanel},
     {K::PictureEx, u"图片框EX1", 27, 91, 150, 180, u"", {}, true, 0, kPanel},
     {K::ButtonEx, u"按钮EX_确认添加", 27, 279, 70, 40, u"确认添加", 雅黑10, true, 0, kPanel},

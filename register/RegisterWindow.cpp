@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTableView>
+#include <QTextDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -94,6 +95,7 @@ constexpr const char16_t* kGridStyle = uR"(
     QHeaderView::section { background: rgba(120, 0, 0, 220); color: #FFD660; font-weight: bold;
                            border: none; border-right: 1px solid rgba(255, 214, 96, 90);
                            border-bottom: 1px solid rgba(255, 214, 96, 170); padding: 3px; }
+    QHeaderView { background: transparent; }
     QTableCornerButton::section { background: rgba(120, 0, 0, 220); border: none; }
     QScrollBar:vertical { background: rgba(40, 0, 0, 120); width: 12px; margin: 0; }
     QScrollBar::handle:vertical { background: rgba(255, 214, 96, 170); border-radius: 5px; min-height: 28px; margin: 1px; }
@@ -103,9 +105,8 @@ constexpr const char16_t* kGridStyle = uR"(
 )";
 
 constexpr const char16_t* kUploadStyle = uR"(
-    QGroupBox { background: rgba(70, 0, 0, 235); border: 2px solid #FFD660; border-radius: 10px;
-                margin-top: 14px; color: #FFD660; }
-    QGroupBox::title { subcontrol-origin: margin; left: 14px; padding: 0 6px; }
+    QGroupBox { background: rgb(90, 4, 8); border: 2px solid #FFD660; border-radius: 10px; color: #FFD660; }
+    QGroupBox::title { subcontrol-origin: padding; subcontrol-position: top left; left: 12px; top: 8px; }
     QLabel { color: #FFF3D6; background: transparent; }
     QLabel#标签2, QLabel#标签3 { color: #FFD660; }
     QLabel#标签4 { color: #FFD660; }
@@ -146,8 +147,11 @@ RegisterWindow::RegisterWindow(StageContext& context, QWidget* parent)
     model_ = new ParticipantModel(ctx_.db, ctx_.dir.databaseFile(), this);
     grid_->setModel(model_);
     grid_->setItemDelegate(new FieldDelegate(grid_));
-    nameBox_->setMultiLine(false);
-    remarkBox_->setMultiLine(false);
+    for (EditboxEx* box : {nameBox_, remarkBox_}) {
+        box->setMultiLine(false);
+        // The 25-pixel boxes have no room for the editor's usual margin around one line.
+        box->editor()->document()->setDocumentMargin(0);
+    }
 
     styleControls();
     connectHandlers();
