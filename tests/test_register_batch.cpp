@@ -1,55 +1,20 @@
 #include "common/GbkText.h"
 #include "kit/Components.h"
 #include "platform/FileIo.h"
-#include "platform/Random.h"
 #include "platform/RecordDb.h"
-#include "register/ParticipantModel.h"
-#include "register/RegisterWindow.h"
 #include "support/PictureFolder.h"
-#include "support/RecordingSound.h"
 #include "support/RegisterFile.h"
-#include "support/ScriptedDialogs.h"
-#include "support/TestDir.h"
+#include "support/RegisterFixture.h"
 
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QTest>
-
-#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Scripted boxes and file choices; `whileOpen` runs once inside the next box or dialog, as the
-// stage's timers do while one is open.
-class HookedDialogs final : public Dialogs {
-  public:
-    ScriptedDialogs script;
-    std::function<void()> whileOpen;
-
-    int ShowMessageBox(const QByteArray& text, int style, const QByteArray& title = {}) override {
-        runHook();
-        return script.ShowMessageBox(text, style, title);
-    }
-    QString ChooseOpenFile(const QByteArray& title, const QString& filter) override {
-        runHook();
-        return script.ChooseOpenFile(title, filter);
-    }
-    QStringList ChooseOpenFiles(const QByteArray& title, const QString& filter) override {
-        runHook();
-        return script.ChooseOpenFiles(title, filter);
-    }
-
-  private:
-    void runHook() {
-        if (whileOpen)
-            std::exchange(whileOpen, {})();
-    }
-};
 
 // What the progress panel showed at one moment.
 struct PanelView {
@@ -71,17 +36,10 @@ char* toString(const PanelView& v) {
 const QString kWorking = u"正在上传，请稍后"_s;
 const QString kDone = u"照片上传完毕"_s;
 
-// A register window over a program directory of its own, shown offscreen. Records what the
+// The register window shown offscreen, with a folder of pictures to choose. Records what the
 // panel showed whenever it was painted while the window was disabled, and at the pause.
-struct Fixture : QObject {
-    TestDir t;
-    RecordDb db;
-    RecordingSound sound;
-    RandomSource random{20261214};
-    HookedDialogs dialogs;
-    StageContext ctx{t.dir, db, sound, random, dialogs, InitGlobals(), {}};
+struct Fixture : QObject, RegisterFixture {
     PictureFolder source;
-    QPointer<RegisterWindow> window;
     QList<PanelView> paints;
     QList<std::pair<int, PanelView>> pauses;
 
@@ -91,12 +49,10 @@ struct Fixture : QObject {
         QVERIFY(WritePhotos(t.dir, rows));
         load();
     }
-    ~Fixture() override { delete window; }
-
     void load() {
         delete window;
         paints.clear();
-        window = RegisterWindow::Load(ctx);
+        loadRegister();
         window->setBatchPause([this](int ms) { pauses.append({ms, view()}); });
         window->uploadCount()->installEventFilter(this);
         window->show();
@@ -115,15 +71,14 @@ struct Fixture : QObject {
     }
 
     void batch(const QStringList& paths) {
-        dialogs.script.chosenFileLists.append(paths);
+        dialogs.chosenFileLists.append(paths);
         window->BatchUploadPhotos();
     }
     void deleteNamed(const QByteArray& name, int answer) {
         window->nameBox()->setText(name);
-        dialogs.script.answers.append(answer);
+        dialogs.answers.append(answer);
         window->DeleteParticipant();
     }
-    QList<ScriptedDialogs::Shown>& shown() { return dialogs.script.shown; }
 };
 
 const QList<StoredRow> kSample{
@@ -161,9 +116,9 @@ void TestRegisterBatch::deleteAsksAndRemovesTheFirstOfTheName() {
     f.window->choosePhotoButton()->hide();
 
     f.deleteNamed(Gbk(u"张三"), MsgAnswer::Yes);
-    QCOMPARE(f.shown().size(), 1);
-    QCOMPARE(f.shown()[0].text, Gbk(u"确定删除“张三”?"));
-    QCOMPARE(f.shown()[0].style, MsgStyle::Question | MsgStyle::YesNo);
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown[0].text, Gbk(u"确定删除“张三”?"));
+    QCOMPARE(f.dialogs.shown[0].style, MsgStyle::Question | MsgStyle::YesNo);
     QCOMPARE(ReadRegister(f.t.dir), (QList<StoredRow>{kSample[1], kSample[2]}));
     QCOMPARE(PhotoFiles(f.t.dir), (QStringList{u"张三.png"_s, u"李四.jpg"_s}));
     QCOMPARE(f.window->nameBox()->text(), QByteArray());
@@ -206,9 +161,9 @@ void TestRegisterBatch::deleteOfUnknownNameStops() {
     f.window->remarkBox()->setText("x");
     f.window->nameBox()->setText(name);
     f.window->DeleteParticipant();
-    QCOMPARE(f.shown().size(), 1);
-    QCOMPARE(f.shown()[0].text, Gbk(u"“") + name + Gbk(u"”不存在或者已经被删除！"));
-    QCOMPARE(f.shown()[0].style, MsgStyle::Stop);
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown[0].text, Gbk(u"“") + name + Gbk(u"”不存在或者已经被删除！"));
+    QCOMPARE(f.dialogs.shown[0].style, MsgStyle::Stop);
     QCOMPARE(f.window->nameBox()->text(), name);
     QCOMPARE(f.window->remarkBox()->text(), QByteArray("x"));
     QCOMPARE(ReadRegister(f.t.dir), withRegister ? kSample : QList<StoredRow>());
@@ -220,7 +175,7 @@ void TestRegisterBatch::deleteAfterRegisterClosedDuringQuestion() {
     f.dialogs.whileOpen = [&f] { f.db.RecordDbClose(); };
     f.deleteNamed(Gbk(u"李四"), MsgAnswer::Yes);
     QCOMPARE(ReadRegister(f.t.dir), (QList<StoredRow>{kSample[0], kSample[2]}));
-    QCOMPARE(f.shown().size(), 1);
+    QCOMPARE(f.dialogs.shown.size(), 1);
 
     // Or the file is gone by then: nothing changes, and the operator is told.
     f.dialogs.whileOpen = [&f] {
@@ -228,8 +183,8 @@ void TestRegisterBatch::deleteAfterRegisterClosedDuringQuestion() {
         QFile::rename(f.t.dir.databaseFile(), f.t.tmp.filePath(u"away.edb"_s));
     };
     f.deleteNamed(Gbk(u"张三"), MsgAnswer::Yes);
-    QCOMPARE(f.shown().size(), 3);
-    QCOMPARE(f.shown()[2].style, MsgStyle::Stop);
+    QCOMPARE(f.dialogs.shown.size(), 3);
+    QCOMPARE(f.dialogs.shown[2].style, MsgStyle::Stop);
     QCOMPARE(PhotoFiles(f.t.dir).size(), 2);
 }
 
@@ -260,13 +215,13 @@ void TestRegisterBatch::batchShowsEachImportedFile() {
     QVERIFY(f.window->uploadPanel()->isHidden());
 
     f.batch({f.source.file(u"a.jpg"_s), f.source.file(u"b.jpg"_s), f.source.file(u"c.jpg"_s)});
-    QCOMPARE(f.dialogs.script.multiFileDialogTitles, QList<QByteArray>{Gbk(u"批量添加参选人")});
+    QCOMPARE(f.dialogs.multiFileDialogTitles, QList<QByteArray>{Gbk(u"批量添加参选人")});
     QCOMPARE(f.paints, paints);
     QCOMPARE(f.pauses, (QList<std::pair<int, PanelView>>{{2000, atPause}}));
     QCOMPARE(f.view(), (PanelView{atPause.count, atPause.percent, atPause.bar, kDone, true}));
     QVERIFY(f.window->uploadPanel()->isVisible());
     QCOMPARE(f.window->model()->rowCount(), 3);
-    QCOMPARE(f.shown().size(), 0);
+    QCOMPARE(f.dialogs.shown.size(), 0);
     QVERIFY(!f.db.isOpen());
 }
 
@@ -291,19 +246,19 @@ void TestRegisterBatch::panelKeepsValuesUntilNewLoad() {
 void TestRegisterBatch::cancelledBatchOnlyRefreshes() {
     Fixture f(kSample);
     f.batch({});
-    QCOMPARE(f.dialogs.script.multiFileDialogTitles.size(), 1);
+    QCOMPARE(f.dialogs.multiFileDialogTitles.size(), 1);
     QVERIFY(f.window->uploadPanel()->isHidden());
     QVERIFY(f.pauses.isEmpty());
-    QCOMPARE(f.shown().size(), 0);
+    QCOMPARE(f.dialogs.shown.size(), 0);
     QVERIFY(!f.db.isOpen());
 }
 
 void TestRegisterBatch::batchWithoutRegisterCopiesNothing() {
     Fixture f({}, false);
     f.batch({f.source.file(u"a.jpg"_s)});
-    QCOMPARE(f.dialogs.script.multiFileDialogTitles.size(), 0);
-    QCOMPARE(f.shown().size(), 1);
-    QCOMPARE(f.shown()[0].style, MsgStyle::Stop);
+    QCOMPARE(f.dialogs.multiFileDialogTitles.size(), 0);
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown[0].style, MsgStyle::Stop);
     QVERIFY(f.window->uploadPanel()->isHidden());
     QCOMPARE(PhotoFiles(f.t.dir), QStringList());
 }
@@ -318,9 +273,9 @@ void TestRegisterBatch::batchListsWhatFailed() {
     f.batch(paths);
     QCOMPARE(f.view(), (PanelView{u"2"_s, u"7%"_s, 7, kDone, true}));
     QCOMPARE(ReadRegister(f.t.dir).size(), 2);
-    QCOMPARE(f.shown().size(), 1);
-    QCOMPARE(f.shown()[0].style, MsgStyle::Warning);
-    const QString text = GbkToText(f.shown()[0].text);
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown[0].style, MsgStyle::Warning);
+    const QString text = GbkToText(f.dialogs.shown[0].text);
     QVERIFY2(text.contains(u"25"_s) && text.contains(u"gone0.jpg"_s) && text.contains(u"gone19.jpg"_s) &&
                  !text.contains(u"gone20.jpg"_s),
              qPrintable(text));
@@ -332,7 +287,7 @@ void TestRegisterBatch::registerLostDuringFileDialog() {
         f.dialogs.whileOpen = [&f] { f.db.RecordDbClose(); };
         f.batch({f.source.file(u"a.jpg"_s)});
         QCOMPARE(ReadRegister(f.t.dir).size(), 1);
-        QCOMPARE(f.shown().size(), 0);
+        QCOMPARE(f.dialogs.shown.size(), 0);
     }
     {
         Fixture f({});
@@ -341,8 +296,8 @@ void TestRegisterBatch::registerLostDuringFileDialog() {
             QFile::remove(f.t.dir.databaseFile());
         };
         f.batch({f.source.file(u"a.jpg"_s)});
-        QCOMPARE(f.shown().size(), 1);
-        QCOMPARE(f.shown()[0].style, MsgStyle::Stop);
+        QCOMPARE(f.dialogs.shown.size(), 1);
+        QCOMPARE(f.dialogs.shown[0].style, MsgStyle::Stop);
         QCOMPARE(PhotoFiles(f.t.dir), QStringList());
         QVERIFY(f.window->uploadPanel()->isHidden());
     }
@@ -355,12 +310,12 @@ void TestRegisterBatch::controlsAnswerRealClicks() {
     };
 
     f.window->nameBox()->setText(Gbk(u"李四"));
-    f.dialogs.script.answers.append(MsgAnswer::Yes);
+    f.dialogs.answers.append(MsgAnswer::Yes);
     QTest::mouseClick(button(u"按钮EX_删除"), Qt::LeftButton);
-    QCOMPARE(f.shown().size(), 1);
+    QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(ReadRegister(f.t.dir).size(), 2);
 
-    f.dialogs.script.chosenFileLists.append({f.source.file(u"新人.jpg"_s)});
+    f.dialogs.chosenFileLists.append({f.source.file(u"新人.jpg"_s)});
     QTest::mouseClick(button(u"按钮EX_批量上传"), Qt::LeftButton);
     QCOMPARE(ReadRegister(f.t.dir).size(), 3);
     QVERIFY(f.window->uploadPanel()->isVisible());

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // Records every box shown and answers from a script (Ok, or the default answer when the
 // script is used up).
 class ScriptedDialogs final : public Dialogs {
@@ -21,6 +23,9 @@ public:
     // script is used up.
     QStringList ChooseOpenFiles(const QByteArray& title, const QString& filter) override;
 
+    // Runs once inside the next box or dialog, as the stage's timers do while one is open.
+    std::function<void()> whileOpen;
+
     QList<Shown> shown;
     QList<int> answers;
     int defaultAnswer = MsgAnswer::Ok;
@@ -28,4 +33,7 @@ public:
     int fileDialogsShown = 0;
     QList<QStringList> chosenFileLists;
     QList<QByteArray> multiFileDialogTitles;
+
+private:
+    void runWhileOpen();
 };
