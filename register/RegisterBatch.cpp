@@ -77,6 +77,8 @@ void RegisterWindow::BatchUploadPhotos() {
 
     setEnabled(false);
     uploadPanel_->show();
+    // The batch holds the thread, so the panel is painted now or only after the last file.
+    uploadPanel_->repaint();
     const ImportResult result = import.run(paths, [this](int imported, int percent) {
         // The bar repaints itself at once when its value changes; held back, the sentence is
         // only ever painted whole.

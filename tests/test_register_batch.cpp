@@ -192,19 +192,23 @@ void TestRegisterBatch::batchShowsEachImportedFile_data() {
     QTest::addColumn<QList<StoredRow>>("registered");
     QTest::addColumn<QList<PanelView>>("paints");
     QTest::addColumn<PanelView>("atPause");
+    const PanelView atStart{u"0"_s, u"0%"_s, 0, kWorking, false};
     QTest::newRow("three new") << QList<StoredRow>{}
-                               << QList<PanelView>{{u"1"_s, u"33%"_s, 33, kWorking, false},
+                               << QList<PanelView>{atStart,
+                                                   {u"1"_s, u"33%"_s, 33, kWorking, false},
                                                    {u"2"_s, u"66%"_s, 66, kWorking, false},
                                                    {u"3"_s, u"100%"_s, 100, kWorking, false}}
                                << PanelView{u"3"_s, u"100%"_s, 100, kWorking, true};
-    QTest::newRow("second is a winner's")
-        << QList<StoredRow>{{"b", {}, "b.jpg", true}}
-        << QList<PanelView>{{u"1"_s, u"33%"_s, 33, kWorking, false}, {u"2"_s, u"66%"_s, 66, kWorking, false}}
-        << PanelView{u"2"_s, u"66%"_s, 66, kWorking, true};
+    QTest::newRow("second is a winner's") << QList<StoredRow>{{"b", {}, "b.jpg", true}}
+                                          << QList<PanelView>{atStart,
+                                                              {u"1"_s, u"33%"_s, 33, kWorking, false},
+                                                              {u"2"_s, u"66%"_s, 66, kWorking, false}}
+                                          << PanelView{u"2"_s, u"66%"_s, 66, kWorking, true};
     QTest::newRow("all registered") << QList<StoredRow>{{"a", {}, "a.jpg"},
                                                         {"b", {}, "b.jpg"},
                                                         {"c", {}, "c.jpg"}}
-                                    << QList<PanelView>{} << PanelView{u"0"_s, u"0%"_s, 0, kWorking, true};
+                                    << QList<PanelView>{atStart}
+                                    << PanelView{u"0"_s, u"0%"_s, 0, kWorking, true};
 }
 
 void TestRegisterBatch::batchShowsEachImportedFile() {
@@ -231,7 +235,8 @@ void TestRegisterBatch::panelKeepsValuesUntilNewLoad() {
     f.paints.clear();
     // A second batch starts from what the first left; only an imported file changes it.
     f.batch({f.source.file(u"a.jpg"_s), f.source.file(u"d.jpg"_s)});
-    QCOMPARE(f.paints, (QList<PanelView>{{u"1"_s, u"50%"_s, 50, kDone, false}}));
+    QCOMPARE(f.paints, (QList<PanelView>{{u"3"_s, u"100%"_s, 100, kDone, false},
+                                         {u"1"_s, u"50%"_s, 50, kDone, false}}));
     QCOMPARE(f.pauses.last().second, (PanelView{u"1"_s, u"50%"_s, 50, kDone, true}));
     f.batch({f.source.file(u"a.jpg"_s)});
     QCOMPARE(f.view(), (PanelView{u"1"_s, u"50%"_s, 50, kDone, true}));
