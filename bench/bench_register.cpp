@@ -115,16 +115,16 @@ void BM_ImportAllRegistered(benchmark::State& state) {
             state.SkipWithError("not all found");
 }
 
-// One delete as the register makes it: find by name, remove with renumbering, and the reopen
-// and count a grid refresh makes; at the first, middle and last record. The counters split the
-// time between the three.
+// One delete as the register makes it: open, find by name, remove with renumbering, and the
+// reopen and count a grid refresh makes; at the first, middle and last record. The counters
+// split the time between the four.
 void BM_Delete(benchmark::State& state) {
     const int records = int(state.range(0));
     const int position = int(state.range(1));
     ProgramOnDisk program(records);
     const QByteArray name = TextToGbk(NameOf(position));
     QElapsedTimer clock;
-    double findMs = 0, removeMs = 0, refreshMs = 0;
+    double openMs = 0, findMs = 0, removeMs = 0, refreshMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(program.dir.databaseFile());
@@ -132,6 +132,9 @@ void BM_Delete(benchmark::State& state) {
         RecordDb db;
         ParticipantRemoval removal(program.dir, db);
         state.ResumeTiming();
+        clock.start();
+        db.RecordDbOpen(program.dir.databaseBase());
+        openMs += clock.nsecsElapsed() / 1e6;
         clock.start();
         const auto target = removal.find(name);
         findMs += clock.nsecsElapsed() / 1e6;
@@ -147,6 +150,7 @@ void BM_Delete(benchmark::State& state) {
         refreshMs += clock.nsecsElapsed() / 1e6;
     }
     const double n = double(state.iterations());
+    state.counters["open_ms"] = openMs / n;
     state.counters["find_ms"] = findMs / n;
     state.counters["remove_ms"] = removeMs / n;
     state.counters["reopen_ms"] = refreshMs / n;
