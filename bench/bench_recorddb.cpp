@@ -44,22 +44,7 @@ const QString& fileWith(int records) {
 
 void BM_OpenFirst(benchmark::State& state) {
     const QString& base = fileWith(int(state.range(0)));
-    for (auto _ : state) {
-        RecordDb db;
-        if (!db.RecordDbOpen(base))
-            state.SkipWithError("open failed");
-        state.PauseTiming();
-        db.RecordDbClose();
-        state.ResumeTiming();
-    }
-}
-
-// Opening again a file this object closed unchanged, as each handler of the register does.
-void BM_ReopenUnchanged(benchmark::State& state) {
-    const QString& base = fileWith(int(state.range(0)));
     RecordDb db;
-    db.RecordDbOpen(base);
-    db.RecordDbClose();
     for (auto _ : state) {
         if (!db.RecordDbOpen(base))
             state.SkipWithError("open failed");
@@ -113,7 +98,6 @@ void BM_GoToRandomReadTwo(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_OpenFirst)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReopenUnchanged)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenAgain)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_Count)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_GoToRandomReadTwo)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -14,8 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <optional>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -146,34 +144,6 @@ HeaderVerdict checkHeader(const QString& path, bool checkSize = true) {
     return HeaderVerdict::Ours;
 }
 
-// What a file was when this object last closed it: the same file, unchanged since, needs no
-// second page check. Another writer's commit moves the change counter and the modification time.
-struct FileStamp {
-    QString path;
-    dev_t device = 0;
-    ino_t inode = 0;
-    qint64 size = 0;
-    qint64 modifiedNs = 0;
-    quint32 changeCounter = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
-std::optional<FileStamp> stampOf(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    QFile file(path);
-    unsigned char h[4];
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(24) || file.read(reinterpret_cast<char*>(h), 4) != 4)
-        return std::nullopt;
-    return FileStamp{path,
-                     st.st_dev,
-                     st.st_ino,
-                     qint64(st.st_size),
-                     qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                     bigEndian(h, 4)};
-}
-
 } // namespace
 
 struct RecordDb::Impl {
@@ -182,8 +152,6 @@ struct RecordDb::Impl {
     QList<RecordField> fields;
     int cursor = 1;
     mutable QString error;
-    bool validated = false;           // open and fully checked, or unchanged since it was
-    std::optional<FileStamp> checked; // the file as it was when last closed after a check
 
     // What was last read, kept while the file's change counter stays as it was then. SQLite locks
     // and unlocks the file and looks for a journal on every statement, which costs far more than
@@ -243,10 +211,6 @@ struct RecordDb::Impl {
     void close() {
         finalizeAll();
         conn.close();
-        // Taken after the close, so no lock or journal of ours is left to change the file.
-        if (validated)
-            checked = stampOf(path);
-        validated = false;
         file = nullptr;
         forget();
         path.clear();
@@ -387,9 +351,7 @@ struct RecordDb::Impl {
         return sqlite3_changes(conn.db) == 1 ? true : noRecord();
     }
 
-    // `thorough`: also read every page and check the record numbers, which a file unchanged
-    // since it last passed needs not.
-    bool validate(QString& why, bool thorough) {
+    bool validate(QString& why) {
         why.clear();
         sqlite3_stmt* st = nullptr;
         auto query = [&](const char* sql) {
@@ -427,8 +389,6 @@ struct RecordDb::Impl {
             why = QStringLiteral("字段表为空");
             return done(false);
         }
-        if (!thorough)
-            return done(true);
         // A broken page is found now, not halfway through a draw. This reads every page once,
         // which also fills the page cache the draw's random reads then hit.
         if (!query("PRAGMA quick_check(1)") || sqlite3_step(st) != SQLITE_ROW)
@@ -594,8 +554,7 @@ bool RecordDb::RecordDbOpen(const QString& path) {
     s.conn.exec("PRAGMA synchronous = EXTRA; PRAGMA cache_size = -16384; PRAGMA cell_size_check = ON");
     s.path = target;
     QString why;
-    const bool unchanged = !journal && s.checked && s.checked == stampOf(target);
-    bool valid = s.validate(why, !unchanged);
+    bool valid = s.validate(why);
     if (valid && journal && checkHeader(target) != HeaderVerdict::Ours) {
         why = QStringLiteral("文件不完整");
         valid = false;
@@ -624,7 +583,6 @@ bool RecordDb::RecordDbOpen(const QString& path) {
         s.close();
         return false;
     }
-    s.validated = true;
     s.cursor = 1;
     return true;
 }
