@@ -30,8 +30,8 @@ const QString& PristineRegister(int records) {
     std::unique_ptr<QTemporaryDir>& dir = dirs[records];
     if (!dir) {
         dir = std::make_unique<QTemporaryDir>(QDir(u"/dev/shm"_s).exists()
-                                                  ? u"/dev/shm/bench_register-XXXXXX"_s
-                                                  : QDir::tempPath() + u"/bench_register-XXXXXX"_s);
+                                                  ? u"/dev/shm/bench_register_batch-XXXXXX"_s
+                                                  : QDir::tempPath() + u"/bench_register_batch-XXXXXX"_s);
         QList<RecordField> fields;
         for (const QByteArray& n : ParticipantFieldNames())
             fields.append({n, kParticipantFieldSize});
@@ -50,7 +50,7 @@ const QString& PristineRegister(int records) {
 
 // A program directory on the disk holding a fresh copy of the register.
 struct ProgramOnDisk {
-    QTemporaryDir tmp{QDir::tempPath() + u"/bench_register-XXXXXX"_s};
+    QTemporaryDir tmp{QDir::tempPath() + u"/bench_register_batch-XXXXXX"_s};
     ProgramDir dir{tmp.path()};
     explicit ProgramOnDisk(int records) {
         if (!QFile::copy(PristineRegister(records), dir.databaseFile()))
