@@ -6,6 +6,7 @@
 #include "platform/RecordDb.h"
 #include "platform/Sound.h"
 #include "settings/SettingsWindow.h"
+#include "register/RegisterWindow.h"
 #include "stage/StageWindow.h"
 
 #include <QApplication>
@@ -31,6 +32,8 @@ int ProgramEntry()
     StageContext context{ProgramDir(RunDirectory()), db, sound, random, dialogs, InitGlobals(), {}, &windows};
     windows.define(ProgramWindow::Stage, [&context] { return StageWindow::Load(context); });
     windows.define(ProgramWindow::Settings, [&context] { return SettingsWindow::Load(context); });
+    windows.define(ProgramWindow::Register, [&context] { return RegisterWindow::Load(context); });
+    context.openRegister = [&windows] { windows.LoadWindow(ProgramWindow::Register); };
 
     if (!windows.LoadWindow(ProgramWindow::Stage))
         return 0;

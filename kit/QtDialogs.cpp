@@ -3,6 +3,7 @@
 #include "common/GbkText.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -83,4 +84,14 @@ int QtDialogs::ShowMessageBox(const QByteArray& text, int style, const QByteArra
             return MsgAnswer::Ok;
         }
     }
+}
+
+QString QtDialogs::ChooseOpenFile(const QByteArray& title, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), GbkToText(title), QString(), filter);
+}
+
+QStringList QtDialogs::ChooseOpenFiles(const QByteArray& title, const QString& filter)
+{
+    return QFileDialog::getOpenFileNames(QApplication::activeWindow(), GbkToText(title), QString(), filter);
 }

@@ -8,4 +8,6 @@ class QWidget;
 class QtDialogs final : public Dialogs {
 public:
     int ShowMessageBox(const QByteArray& text, int style, const QByteArray& title = {}) override;
+    QString ChooseOpenFile(const QByteArray& title, const QString& filter) override;
+    QStringList ChooseOpenFiles(const QByteArray& title, const QString& filter) override;
 };

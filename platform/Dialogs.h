@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
+#include <QStringList>
 
 // Message-box styles: icon plus buttons, as the stage and the other windows use them.
 namespace MsgStyle {
@@ -27,4 +29,9 @@ public:
     virtual ~Dialogs() = default;
     // A modal box; texts are GBK, an empty title shows the default "信息：". Returns one of MsgAnswer.
     virtual int ShowMessageBox(const QByteArray& text, int style, const QByteArray& title = {}) = 0;
+    // A file-open dialog for one existing file (title GBK, filter in Qt's "text (*.x)" form);
+    // the full path chosen, or empty on Cancel.
+    virtual QString ChooseOpenFile(const QByteArray& title, const QString& filter) = 0;
+    // The same for any number of existing files: the full paths chosen, empty on Cancel.
+    virtual QStringList ChooseOpenFiles(const QByteArray& title, const QString& filter) = 0;
 };

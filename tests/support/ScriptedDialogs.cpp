@@ -1,7 +1,30 @@
 #include "tests/support/ScriptedDialogs.h"
 
+#include <utility>
+
+void ScriptedDialogs::runWhileOpen()
+{
+    if (whileOpen)
+        std::exchange(whileOpen, {})();
+}
+
 int ScriptedDialogs::ShowMessageBox(const QByteArray& text, int style, const QByteArray& title)
 {
+    runWhileOpen();
     shown.append({text, style, title});
     return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
+}
+
+QString ScriptedDialogs::ChooseOpenFile(const QByteArray&, const QString&)
+{
+    runWhileOpen();
+    ++fileDialogsShown;
+    return chosenFiles.isEmpty() ? QString() : chosenFiles.takeFirst();
+}
+
+QStringList ScriptedDialogs::ChooseOpenFiles(const QByteArray& title, const QString&)
+{
+    runWhileOpen();
+    multiFileDialogTitles.append(title);
+    return chosenFileLists.isEmpty() ? QStringList() : chosenFileLists.takeFirst();
 }

@@ -1,0 +1,196 @@
+#include "common/GbkText.h"
+#include "common/Participant.h"
+#include "platform/FileIo.h"
+#include "platform/RecordDb.h"
+#include "register/ParticipantRemoval.h"
+#include "register/PhotoImport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString NameOf(int i) {
+    return u"参选人%1"_s.arg(i);
+}
+
+// A register of n participants ("参选人i", photo "参选人i.jpg"), built once on tmpfs where there
+// is one (a sync per Add on a disk would take minutes) and copied onto the disk for each run.
+const QString& PristineRegister(int records) {
+    static std::map<int, std::unique_ptr<QTemporaryDir>> dirs;
+    std::unique_ptr<QTemporaryDir>& dir = dirs[records];
+    if (!dir) {
+        dir = std::make_unique<QTemporaryDir>(QDir(u"/dev/shm"_s).exists()
+                                                  ? u"/dev/shm/bench_register_batch-XXXXXX"_s
+                                                  : QDir::tempPath() + u"/bench_register_batch-XXXXXX"_s);
+        QList<RecordField> fields;
+        for (const QByteArray& n : ParticipantFieldNames())
+            fields.append({n, kParticipantFieldSize});
+        RecordDb db;
+        const QString file = dir->filePath(u"database.edb"_s);
+        if (!db.RecordDbCreate(file, fields) || !db.RecordDbOpen(file))
+            qFatal("bench: %s", qPrintable(db.lastError()));
+        for (int i = 1; i <= records; ++i)
+            if (!db.RecordDbAdd({TextToGbk(NameOf(i)), Gbk(u"市场部"), TextToGbk(NameOf(i) + u".jpg"_s)}))
+                qFatal("bench: %s", qPrintable(db.lastError()));
+    }
+    static QString path;
+    path = dir->filePath(u"database.edb"_s);
+    return path;
+}
+
+// A program directory on the disk holding a fresh copy of the register.
+struct ProgramOnDisk {
+    QTemporaryDir tmp{QDir::tempPath() + u"/bench_register_batch-XXXXXX"_s};
+    ProgramDir dir{tmp.path()};
+    explicit ProgramOnDisk(int records) {
+        if (!QFile::copy(PristineRegister(records), dir.databaseFile()))
+            qFatal("bench: cannot copy the register");
+    }
+};
+
+// Picture files of about a small photo's size, on the disk; none of them is registered yet.
+const QStringList& NewPhotoFiles(int files) {
+    static std::map<int, std::pair<std::unique_ptr<QTemporaryDir>, QStringList>> sets;
+    auto& [dir, paths] = sets[files];
+    if (!dir) {
+        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/bench_photos-XXXXXX"_s);
+        const QByteArray picture(40 * 1024, 'p');
+        for (int i = 1; i <= files; ++i) {
+            paths << dir->filePath(u"新人%1.jpg"_s.arg(i));
+            if (!WriteWholeFile(paths.last(), picture))
+                qFatal("bench: cannot write a photo");
+        }
+    }
+    return paths;
+}
+
+// The whole batch: the register check, then every file looked up, copied and added.
+void BM_ImportBatch(benchmark::State& state) {
+    const int records = int(state.range(0));
+    const QStringList& files = NewPhotoFiles(int(state.range(1)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto program = std::make_unique<ProgramOnDisk>(records);
+        RecordDb db;
+        PhotoImport import(program->dir, db);
+        int moves = 0;
+        state.ResumeTiming();
+        if (!import.registerProblem().isEmpty())
+            state.SkipWithError("no register");
+        const ImportResult result = import.run(files, [&moves](int, int) { ++moves; });
+        state.PauseTiming();
+        if (result.imported != files.size() || moves != files.size() ||
+            db.RecordDbCount() != records + files.size())
+            state.SkipWithError("not all imported");
+        program.reset();
+        state.ResumeTiming();
+    }
+    state.counters["files/s"] =
+        benchmark::Counter(double(files.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// A batch of files that are all registered already: only the lookups.
+void BM_ImportAllRegistered(benchmark::State& state) {
+    const int records = int(state.range(0));
+    const int files = int(state.range(1));
+    ProgramOnDisk program(records);
+    QStringList paths;
+    for (int i = 1; i <= files; ++i)
+        paths << u"/nowhere/"_s + NameOf(records - i + 1) + u".jpg"_s;
+    RecordDb db;
+    PhotoImport import(program.dir, db);
+    import.registerProblem();
+    for (auto _ : state)
+        if (import.run(paths, {}).skipped != files)
+            state.SkipWithError("not all found");
+}
+
+// One delete as the register makes it: open, find by name, remove with renumbering, and the
+// reopen and count a grid refresh makes; at the first, middle and last record. The counters
+// split the time between the four.
+void BM_Delete(benchmark::State& state) {
+    const int records = int(state.range(0));
+    const int position = int(state.range(1));
+    ProgramOnDisk program(records);
+    const QByteArray name = TextToGbk(NameOf(position));
+    QElapsedTimer clock;
+    double openMs = 0, findMs = 0, removeMs = 0, refreshMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(program.dir.databaseFile());
+        QFile::copy(PristineRegister(records), program.dir.databaseFile());
+        RecordDb db;
+        ParticipantRemoval removal(program.dir, db);
+        state.ResumeTiming();
+        clock.start();
+        db.RecordDbOpen(program.dir.databaseBase());
+        openMs += clock.nsecsElapsed() / 1e6;
+        clock.start();
+        const auto target = removal.find(name);
+        findMs += clock.nsecsElapsed() / 1e6;
+        clock.start();
+        if (!target || !removal.remove(*target).isEmpty())
+            state.SkipWithError("not removed");
+        removeMs += clock.nsecsElapsed() / 1e6;
+        clock.start();
+        db.RecordDbClose();
+        db.RecordDbOpen(program.dir.databaseFile());
+        benchmark::DoNotOptimize(db.RecordDbCount());
+        db.RecordDbClose();
+        refreshMs += clock.nsecsElapsed() / 1e6;
+    }
+    const double n = double(state.iterations());
+    state.counters["open_ms"] = openMs / n;
+    state.counters["find_ms"] = findMs / n;
+    state.counters["remove_ms"] = removeMs / n;
+    state.counters["reopen_ms"] = refreshMs / n;
+}
+
+// The two writes of one imported file, apart: the photo copy and the record add, each synced.
+void BM_PhotoCopy(benchmark::State& state) {
+    ProgramOnDisk program(1000);
+    PhotoStore store(program.dir);
+    const QString source = NewPhotoFiles(1000).first();
+    int i = 0;
+    for (auto _ : state)
+        if (!store.copyIn(source, TextToGbk(NameOf(++i) + u".jpg"_s)))
+            state.SkipWithError("copy failed");
+}
+
+void BM_RecordAdd(benchmark::State& state) {
+    ProgramOnDisk program(int(state.range(0)));
+    RecordDb db;
+    db.RecordDbOpen(program.dir.databaseFile());
+    for (auto _ : state)
+        if (!db.RecordDbAdd({"x", {}, "x.jpg"}))
+            state.SkipWithError("add failed");
+}
+
+} // namespace
+
+BENCHMARK(BM_PhotoCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordAdd)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportBatch)
+    ->Args({1000, 1000})
+    ->Args({100000, 1000})
+    ->Args({100000, 10000})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_ImportAllRegistered)->Args({100000, 100})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Delete)
+    ->Args({100000, 1})
+    ->Args({100000, 50000})
+    ->Args({100000, 100000})
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

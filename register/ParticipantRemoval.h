@@ -1,0 +1,38 @@
+#pragma once
+
+#include "common/Participant.h"
+#include "register/PhotoStore.h"
+
+#include <optional>
+
+class RecordDb;
+
+// Deleting one participant by 姓名, in two steps around the operator's confirmation: the
+// participant is noted first, and the removal then acts on that record alone.
+class ParticipantRemoval {
+  public:
+    struct Target {
+        int number = 0;
+        Participant fields;
+    };
+
+    ParticipantRemoval(const ProgramDir& dir, RecordDb& db);
+
+    // Opens the register and notes the first participant in file order, marked ones included,
+    // whose 姓名 equals the name byte for byte.
+    std::optional<Target> find(const QByteArray& name);
+    // Removes the noted record and its photo, unless another participant names the same photo.
+    // The register may have been closed meanwhile (the stage closes it when it stops a draw):
+    // it is opened again, and when the noted record is no longer what was noted nothing is
+    // changed. Empty when removed, otherwise why nothing changed (for the operator).
+    QString remove(const Target& target);
+
+  private:
+    bool DeleteNameMatches(const QByteArray& name);
+    bool photoNamedByAnyone(const QByteArray& photo);
+    Participant current() const;
+
+    ProgramDir dir_;
+    RecordDb& db_;
+    PhotoStore store_;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "common/ProgramDir.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The photos folder. Every name is a stored 照片 (GBK bytes) and names a file inside photos/
+// only: names holding "/", "\", NUL, equal to "." or "..", empty, or not convertible, and a
+// photos/ that is a symbolic link, name nothing and are refused with a message for the operator.
+class PhotoStore {
+  public:
+    explicit PhotoStore(const ProgramDir& dir);
+
+    // Empty when the name can name a file in photos/; otherwise why not (for the operator).
+    QString refusal(const QByteArray& gbkName) const;
+    std::optional<QString> path(const QByteArray& gbkName) const; // nullopt when refused
+    bool exists(const QByteArray& gbkName) const;
+    // Copies a picture file (any path) into photos/ under gbkName, creating photos/ when
+    // missing; atomic (temp file, fsync, rename); never reads a non-regular or huge file.
+    // Replaces an existing photo of that name. False with error() set.
+    bool copyIn(const QString& sourcePath, const QByteArray& gbkName);
+    // Renames within photos/; refuses (false, error()) when the target exists, so a rename
+    // never replaces another participant's photo; a missing source is an error too.
+    bool rename(const QByteArray& fromGbk, const QByteArray& toGbk);
+    // Deletes the photo; a missing file is no error.
+    bool remove(const QByteArray& gbkName);
+    QString error() const { return error_; } // why the last failed call failed, for the operator
+
+    // No picture is this large; a bigger source is refused before a byte of it is read.
+    static constexpr qint64 kMaxPhotoBytes = 100 * 1024 * 1024;
+
+  private:
+    // The name as it is on disk (UTF-8), or empty with the refusal in *why.
+    QByteArray diskName(const QByteArray& gbkName, QString* why) const;
+    // photos/ opened without following a link; -1 with error_ set.
+    int openFolder(bool create);
+    bool fail(const QString& why);
+
+    QString photosDir_;
+    QString error_;
+};

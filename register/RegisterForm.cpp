@@ -1,0 +1,45 @@
+#include "register/RegisterForm.h"
+
+namespace {
+using K = ComponentKind;
+constexpr FontSpec 雅黑9{u"微软雅黑", 9, false};
+constexpr FontSpec 雅黑10{u"微软雅黑", 10, false};
+constexpr FontSpec 雅黑10粗{u"微软雅黑", 10, true};
+constexpr FontSpec 雅黑11粗{u"微软雅黑", 11, true};
+constexpr const char16_t* kPanel = u"分组框EX1";
+constexpr const char16_t* kUpload = u"分组框1";
+
+// The skinned title bar is 32 pixels high: the grid and the panel start below it (the panel's
+// caption would otherwise cover the minimise and close buttons), and the panel's contents move
+// up by 14 so that its bottom row still fits in the window.
+const ComponentSpec kTable[] = {
+    {K::GroupBox, kUpload, 56, 112, 352, 176, u"正在上传，请稍后", 雅黑10粗, false},
+    {K::Label, u"标签4", 326, 9, 20, 20, u"X", 雅黑11粗, true, 0, kUpload},
+    {K::Label, u"标签2", 125, 61, 30, 24, u"0", 雅黑10粗, true, 0, kUpload},
+    {K::Label, u"标签3", 246, 61, 30, 24, u"0%", 雅黑10粗, true, 0, kUpload},
+    {K::Label, u"标签1", 64, 61, 224, 24, u"正在上传第      张照片，已完成      。", 雅黑10, true, 0,
+     kUpload},
+    {K::ProcessBar, u"进度条1", 40, 102, 272, 32, u"", 雅黑9, true, 0, kUpload},
+
+    {K::MinutesboxEx, kPanel, 475, 34, 200, 482, u"添加参选人", 雅黑10粗, true},
+    {K::LabelEx, u"标签EX1", 15, 21, 45, 25, u"姓名：", 雅黑10, true, 0, kPanel},
+    {K::EditboxEx, u"编辑框EX_姓名", 60, 21, 120, 25, u"", 雅黑9, true, 0, kPanel},
+    {K::LabelEx, u"标签EX4", 15, 56, 45, 25, u"备注：", 雅黑10, true, 0, kPanel},
+    {K::EditboxEx, u"编辑框EX_备注", 60, 56, 120, 25, u"", 雅黑9, true, 0, kPanel},
+    {K::ButtonEx, u"按钮EX_上传照片", 74, 226, 60, 40, u"上传照片", 雅黑9, true, 0, kPanel},
+    {K::PictureEx, u"图片框EX1", 27, 91, 150, 180, u"", {}, true, 0, kPanel},
+    {K::ButtonEx, u"按钮EX_确认添加", 27, 279, 70, 40, u"确认添加", 雅黑10, true, 0, kPanel},
+    {K::ButtonEx, u"按钮EX_删除", 108, 279, 70, 40, u"删 除", 雅黑10, true, 0, kPanel},
+    {K::ButtonEx, u"按钮EX_批量上传", 33, 330, 140, 40, u"批量添加上传", 雅黑10, true, 0, kPanel},
+    {K::ButtonEx, u"按钮EX_初始化", 27, 381, 70, 40, u"初始化\r\n测试设置", 雅黑9, true, 0, kPanel},
+    {K::ButtonEx, u"按钮EX_清空数据", 108, 381, 70, 40, u"清空数据", 雅黑10, true, 0, kPanel},
+    {K::ButtonEx, u"按钮EX_帮助说明", 27, 434, 70, 40, u"帮助说明", 雅黑10, true, 0, kPanel},
+    {K::ButtonEx, u"按钮EX_保存退出", 108, 434, 70, 40, u"返回设置", 雅黑10, true, 0, kPanel},
+
+    {K::Grid, u"表格1", 5, 34, 465, 481, u"", 雅黑10, true},
+};
+} // namespace
+
+std::span<const ComponentSpec> RegisterFormTable() {
+    return kTable;
+}

@@ -1,0 +1,541 @@
+#include "register/RegisterWindow.h"
+
+#include "assets/Media.h"
+#include "common/GbkText.h"
+#include "common/Participant.h"
+#include "kit/Components.h"
+#include "kit/WindowLoader.h"
+#include "platform/Dialogs.h"
+#include "platform/FileIo.h"
+#include "platform/RecordDb.h"
+#include "register/FieldDelegate.h"
+#include "register/ParticipantModel.h"
+#include "register/PhotoNaming.h"
+#include "register/PhotoStore.h"
+#include "register/RegisterForm.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTableView>
+#include <QTextDocument>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// A preview reads the chosen file whole; anything larger is no photo worth holding in memory.
+constexpr qint64 kPreviewMaxBytes = 32 * 1024 * 1024;
+
+struct SampleRow {
+    const char16_t* name;
+    const char16_t* remark;
+};
+constexpr SampleRow kSamples[] = {
+    {u"石小川", u"面包师"}, {u"阿松", u"园艺师"}, {u"阿柏", u"园艺师"},   {u"程大勇", u"司机"},
+    {u"朵朵", u"合唱团长"}, {u"乐乐", u"厨师"},   {u"豆豆", u"画家"},     {u"青禾", u"医生"},
+    {u"糖糖", u"教师"},     {u"圆圆", u"歌手"},   {u"石榴籽", u"教师"},   {u"笑笑", u"大学生"},
+    {u"邮差", u"邮差"},     {u"何先生", u"律师"}, {u"Unknow", u"Unknow"},
+};
+
+const char16_t* const kHelpLines[] = {
+    u"  1、软件支持所有图片格式，要求大小控制在300KB以内（以200×240px为宜）。",
+    u"  2、批量上传的照片需要亲先预处理成 *(姓名).*（如：阿松.jpg、石小川.gif "
+    u"等）图片格式文件，则姓名栏会自动以照片名写入。",
+    u"  3、双击表格可以直接进行修改，图片格式不能省略。",
+    u"  4、初始化默认设置内容为软件调试内容，编辑添加前先要清空数据。",
+    u"  5、若需要采取其他抽奖方式（如电话号码、身份证、数字等抽奖方式），可再备注一栏中添加相应内容。",
+};
+
+QList<RecordField> ParticipantFields() {
+    QList<RecordField> fields;
+    for (const QByteArray& name : ParticipantFieldNames())
+        fields.append({name, kParticipantFieldSize});
+    return fields;
+}
+
+QByteArray Quoted(const QByteArray& text) {
+    return Gbk(u"“") + text + Gbk(u"”");
+}
+
+// The stage's festive picture, cut to the register's proportions rather than stretched.
+QImage RegisterBackground() {
+    const QSize size(kRegisterWidth, kRegisterHeight);
+    const QImage wide =
+        Media::stageBackground().scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    return wide.copy((wide.width() - size.width()) / 2, (wide.height() - size.height()) / 2, size.width(),
+                     size.height());
+}
+
+// Empties the photos folder and makes it anew. A photos folder that is a link to somewhere else
+// is left alone: emptying it would delete files outside the program's directory.
+QString EmptyPhotosFolder(const QString& dir) {
+    const QFileInfo info(dir);
+    if (info.isSymLink())
+        return u"照片文件夹“%1”是一个链接，为安全起见没有清空。"_s.arg(QDir::toNativeSeparators(dir));
+    if (info.exists() && !QDir(dir).removeRecursively())
+        return u"照片文件夹“%1”没能全部清空。"_s.arg(QDir::toNativeSeparators(dir));
+    if (!QDir().mkpath(dir))
+        return u"无法创建照片文件夹“%1”。"_s.arg(QDir::toNativeSeparators(dir));
+    return {};
+}
+
+constexpr const char16_t* kGridStyle = uR"(
+    QTableView { background: rgba(40, 0, 0, 150); alternate-background-color: rgba(90, 10, 10, 150);
+                 color: #FFF3D6; gridline-color: rgba(255, 214, 96, 70);
+                 border: 1px solid rgba(255, 214, 96, 170); border-radius: 6px;
+                 selection-background-color: rgba(255, 214, 96, 200); selection-color: #3A0000; }
+    QTableView QLineEdit { background: #FFF8E8; color: #3A0000; border: 2px solid #FFD660; }
+    QHeaderView::section { background: rgba(120, 0, 0, 220); color: #FFD660; font-weight: bold;
+                           border: none; border-right: 1px solid rgba(255, 214, 96, 90);
+                           border-bottom: 1px solid rgba(255, 214, 96, 170); padding: 3px; }
+    QHeaderView { background: transparent; }
+    QTableCornerButton::section { background: rgba(120, 0, 0, 220); border: none; }
+    QScrollBar:vertical { background: rgba(40, 0, 0, 120); width: 12px; margin: 0; }
+    QScrollBar::handle:vertical { background: rgba(255, 214, 96, 170); border-radius: 5px; min-height: 28px; margin: 1px; }
+    QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
+    QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }
+    QScrollBar:horizontal { height: 0; }
+)";
+
+constexpr const char16_t* kUploadStyle = uR"(
+    QGroupBox { background: rgb(90, 4, 8); border: 2px solid #FFD660; border-radius: 10px; color: #FFD660; }
+    QGroupBox::title { subcontrol-origin: padding; subcontrol-position: top left; left: 12px; top: 8px; }
+    QLabel { color: #FFF3D6; background: transparent; }
+    QLabel#标签2, QLabel#标签3 { color: #FFD660; }
+    QLabel#标签4 { color: #FFD660; }
+    QProgressBar { background: rgba(0, 0, 0, 90); border: 1px solid #FFD660; border-radius: 6px;
+                   color: #FFF3D6; text-align: center; }
+    QProgressBar::chunk { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFE27F, stop:1 #D6961E);
+                          border-radius: 5px; }
+)";
+} // namespace
+
+RegisterWindow::RegisterWindow(StageContext& context, QWidget* parent)
+    : WindowEx(parent), ctx_(context), photos_(std::make_unique<PhotoStore>(context.dir)),
+      exitProgram_([](int code) { QCoreApplication::exit(code); }) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    const QByteArray title = Gbk(u"添加设置参选人名单");
+    setWindowTitle(GbkToText(title));
+    setTitle(title);
+    const QImage icon = QImage::fromData(Media::stageIcon());
+    setTitleIcon(icon);
+    setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+    setBackground(RegisterBackground());
+    setCaptionButtons({CaptionButton::Minimise, CaptionButton::Close});
+    setFixedSize(kRegisterWidth, kRegisterHeight);
+
+    form_ = BuildForm(this, RegisterFormTable());
+    grid_ = form_.get<QTableView>(u"表格1"_s);
+    nameBox_ = form_.get<EditboxEx>(u"编辑框EX_姓名"_s);
+    remarkBox_ = form_.get<EditboxEx>(u"编辑框EX_备注"_s);
+    preview_ = form_.get<PictureEx>(u"图片框EX1"_s);
+    choosePhotoButton_ = form_.get<ButtonEx>(u"按钮EX_上传照片"_s);
+    uploadPanel_ = form_.get<QGroupBox>(u"分组框1"_s);
+    uploadSentence_ = form_.get<QLabel>(u"标签1"_s);
+    uploadCount_ = form_.get<QLabel>(u"标签2"_s);
+    uploadPercent_ = form_.get<QLabel>(u"标签3"_s);
+    uploadClose_ = form_.get<QLabel>(u"标签4"_s);
+    uploadBar_ = form_.get<QProgressBar>(u"进度条1"_s);
+
+    model_ = new ParticipantModel(ctx_.db, ctx_.dir.databaseFile(), this);
+    grid_->setModel(model_);
+    grid_->setItemDelegate(new FieldDelegate(grid_));
+    for (EditboxEx* box : {nameBox_, remarkBox_}) {
+        box->setMultiLine(false);
+        // The 25-pixel boxes have no room for the editor's usual margin around one line.
+        box->editor()->document()->setDocumentMargin(0);
+    }
+
+    styleControls();
+    connectHandlers();
+}
+
+RegisterWindow::~RegisterWindow() = default;
+
+RegisterWindow* RegisterWindow::Load(StageContext& context) {
+    auto* window = new RegisterWindow(context);
+    window->OnRegisterCreated();
+    return window;
+}
+
+void RegisterWindow::OnRegisterCreated() {
+    RefreshRegisterGrid();
+}
+
+void RegisterWindow::styleControls() {
+    grid_->setStyleSheet(QString::fromUtf16(kGridStyle));
+    grid_->setAlternatingRowColors(true);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed);
+    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid_->setWordWrap(false);
+    QHeaderView* rows = grid_->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(26);
+    rows->setDefaultAlignment(Qt::AlignCenter);
+    QHeaderView* columns = grid_->horizontalHeader();
+    columns->setSectionResizeMode(QHeaderView::Fixed);
+    columns->setStretchLastSection(true);
+    columns->resizeSection(0, 120);
+    columns->resizeSection(1, 130);
+
+    preview_->setPicture({});
+    uploadPanel_->setStyleSheet(QString::fromUtf16(kUploadStyle));
+    uploadCount_->setAlignment(Qt::AlignCenter);
+    uploadPercent_->setAlignment(Qt::AlignCenter);
+    uploadClose_->setAlignment(Qt::AlignCenter);
+    uploadClose_->setCursor(Qt::PointingHandCursor);
+    uploadClose_->installEventFilter(this);
+}
+
+void RegisterWindow::connectHandlers() {
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &RegisterWindow::OnGridCursorMoved);
+    // Queued: the handler shows boxes and rebuilds the grid, which must not happen while the
+    // grid is still committing its editor.
+    connect(model_, &ParticipantModel::cellEdited, this, &RegisterWindow::OnGridCellEdited,
+            Qt::QueuedConnection);
+    connect(model_, &ParticipantModel::writeFailed, this, &RegisterWindow::reportWriteFailure,
+            Qt::QueuedConnection);
+
+    const std::pair<const char16_t*, void (RegisterWindow::*)()> buttons[] = {
+        {u"按钮EX_上传照片", &RegisterWindow::ChoosePhoto},
+        {u"按钮EX_确认添加", &RegisterWindow::AddParticipant},
+        {u"按钮EX_删除", &RegisterWindow::DeleteParticipant},
+        {u"按钮EX_批量上传", &RegisterWindow::BatchUploadPhotos},
+        {u"按钮EX_初始化", &RegisterWindow::InitialiseSampleData},
+        {u"按钮EX_清空数据", &RegisterWindow::ClearAllParticipants},
+        {u"按钮EX_帮助说明", &RegisterWindow::ShowRegisterHelp},
+        {u"按钮EX_保存退出", &RegisterWindow::BackToSettings},
+    };
+    for (const auto& [name, handler] : buttons)
+        connect(form_.get<ButtonEx>(QString::fromUtf16(name)), &ButtonEx::clicked, this, handler);
+}
+
+bool RegisterWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == uploadClose_) {
+        if (event->type() == QEvent::MouseButtonPress)
+            return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            HideUploadPanel();
+            return true;
+        }
+    }
+    return WindowEx::eventFilter(watched, event);
+}
+
+// ---- Messages -----------------------------------------------------------------------
+
+void RegisterWindow::info(const QByteArray& text) {
+    ctx_.dialogs.ShowMessageBox(text, MsgStyle::Information);
+}
+
+void RegisterWindow::stop(const QByteArray& text) {
+    ctx_.dialogs.ShowMessageBox(text, MsgStyle::Stop);
+}
+
+void RegisterWindow::reportWriteFailure(const QString& why) {
+    stop(Gbk(u"修改没有保存：") + TextToGbk(why));
+    RefreshRegisterGrid();
+}
+
+// ---- The grid -----------------------------------------------------------------------
+
+bool RegisterWindow::openDatabase() {
+    ctx_.db.RecordDbOpen(ctx_.dir.databaseBase());
+    return ctx_.db.isOpen();
+}
+
+void RegisterWindow::RefreshRegisterGrid() {
+    const QString path = ctx_.dir.databaseFile();
+    ctx_.db.RecordDbOpen(path);
+    model_->reload();
+    grid_->viewport()->repaint();
+    ctx_.db.RecordDbClose(path);
+}
+
+void RegisterWindow::showPreview(const QString& file) {
+    const QFileInfo info(file);
+    const bool readable = !file.isEmpty() && info.isFile() && info.size() <= kPreviewMaxBytes;
+    preview_->setPicture(readable ? ReadWholeFile(file) : QByteArray());
+}
+
+void RegisterWindow::OnGridCursorMoved() {
+    const QModelIndex current = grid_->currentIndex();
+    const Participant p = model_->record(current.isValid() ? current.row() + 1 : 0);
+    nameBox_->setText(p.姓名);
+    remarkBox_->setText(p.备注);
+    showPreview(p.照片.isEmpty() ? QString() : photos_->path(p.照片).value_or(QString()));
+    choosePhotoButton_->show();
+}
+
+bool RegisterWindow::AddNameMatches(const QByteArray& name) {
+    ctx_.db.RecordDbGoFirst();
+    return ctx_.db.RecordDbFindEqual(1, name);
+}
+
+int RegisterWindow::countHolding(int column, const QByteArray& text) {
+    RecordDb& db = ctx_.db;
+    db.RecordDbGoFirst();
+    int count = 0;
+    while (count < 2 && db.RecordDbFindEqual(column, text)) {
+        ++count;
+        if (db.cursor() >= db.RecordDbCount())
+            break;
+        db.RecordDbGoTo(db.cursor() + 1);
+    }
+    return count;
+}
+
+bool RegisterWindow::writeField(int row, int column, const QByteArray& text) {
+    RecordDb& db = ctx_.db;
+    if (row < 1 || row > db.RecordDbCount())
+        return false;
+    db.RecordDbGoTo(row);
+    return db.RecordDbWriteField(column, text);
+}
+
+void RegisterWindow::restoreCell(int row, int column, const QByteArray& earlier) {
+    if (!writeField(row, column, earlier))
+        stop(Gbk(u"无法恢复原来的内容：") + TextToGbk(ctx_.db.lastError()));
+}
+
+void RegisterWindow::OnGridCellEdited(int row, int column, const QByteArray& earlier) {
+    openDatabase();
+    const QByteArray v = model_->cellText(row, column);
+    // A remark may be empty and may be shared; only the two names are kept unique and in step.
+    if (column == 1 || column == 3) {
+        if (v.isEmpty()) {
+            restoreCell(row, column, earlier);
+            info(Gbk(u"姓名和照片名不能为空！"));
+        } else if (countHolding(column, v) >= 2) {
+            restoreCell(row, column, earlier);
+            info(Quoted(v) + Gbk(u"已经存在，请另取名！"));
+        } else if (column == 1 ? keepPhotoInStep(row, earlier) : keepNameInStep(row, earlier)) {
+            info(Gbk(u"姓名与照片名同步修改成功！"));
+        }
+    }
+    RefreshRegisterGrid();
+}
+
+// The name was edited: the photo follows it (file and 照片), keeping its extension. A participant
+// without a photo keeps none.
+bool RegisterWindow::keepPhotoInStep(int row, const QByteArray& earlierName) {
+    const Participant p = model_->record(row);
+    if (p.照片.isEmpty())
+        return true;
+    const QByteArray photo = PhotoNameFor(p.姓名, PhotoExtension(p.照片));
+    if (photo == p.照片)
+        return true;
+    QByteArray refused;
+    if (countHolding(3, photo) > 0)
+        refused = Quoted(photo) + Gbk(u"已经存在，请另取名！");
+    else if (const QString why = photos_->refusal(photo); !why.isEmpty())
+        refused = TextToGbk(why);
+    if (!refused.isEmpty()) {
+        restoreCell(row, 1, earlierName);
+        info(refused);
+        return false;
+    }
+    const bool hasFile = photos_->exists(p.照片);
+    if (hasFile && !photos_->rename(p.照片, photo)) {
+        restoreCell(row, 1, earlierName);
+        stop(Gbk(u"照片改名失败，姓名没有修改：") + TextToGbk(photos_->error()));
+        return false;
+    }
+    if (!writeField(row, 3, photo)) {
+        const QByteArray why = TextToGbk(ctx_.db.lastError());
+        if (hasFile)
+            photos_->rename(photo, p.照片);
+        restoreCell(row, 1, earlierName);
+        stop(Gbk(u"修改没有保存：") + why);
+        return false;
+    }
+    return true;
+}
+
+// The photo name was edited: the file is renamed from what the record named before, and the
+// name follows where it was the photo name without its extension.
+bool RegisterWindow::keepNameInStep(int row, const QByteArray& earlierPhoto) {
+    const Participant p = model_->record(row);
+    if (const QString why = photos_->refusal(p.照片); !why.isEmpty()) {
+        restoreCell(row, 3, earlierPhoto);
+        info(TextToGbk(why));
+        return false;
+    }
+    const bool hasFile = !earlierPhoto.isEmpty() && photos_->exists(earlierPhoto);
+    if (hasFile && !photos_->rename(earlierPhoto, p.照片)) {
+        restoreCell(row, 3, earlierPhoto);
+        stop(Gbk(u"照片改名失败，照片名没有修改：") + TextToGbk(photos_->error()));
+        return false;
+    }
+    const bool inStep = !earlierPhoto.isEmpty() && NameFromPhoto(earlierPhoto) == p.姓名;
+    const QByteArray name = NameFromPhoto(p.照片);
+    if (inStep && !name.isEmpty() && name != p.姓名 && !writeField(row, 1, name)) {
+        const QByteArray why = TextToGbk(ctx_.db.lastError());
+        if (hasFile)
+            photos_->rename(p.照片, earlierPhoto);
+        restoreCell(row, 3, earlierPhoto);
+        stop(Gbk(u"修改没有保存：") + why);
+        return false;
+    }
+    return true;
+}
+
+void RegisterWindow::ShowRegisterHelp() {
+    QByteArray text;
+    for (const char16_t* line : kHelpLines)
+        text += (text.isEmpty() ? QByteArray() : QByteArray("\r\n")) + Gbk(line);
+    ctx_.dialogs.ShowMessageBox(text, MsgStyle::Ok, Gbk(u"添加注意事项："));
+}
+
+void RegisterWindow::BackToSettings() {
+    if (!ctx_.windows) {
+        close();
+        return;
+    }
+    ctx_.windows->LoadWindow(ProgramWindow::Settings);
+    ctx_.windows->UnloadWindow(ProgramWindow::Register);
+}
+
+// ---- Clearing and initialising ------------------------------------------------------
+
+void RegisterWindow::ClearAllParticipants() {
+    openDatabase();
+    const int answer = ctx_.dialogs.ShowMessageBox(Gbk(u"系统全部数据将要被清空？"),
+                                                   MsgStyle::Warning | MsgStyle::OkCancel, Gbk(u"警告："));
+    if (answer == MsgAnswer::Ok) {
+        const QString folderProblem = EmptyPhotosFolder(ctx_.dir.photosDir());
+        // The box may have run long: the stage can have closed the database meanwhile.
+        openDatabase();
+        const bool cleared = ctx_.db.RecordDbClear();
+        nameBox_->setText({});
+        remarkBox_->setText({});
+        preview_->setPicture({});
+        if (!cleared && QFileInfo::exists(ctx_.dir.databaseFile()))
+            stop(Gbk(u"参选人没有清空：") + TextToGbk(ctx_.db.lastError()));
+        if (!folderProblem.isEmpty())
+            stop(TextToGbk(folderProblem));
+    }
+    RefreshRegisterGrid();
+}
+
+void RegisterWindow::InitialiseSampleData() {
+    nameBox_->setText({});
+    if (!QFileInfo::exists(ctx_.dir.databaseFile())) {
+        const int answer = ctx_.dialogs.ShowMessageBox(Gbk(u"系统文件不存在，是否创建初始化文件！"),
+                                                       MsgStyle::Question | MsgStyle::YesNo);
+        if (answer != MsgAnswer::Yes) {
+            stop(Gbk(u"系统将会退出！"));
+            exitProgram_(0);
+            return;
+        }
+        if (!ctx_.db.RecordDbCreate(ctx_.dir.databaseBase(), ParticipantFields())) {
+            stop(Gbk(u"连接数据库失败！"));
+            exitProgram_(0);
+            return;
+        }
+        info(Gbk(u"恭喜你！连接数据库成功，软件已经被激活可用。"));
+    }
+
+    RecordDb& db = ctx_.db;
+    db.RecordDbOpen(ctx_.dir.databaseBase());
+    bool stored = db.RecordDbClear();
+    for (const SampleRow& row : kSamples) {
+        if (!stored)
+            break;
+        const QByteArray name = Gbk(row.name);
+        stored = db.RecordDbAdd({name, Gbk(row.remark), name + ".jpg"});
+    }
+    if (!stored)
+        stop(Gbk(u"测试数据没有写入：") + TextToGbk(db.lastError()));
+
+    QByteArray missing;
+    for (const SampleRow& row : kSamples) {
+        const QByteArray photo = Gbk(row.name) + ".jpg";
+        const std::optional<QString> source = ctx_.dir.imagePath(photo);
+        if (!source || !photos_->copyIn(*source, photo))
+            missing += (missing.isEmpty() ? QByteArray() : Gbk(u"、")) + photo;
+    }
+    RefreshRegisterGrid();
+    const QByteArray board = Gbk(u" 幸运星榜单");
+    if (!WriteWholeFile(ctx_.dir.boardFile(), board))
+        stop(Gbk(u"无法重置中奖名单文件“中奖名单.txt”。"));
+    if (!missing.isEmpty())
+        info(Gbk(u"以下样例照片没能复制到照片文件夹：") + missing +
+             (photos_->error().isEmpty() ? QByteArray() : "\r\n" + TextToGbk(photos_->error())));
+}
+
+// ---- Adding one participant ---------------------------------------------------------
+
+void RegisterWindow::ChoosePhoto() {
+    const QString file = ctx_.dialogs.ChooseOpenFile(Gbk(u"上传照片"), u"图片文件(*.*) (*)"_s);
+    if (file.isEmpty())
+        return;
+    chosenPhotoFile_ = file;
+    showPreview(file);
+    choosePhotoButton_->hide();
+}
+
+void RegisterWindow::AddParticipant() {
+    const QByteArray typed = nameBox_->text();
+    if (typed.isEmpty()) {
+        info(Gbk(u"姓名不能为空！"));
+        return;
+    }
+    // What the record will hold: a name too long for the field is compared as it will be stored.
+    const QByteArray name = GbkCut(typed, kParticipantFieldSize);
+    RecordDb& db = ctx_.db;
+    if (!openDatabase()) {
+        stop(Gbk(u"无法添加参选人：") + TextToGbk(db.lastError()));
+        return;
+    }
+    auto refuse = [this](const QByteArray& text) {
+        ctx_.dialogs.ShowMessageBox(text, MsgStyle::Information | MsgStyle::YesNo);
+        nameBox_->setFocus();
+    };
+    if (AddNameMatches(name)) {
+        refuse(Quoted(typed) + Gbk(u"已经存在，请另取名！"));
+        return;
+    }
+
+    const bool withPhoto = choosePhotoButton_->isHidden();
+    QByteArray photo;
+    if (withPhoto) {
+        photo = PhotoNameFor(name, PhotoExtension(TextToGbk(QFileInfo(chosenPhotoFile_).fileName())));
+        if (countHolding(3, photo) > 0) {
+            refuse(Quoted(photo) + Gbk(u"已经存在，请另取名！"));
+            return;
+        }
+        if (const QString why = photos_->refusal(photo); !why.isEmpty()) {
+            refuse(TextToGbk(why));
+            return;
+        }
+        if (!photos_->copyIn(chosenPhotoFile_, photo)) {
+            stop(Gbk(u"照片没能复制，参选人没有添加：") + TextToGbk(photos_->error()));
+            return;
+        }
+    }
+    // The copy may have waited on a slow disk; the database is opened again if the stage closed it.
+    openDatabase();
+    if (!db.RecordDbAdd({name, remarkBox_->text(), photo})) {
+        const QByteArray why = TextToGbk(db.lastError());
+        if (withPhoto)
+            photos_->remove(photo);
+        stop(Gbk(u"参选人没有添加：") + why);
+        return;
+    }
+    if (withPhoto)
+        preview_->setPicture({});
+    choosePhotoButton_->show();
+    RefreshRegisterGrid();
+}

@@ -1,0 +1,217 @@
+#include "common/GbkText.h"
+#include "platform/FileIo.h"
+#include "platform/RecordDb.h"
+#include "register/PhotoImport.h"
+#include "support/PictureFolder.h"
+#include "support/RegisterFile.h"
+#include "support/TestDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Steps = QList<std::pair<int, int>>; // (imported, percent) after each imported file
+
+// A batch over a program directory with a register, and a folder of picture files to choose.
+struct Batch {
+    TestDir t;
+    PictureFolder source;
+    RecordDb db;
+    Steps progress;
+
+    explicit Batch(const QList<StoredRow>& registered = {}) { QVERIFY(WriteRegister(t.dir, registered)); }
+
+    ImportResult run(const QStringList& paths) {
+        PhotoImport import(t.dir, db);
+        if (!import.registerProblem().isEmpty())
+            qFatal("no register");
+        return import.run(paths, [this](int n, int percent) { progress.append({n, percent}); });
+    }
+};
+
+QStringList FailedNames(const ImportResult& r) {
+    QStringList names;
+    for (const ImportFailure& f : r.failures)
+        names << f.fileName;
+    return names;
+}
+
+} // namespace
+
+class TestPhotoImport : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void fileBecomesParticipant_data();
+    void fileBecomesParticipant();
+    void progressCountsImportedFiles_data();
+    void progressCountsImportedFiles();
+    void cutNamesThatCollideAreListed();
+    void unusableFilesAreListedAndBatchGoesOn();
+    void failedAddLeavesNoStrayPhoto();
+    void missingOrForeignRegisterIsReportedFirst();
+};
+
+void TestPhotoImport::fileBecomesParticipant_data() {
+    QTest::addColumn<QString>("relativePath");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("photo");
+    QTest::newRow("plain") << u"张三.jpg"_s << Gbk(u"张三") << Gbk(u"张三.jpg");
+    QTest::newRow("two dots") << u"a.b.jpg"_s << QByteArray("a") << QByteArray("a.b.jpg");
+    QTest::newRow("no dot") << u"李四"_s << Gbk(u"李四") << Gbk(u"李四");
+    QTest::newRow("leading dot") << u".jpg"_s << QByteArray() << QByteArray(".jpg");
+    QTest::newRow("double-byte folders") << u"年会照片/市场部/王五.png"_s << Gbk(u"王五") << Gbk(u"王五.png");
+    QTest::newRow("outside gbk") << u"𠀀明.jpg"_s << Gbk(u"𠀀明") << Gbk(u"𠀀明.jpg");
+    // 24 bytes: both fields keep their first 20, never half a character.
+    QTest::newRow("long") << u"欧阳娜娜欧阳娜娜欧阳娜.jpg"_s << Gbk(u"欧阳娜娜欧阳娜娜欧阳")
+                          << Gbk(u"欧阳娜娜欧阳娜娜欧阳");
+    QTest::newRow("long ascii") << u"abcdefghijklmnopqrstuvwxyz.jpg"_s << QByteArray("abcdefghijklmnopqrst")
+                                << QByteArray("abcdefghijklmnopqrst");
+}
+
+void TestPhotoImport::fileBecomesParticipant() {
+    QFETCH(QString, relativePath);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, photo);
+    Batch b({{"x", "r", "x.jpg", true}});
+    const QString path = b.source.file(relativePath);
+
+    const ImportResult first = b.run({path});
+    QCOMPARE(first.imported, 1);
+    QCOMPARE(first.failures.size(), 0);
+    QCOMPARE(ReadRegister(b.t.dir), QList<StoredRow>({{"x", "r", "x.jpg", true}, {name, {}, photo}}));
+    // The photo is stored under the stored 照片, so record and file agree.
+    QCOMPARE(ReadWholeFile(b.t.dir.photosDir() + u'/' + GbkToText(photo)), relativePath.toUtf8());
+    QCOMPARE(PhotoFiles(b.t.dir), QStringList{GbkToText(photo)});
+
+    // Choosing it again finds it registered, long names included.
+    const ImportResult second = b.run({path});
+    QCOMPARE(second.imported, 0);
+    QCOMPARE(second.skipped, 1);
+    QCOMPARE(second.failures.size(), 0);
+    QCOMPARE(ReadRegister(b.t.dir).size(), 2);
+}
+
+void TestPhotoImport::progressCountsImportedFiles_data() {
+    QTest::addColumn<QList<StoredRow>>("registered");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<Steps>("progress");
+    QTest::addColumn<int>("skipped");
+    const QStringList abc{u"a.jpg"_s, u"b.jpg"_s, u"c.jpg"_s};
+    QTest::newRow("all new") << QList<StoredRow>{} << abc << Steps{{1, 33}, {2, 66}, {3, 100}} << 0;
+    QTest::newRow("second is a winner's")
+        << QList<StoredRow>{{"b", {}, "b.jpg", true}} << abc << Steps{{1, 33}, {2, 66}} << 1;
+    QTest::newRow("all registered") << QList<StoredRow>{{"a", {}, "a.jpg"},
+                                                        {"b", {}, "b.jpg", true},
+                                                        {"c", {}, "c.jpg"}}
+                                    << abc << Steps{} << 3;
+    // Letter case counts, and a trailing blank makes another name.
+    QTest::newRow("other case") << QList<StoredRow>{{"a", {}, "a.jpg"}}
+                                << QStringList{u"A.jpg"_s, u"a.jpg "_s} << Steps{{1, 50}, {2, 100}} << 0;
+}
+
+void TestPhotoImport::progressCountsImportedFiles() {
+    QFETCH(QList<StoredRow>, registered);
+    QFETCH(QStringList, files);
+    QFETCH(Steps, progress);
+    QFETCH(int, skipped);
+    Batch b(registered);
+    QStringList paths;
+    for (const QString& f : files)
+        paths << b.source.file(f);
+
+    const ImportResult r = b.run(paths);
+    QCOMPARE(b.progress, progress);
+    QCOMPARE(r.imported, int(progress.size()));
+    QCOMPARE(r.skipped, skipped);
+    QCOMPARE(r.failures.size(), 0);
+    QCOMPARE(ReadRegister(b.t.dir).size(), registered.size() + progress.size());
+    // Registered files are not copied over the photos already there.
+    QCOMPARE(PhotoFiles(b.t.dir).size(), progress.size());
+}
+
+void TestPhotoImport::cutNamesThatCollideAreListed() {
+    Batch b;
+    const QString first = b.source.file(u"abcdefghijklmnopqrst-1.jpg"_s);
+    const QString second = b.source.file(u"abcdefghijklmnopqrst-2.jpg"_s);
+
+    const ImportResult r = b.run({first, second});
+    QCOMPARE(r.imported, 1);
+    QCOMPARE(FailedNames(r), QStringList{u"abcdefghijklmnopqrst-2.jpg"_s});
+    QCOMPARE(ReadWholeFile(b.t.dir.photosDir() + u"/abcdefghijklmnopqrst"_s),
+             QByteArray("abcdefghijklmnopqrst-1.jpg"));
+
+    // The first file again is registered; the second still collides.
+    const ImportResult again = b.run({first, second});
+    QCOMPARE(again.imported, 0);
+    QCOMPARE(again.skipped, 1);
+    QCOMPARE(FailedNames(again), QStringList{u"abcdefghijklmnopqrst-2.jpg"_s});
+    QCOMPARE(ReadRegister(b.t.dir).size(), 1);
+}
+
+void TestPhotoImport::unusableFilesAreListedAndBatchGoesOn() {
+    Batch b;
+    QStringList paths{b.source.file(u"好.jpg"_s)};
+    paths << b.source.path(u"missing.jpg"_s);
+    QVERIFY(QDir().mkpath(b.source.path(u"folder.jpg"_s)));
+    paths << b.source.path(u"folder.jpg"_s);
+    QVERIFY(::mkfifo(QFile::encodeName(b.source.path(u"fifo.jpg"_s)).constData(), 0600) == 0);
+    paths << b.source.path(u"fifo.jpg"_s);
+    // A backslash is an ordinary character in a file name here, but would name a folder in photos/.
+    paths << b.source.file(u"..\\..\\evil.jpg"_s);
+    // A name that is no UTF-8 text arrives with replacement characters.
+    const QByteArray rawName = QFile::encodeName(b.source.dir.path()) + "/\xB2\xE2.jpg";
+    const int fd = ::open(rawName.constData(), O_WRONLY | O_CREAT, 0600);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    paths << QFile::decodeName(rawName);
+    paths << b.source.file(u"也好.jpg"_s);
+
+    const ImportResult r = b.run(paths);
+    QCOMPARE(r.imported, 2);
+    QCOMPARE(b.progress, (Steps{{1, 14}, {2, 28}}));
+    QCOMPARE(r.failures.size(), 5);
+    for (const ImportFailure& f : r.failures)
+        QVERIFY2(!f.reason.isEmpty(), qPrintable(f.fileName));
+    QCOMPARE(ReadRegister(b.t.dir),
+             (QList<StoredRow>{{Gbk(u"好"), {}, Gbk(u"好.jpg")}, {Gbk(u"也好"), {}, Gbk(u"也好.jpg")}}));
+    QCOMPARE(PhotoFiles(b.t.dir), (QStringList{u"也好.jpg"_s, u"好.jpg"_s}));
+    QCOMPARE(QDir(b.t.tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             (QStringList{u"database.edb"_s, u"photos"_s}));
+}
+
+void TestPhotoImport::failedAddLeavesNoStrayPhoto() {
+    Batch b;
+    const QString path = b.source.file(u"a.jpg"_s);
+    PhotoImport import(b.t.dir, b.db);
+    QVERIFY(import.registerProblem().isEmpty());
+    b.db.RecordDbClose(); // as the stage's stop does; nothing can be added now
+
+    const ImportResult r = import.run({path}, {});
+    QCOMPARE(r.imported, 0);
+    QCOMPARE(FailedNames(r), QStringList{u"a.jpg"_s});
+    QCOMPARE(PhotoFiles(b.t.dir), QStringList());
+}
+
+void TestPhotoImport::missingOrForeignRegisterIsReportedFirst() {
+    TestDir t;
+    RecordDb db;
+    PhotoImport import(t.dir, db);
+    QVERIFY(!import.registerProblem().isEmpty());
+    QVERIFY(WriteWholeFile(t.dir.databaseFile(), "not a register"));
+    QVERIFY(!import.registerProblem().isEmpty());
+    QVERIFY(WriteRegister(t.dir, {}));
+    QVERIFY(import.registerProblem().isEmpty());
+    QVERIFY(import.registerProblem().isEmpty()); // already open
+}
+
+QTEST_GUILESS_MAIN(TestPhotoImport)
+#include "test_photoimport.moc"

@@ -1,0 +1,335 @@
+#include "common/GbkText.h"
+#include "kit/Components.h"
+#include "platform/FileIo.h"
+#include "platform/RecordDb.h"
+#include "support/PictureFolder.h"
+#include "support/RegisterFile.h"
+#include "support/RegisterFixture.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What the progress panel showed at one moment.
+struct PanelView {
+    QString count;
+    QString percent;
+    int bar = 0;
+    QString caption;
+    bool windowEnabled = true;
+    bool operator==(const PanelView&) const = default;
+};
+
+char* toString(const PanelView& v) {
+    return QTest::toString(u"%1 | %2 | %3 | %4 | %5"_s.arg(v.count, v.percent)
+                               .arg(v.bar)
+                               .arg(v.caption)
+                               .arg(v.windowEnabled ? u"enabled"_s : u"disabled"_s));
+}
+
+const QString kWorking = u"正在上传，请稍后"_s;
+const QString kDone = u"照片上传完毕"_s;
+
+// The register window shown offscreen, with a folder of pictures to choose. Records what the
+// panel showed whenever it was painted while the window was disabled, and at the pause.
+struct Fixture : QObject, RegisterFixture {
+    PictureFolder source;
+    QList<PanelView> paints;
+    QList<std::pair<int, PanelView>> pauses;
+
+    explicit Fixture(const QList<StoredRow>& rows, bool withRegister = true) {
+        if (withRegister)
+            QVERIFY(WriteRegister(t.dir, rows));
+        QVERIFY(WritePhotos(t.dir, rows));
+        load();
+    }
+    void load() {
+        delete window;
+        paints.clear();
+        loadRegister();
+        window->setBatchPause([this](int ms) { pauses.append({ms, view()}); });
+        window->uploadCount()->installEventFilter(this);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        // One entry per state painted; a state may take more than one paint.
+        if (event->type() == QEvent::Paint && !window->isEnabled() &&
+            (paints.isEmpty() || paints.last() != view()))
+            paints.append(view());
+        return false;
+    }
+    PanelView view() const {
+        return {window->uploadCount()->text(), window->uploadPercent()->text(), window->uploadBar()->value(),
+                window->uploadPanel()->title(), window->isEnabled()};
+    }
+
+    void batch(const QStringList& paths) {
+        dialogs.chosenFileLists.append(paths);
+        window->BatchUploadPhotos();
+    }
+    void deleteNamed(const QByteArray& name, int answer) {
+        window->nameBox()->setText(name);
+        dialogs.answers.append(answer);
+        window->DeleteParticipant();
+    }
+};
+
+const QList<StoredRow> kSample{
+    {Gbk(u"张三"), Gbk(u"销售"), Gbk(u"张三.jpg")},
+    {Gbk(u"李四"), Gbk(u"研发"), Gbk(u"李四.jpg"), true},
+    {Gbk(u"张三"), Gbk(u"行政"), Gbk(u"张三.png")},
+};
+
+} // namespace
+
+class TestRegisterBatch : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void deleteAsksAndRemovesTheFirstOfTheName();
+    void deleteAnsweredNoChangesNothingButTheFields();
+    void deleteOfUnknownNameStops_data();
+    void deleteOfUnknownNameStops();
+    void deleteAfterRegisterClosedDuringQuestion();
+    void batchShowsEachImportedFile_data();
+    void batchShowsEachImportedFile();
+    void panelKeepsValuesUntilNewLoad();
+    void cancelledBatchOnlyRefreshes();
+    void batchWithoutRegisterCopiesNothing();
+    void batchListsWhatFailed();
+    void registerLostDuringFileDialog();
+    void controlsAnswerRealClicks();
+};
+
+void TestRegisterBatch::deleteAsksAndRemovesTheFirstOfTheName() {
+    Fixture f(kSample);
+    QVERIFY(WriteWholeFile(f.t.dir.settingsFile(), "[item]\r\ndrawn=3\r\n"));
+    f.window->remarkBox()->setText("x");
+    f.window->preview()->setPicture(ReadWholeFile(f.t.dir.photosDir() + u"/张三.jpg"_s));
+    f.window->choosePhotoButton()->hide();
+
+    f.deleteNamed(Gbk(u"张三"), MsgAnswer::Yes);
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown[0].text, Gbk(u"确定删除“张三”?"));
+    QCOMPARE(f.dialogs.shown[0].style, MsgStyle::Question | MsgStyle::YesNo);
+    QCOMPARE(ReadRegister(f.t.dir), (QList<StoredRow>{kSample[1], kSample[2]}));
+    QCOMPARE(PhotoFiles(f.t.dir), (QStringList{u"张三.png"_s, u"李四.jpg"_s}));
+    QCOMPARE(f.window->nameBox()->text(), QByteArray());
+    QCOMPARE(f.window->remarkBox()->text(), QByteArray());
+    QCOMPARE(f.window->preview()->picture(), QByteArray());
+    QVERIFY(!f.window->choosePhotoButton()->isHidden());
+    QCOMPARE(f.window->model()->rowCount(), 2);
+    QVERIFY(!f.db.isOpen());
+    QCOMPARE(ReadWholeFile(f.t.dir.settingsFile()), QByteArray("[item]\r\ndrawn=3\r\n"));
+
+    // The winner, then the last one: an empty register and grid.
+    f.deleteNamed(Gbk(u"李四"), MsgAnswer::Yes);
+    f.deleteNamed(Gbk(u"张三"), MsgAnswer::Yes);
+    QCOMPARE(ReadRegister(f.t.dir), QList<StoredRow>());
+    QCOMPARE(PhotoFiles(f.t.dir), QStringList());
+    QCOMPARE(f.window->model()->rowCount(), 0);
+}
+
+void TestRegisterBatch::deleteAnsweredNoChangesNothingButTheFields() {
+    Fixture f(kSample);
+    f.window->remarkBox()->setText("x");
+    f.deleteNamed(Gbk(u"李四"), MsgAnswer::No);
+    QCOMPARE(ReadRegister(f.t.dir), kSample);
+    QCOMPARE(PhotoFiles(f.t.dir).size(), 3);
+    QCOMPARE(f.window->nameBox()->text(), QByteArray());
+    QCOMPARE(f.window->remarkBox()->text(), QByteArray());
+}
+
+void TestRegisterBatch::deleteOfUnknownNameStops_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("withRegister");
+    QTest::newRow("trailing blank") << Gbk(u"张三 ") << true;
+    QTest::newRow("no register file") << Gbk(u"张三") << false;
+}
+
+void TestRegisterBatch::deleteOfUnknownNameStops() {
+    QFETCH(QByteArray, name);
+    QFETCH(bool, withRegister);
+    Fixture f(kSample, withRegister);
+    f.window->remarkBox()->setText("x");
+    f.window->nameBox()->setText(name);
+    f.window->DeleteParticipant();
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown[0].text, Gbk(u"“") + name + Gbk(u"”不存在或者已经被删除！"));
+    QCOMPARE(f.dialogs.shown[0].style, MsgStyle::Stop);
+    QCOMPARE(f.window->nameBox()->text(), name);
+    QCOMPARE(f.window->remarkBox()->text(), QByteArray("x"));
+    QCOMPARE(ReadRegister(f.t.dir), withRegister ? kSample : QList<StoredRow>());
+}
+
+void TestRegisterBatch::deleteAfterRegisterClosedDuringQuestion() {
+    Fixture f(kSample);
+    // The stage's stop closes the register while the question is open.
+    f.dialogs.whileOpen = [&f] { f.db.RecordDbClose(); };
+    f.deleteNamed(Gbk(u"李四"), MsgAnswer::Yes);
+    QCOMPARE(ReadRegister(f.t.dir), (QList<StoredRow>{kSample[0], kSample[2]}));
+    QCOMPARE(f.dialogs.shown.size(), 1);
+
+    // Or the file is gone by then: nothing changes, and the operator is told.
+    f.dialogs.whileOpen = [&f] {
+        f.db.RecordDbClose();
+        QFile::rename(f.t.dir.databaseFile(), f.t.tmp.filePath(u"away.edb"_s));
+    };
+    f.deleteNamed(Gbk(u"张三"), MsgAnswer::Yes);
+    QCOMPARE(f.dialogs.shown.size(), 3);
+    QCOMPARE(f.dialogs.shown[2].style, MsgStyle::Stop);
+    QCOMPARE(PhotoFiles(f.t.dir).size(), 2);
+}
+
+void TestRegisterBatch::batchShowsEachImportedFile_data() {
+    QTest::addColumn<QList<StoredRow>>("registered");
+    QTest::addColumn<QList<PanelView>>("paints");
+    QTest::addColumn<PanelView>("atPause");
+    const PanelView atStart{u"0"_s, u"0%"_s, 0, kWorking, false};
+    QTest::newRow("three new") << QList<StoredRow>{}
+                               << QList<PanelView>{atStart,
+                                                   {u"1"_s, u"33%"_s, 33, kWorking, false},
+                                                   {u"2"_s, u"66%"_s, 66, kWorking, false},
+                                                   {u"3"_s, u"100%"_s, 100, kWorking, false}}
+                               << PanelView{u"3"_s, u"100%"_s, 100, kWorking, true};
+    QTest::newRow("second is a winner's") << QList<StoredRow>{{"b", {}, "b.jpg", true}}
+                                          << QList<PanelView>{atStart,
+                                                              {u"1"_s, u"33%"_s, 33, kWorking, false},
+                                                              {u"2"_s, u"66%"_s, 66, kWorking, false}}
+                                          << PanelView{u"2"_s, u"66%"_s, 66, kWorking, true};
+    QTest::newRow("all registered") << QList<StoredRow>{{"a", {}, "a.jpg"},
+                                                        {"b", {}, "b.jpg"},
+                                                        {"c", {}, "c.jpg"}}
+                                    << QList<PanelView>{atStart}
+                                    << PanelView{u"0"_s, u"0%"_s, 0, kWorking, true};
+}
+
+void TestRegisterBatch::batchShowsEachImportedFile() {
+    QFETCH(QList<StoredRow>, registered);
+    QFETCH(QList<PanelView>, paints);
+    QFETCH(PanelView, atPause);
+    Fixture f(registered);
+    QVERIFY(f.window->uploadPanel()->isHidden());
+
+    f.batch({f.source.file(u"a.jpg"_s), f.source.file(u"b.jpg"_s), f.source.file(u"c.jpg"_s)});
+    QCOMPARE(f.dialogs.multiFileDialogTitles, QList<QByteArray>{Gbk(u"批量添加参选人")});
+    QCOMPARE(f.paints, paints);
+    QCOMPARE(f.pauses, (QList<std::pair<int, PanelView>>{{2000, atPause}}));
+    QCOMPARE(f.view(), (PanelView{atPause.count, atPause.percent, atPause.bar, kDone, true}));
+    QVERIFY(f.window->uploadPanel()->isVisible());
+    QCOMPARE(f.window->model()->rowCount(), 3);
+    QCOMPARE(f.dialogs.shown.size(), 0);
+    QVERIFY(!f.db.isOpen());
+}
+
+void TestRegisterBatch::panelKeepsValuesUntilNewLoad() {
+    Fixture f({});
+    f.batch({f.source.file(u"a.jpg"_s), f.source.file(u"b.jpg"_s), f.source.file(u"c.jpg"_s)});
+    f.paints.clear();
+    // A second batch starts from what the first left; only an imported file changes it.
+    f.batch({f.source.file(u"a.jpg"_s), f.source.file(u"d.jpg"_s)});
+    QCOMPARE(f.paints, (QList<PanelView>{{u"3"_s, u"100%"_s, 100, kDone, false},
+                                         {u"1"_s, u"50%"_s, 50, kDone, false}}));
+    QCOMPARE(f.pauses.last().second, (PanelView{u"1"_s, u"50%"_s, 50, kDone, true}));
+    f.batch({f.source.file(u"a.jpg"_s)});
+    QCOMPARE(f.view(), (PanelView{u"1"_s, u"50%"_s, 50, kDone, true}));
+
+    f.window->HideUploadPanel();
+    QVERIFY(f.window->uploadPanel()->isHidden());
+    f.load();
+    QCOMPARE(f.view(), (PanelView{u"0"_s, u"0%"_s, 0, kWorking, true}));
+    QVERIFY(f.window->uploadPanel()->isHidden());
+}
+
+void TestRegisterBatch::cancelledBatchOnlyRefreshes() {
+    Fixture f(kSample);
+    f.batch({});
+    QCOMPARE(f.dialogs.multiFileDialogTitles.size(), 1);
+    QVERIFY(f.window->uploadPanel()->isHidden());
+    QVERIFY(f.pauses.isEmpty());
+    QCOMPARE(f.dialogs.shown.size(), 0);
+    QVERIFY(!f.db.isOpen());
+}
+
+void TestRegisterBatch::batchWithoutRegisterCopiesNothing() {
+    Fixture f({}, false);
+    f.batch({f.source.file(u"a.jpg"_s)});
+    QCOMPARE(f.dialogs.multiFileDialogTitles.size(), 0);
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown[0].style, MsgStyle::Stop);
+    QVERIFY(f.window->uploadPanel()->isHidden());
+    QCOMPARE(PhotoFiles(f.t.dir), QStringList());
+}
+
+void TestRegisterBatch::batchListsWhatFailed() {
+    Fixture f({});
+    QStringList paths{f.source.file(u"a.jpg"_s)};
+    for (int i = 0; i < 25; ++i)
+        paths << f.source.path(u"gone%1.jpg"_s.arg(i));
+    paths << f.source.file(u"b.jpg"_s);
+
+    f.batch(paths);
+    QCOMPARE(f.view(), (PanelView{u"2"_s, u"7%"_s, 7, kDone, true}));
+    QCOMPARE(ReadRegister(f.t.dir).size(), 2);
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown[0].style, MsgStyle::Warning);
+    const QString text = GbkToText(f.dialogs.shown[0].text);
+    QVERIFY2(text.contains(u"25"_s) && text.contains(u"gone0.jpg"_s) && text.contains(u"gone19.jpg"_s) &&
+                 !text.contains(u"gone20.jpg"_s),
+             qPrintable(text));
+}
+
+void TestRegisterBatch::registerLostDuringFileDialog() {
+    {
+        Fixture f({});
+        f.dialogs.whileOpen = [&f] { f.db.RecordDbClose(); };
+        f.batch({f.source.file(u"a.jpg"_s)});
+        QCOMPARE(ReadRegister(f.t.dir).size(), 1);
+        QCOMPARE(f.dialogs.shown.size(), 0);
+    }
+    {
+        Fixture f({});
+        f.dialogs.whileOpen = [&f] {
+            f.db.RecordDbClose();
+            QFile::remove(f.t.dir.databaseFile());
+        };
+        f.batch({f.source.file(u"a.jpg"_s)});
+        QCOMPARE(f.dialogs.shown.size(), 1);
+        QCOMPARE(f.dialogs.shown[0].style, MsgStyle::Stop);
+        QCOMPARE(PhotoFiles(f.t.dir), QStringList());
+        QVERIFY(f.window->uploadPanel()->isHidden());
+    }
+}
+
+void TestRegisterBatch::controlsAnswerRealClicks() {
+    Fixture f(kSample);
+    auto button = [&f](const char16_t* name) {
+        return f.window->form().get<QWidget>(QString::fromUtf16(name));
+    };
+
+    f.window->nameBox()->setText(Gbk(u"李四"));
+    f.dialogs.answers.append(MsgAnswer::Yes);
+    QTest::mouseClick(button(u"按钮EX_删除"), Qt::LeftButton);
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(ReadRegister(f.t.dir).size(), 2);
+
+    f.dialogs.chosenFileLists.append({f.source.file(u"新人.jpg"_s)});
+    QTest::mouseClick(button(u"按钮EX_批量上传"), Qt::LeftButton);
+    QCOMPARE(ReadRegister(f.t.dir).size(), 3);
+    QVERIFY(f.window->uploadPanel()->isVisible());
+
+    QTest::mouseClick(f.window->uploadClose(), Qt::RightButton);
+    QVERIFY(f.window->uploadPanel()->isVisible());
+    QTest::mouseClick(f.window->uploadClose(), Qt::LeftButton);
+    QVERIFY(f.window->uploadPanel()->isHidden());
+}
+
+QTEST_MAIN(TestRegisterBatch)
+#include "test_register_batch.moc"
