@@ -15,25 +15,39 @@ bool SameFields(const Participant& a, const Participant& b) {
 ParticipantRemoval::ParticipantRemoval(const ProgramDir& dir, RecordDb& db)
     : dir_(dir), db_(db), store_(dir) {}
 
-bool ParticipantRemoval::DeleteNameMatches(const QByteArray& name) {
+bool ParticipantRemoval::DeleteNameMatches(const QByteArray& name, bool* ok) {
     db_.RecordDbGoFirst();
-    return db_.RecordDbFindEqual(1, name);
+    return db_.RecordDbFindEqual(1, name, ok);
 }
 
+// A register that cannot be read counts as naming the photo: it is kept rather than lost.
 bool ParticipantRemoval::photoNamedByAnyone(const QByteArray& photo) {
     db_.RecordDbGoFirst();
-    return db_.RecordDbFindEqual(3, photo);
+    bool ok = true;
+    return db_.RecordDbFindEqual(3, photo, &ok) || !ok;
 }
 
-Participant ParticipantRemoval::current() const {
-    return {db_.RecordDbReadField(1), db_.RecordDbReadField(2), db_.RecordDbReadField(3)};
-}
-
-std::optional<ParticipantRemoval::Target> ParticipantRemoval::find(const QByteArray& name) {
-    db_.RecordDbOpen(dir_.databaseBase());
-    if (!DeleteNameMatches(name))
+std::optional<Participant> ParticipantRemoval::current() const {
+    bool ok1 = true, ok2 = true, ok3 = true;
+    Participant p{db_.RecordDbReadField(1, &ok1), db_.RecordDbReadField(2, &ok2), db_.RecordDbReadField(3, &ok3)};
+    if (!ok1 || !ok2 || !ok3)
         return std::nullopt;
-    return Target{db_.cursor(), current()};
+    return p;
+}
+
+std::optional<ParticipantRemoval::Target> ParticipantRemoval::find(const QByteArray& name, bool* readFailed) {
+    db_.RecordDbOpen(dir_.databaseBase());
+    bool ok = true;
+    std::optional<Target> target;
+    if (db_.isOpen() && DeleteNameMatches(name, &ok)) {
+        if (const std::optional<Participant> fields = current())
+            target = Target{db_.cursor(), *fields};
+        else
+            ok = false;
+    }
+    if (readFailed)
+        *readFailed = !ok;
+    return target;
 }
 
 QString ParticipantRemoval::remove(const Target& target) {
@@ -45,7 +59,10 @@ QString ParticipantRemoval::remove(const Target& target) {
     if (target.number > db_.RecordDbCount())
         return u"参选人名单已经改变，“%1”没有删除。"_s.arg(who);
     db_.RecordDbGoTo(target.number);
-    if (!SameFields(current(), target.fields))
+    const std::optional<Participant> now = current();
+    if (!now)
+        return u"无法读取参选人数据库，“%1”没有删除。\n%2"_s.arg(who, db_.lastError());
+    if (!SameFields(*now, target.fields))
         return u"参选人名单已经改变，“%1”没有删除。"_s.arg(who);
     if (!db_.RecordDbRemove(target.number))
         return u"“%1”没有删除。\n%2"_s.arg(who, db_.lastError());

@@ -19,8 +19,9 @@ class ParticipantRemoval {
     ParticipantRemoval(const ProgramDir& dir, RecordDb& db);
 
     // Opens the register and notes the first participant in file order, marked ones included,
-    // whose 姓名 equals the name byte for byte.
-    std::optional<Target> find(const QByteArray& name);
+    // whose 姓名 equals the name byte for byte. Nothing also when the register cannot be read,
+    // which readFailed tells (the record layer's lastError() says why).
+    std::optional<Target> find(const QByteArray& name, bool* readFailed = nullptr);
     // Removes the noted record and its photo, unless another participant names the same photo.
     // The register may have been closed meanwhile (the stage closes it when it stops a draw):
     // it is opened again, and when the noted record is no longer what was noted nothing is
@@ -28,9 +29,9 @@ class ParticipantRemoval {
     QString remove(const Target& target);
 
   private:
-    bool DeleteNameMatches(const QByteArray& name);
+    bool DeleteNameMatches(const QByteArray& name, bool* ok);
     bool photoNamedByAnyone(const QByteArray& photo);
-    Participant current() const;
+    std::optional<Participant> current() const; // nothing when the record cannot be read
 
     ProgramDir dir_;
     RecordDb& db_;

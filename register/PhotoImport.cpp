@@ -33,9 +33,9 @@ QString PhotoImport::registerProblem() {
     return u"无法打开参选人数据库，没有导入任何照片。\n%1"_s.arg(db_.lastError());
 }
 
-bool PhotoImport::UploadPhotoMatches(const QByteArray& photo) {
+bool PhotoImport::UploadPhotoMatches(const QByteArray& photo, bool* ok) {
     db_.RecordDbGoFirst();
-    return db_.RecordDbFindEqual(3, photo);
+    return db_.RecordDbFindEqual(3, photo, ok);
 }
 
 ImportResult PhotoImport::run(const QStringList& paths, const Progress& progress) {
@@ -73,7 +73,11 @@ PhotoImport::Outcome PhotoImport::importOne(const QString& path, const QString& 
     const QByteArray photo = GbkCut(fullName, kParticipantFieldSize);
     if (const QString refusal = store_.refusal(photo); !refusal.isEmpty())
         return fail(refusal);
-    if (UploadPhotoMatches(photo)) {
+    bool readable = true;
+    const bool registered = UploadPhotoMatches(photo, &readable);
+    if (!readable)
+        return fail(u"无法读取参选人数据库：%1"_s.arg(db_.lastError()));
+    if (registered) {
         // A cut name may be another file's: only the same picture counts as registered.
         if (photo != fullName && !SameContent(path, *store_.path(photo)))
             return fail(

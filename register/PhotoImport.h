@@ -38,7 +38,7 @@ class PhotoImport {
 
   private:
     // Whether a participant, marked or not, already holds this 照片.
-    bool UploadPhotoMatches(const QByteArray& photo);
+    bool UploadPhotoMatches(const QByteArray& photo, bool* ok = nullptr);
     enum class Outcome { Imported, Registered, Failed };
     // `why` is set when the file could not become a participant.
     Outcome importOne(const QString& path, const QString& fileName, QString& why);

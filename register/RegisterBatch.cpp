@@ -36,9 +36,10 @@ QByteArray FailureList(const QList<ImportFailure>& failures) {
 void RegisterWindow::DeleteParticipant() {
     const QByteArray name = nameBox_->text();
     ParticipantRemoval removal(ctx_.dir, ctx_.db);
-    const std::optional<ParticipantRemoval::Target> target = removal.find(name);
+    bool readFailed = false;
+    const std::optional<ParticipantRemoval::Target> target = removal.find(name, &readFailed);
     if (!target) {
-        if (!ctx_.db.isOpen() && QFileInfo::exists(ctx_.dir.databaseFile()))
+        if (readFailed || (!ctx_.db.isOpen() && QFileInfo::exists(ctx_.dir.databaseFile())))
             stop(Gbk(u"无法打开参选人数据库：") + TextToGbk(ctx_.db.lastError()));
         else
             stop(Gbk(u"“") + name + Gbk(u"”不存在或者已经被删除！"));
