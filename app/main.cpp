@@ -25,7 +25,9 @@ int ProgramEntry()
     RandomSource random;
     QtDialogs dialogs;
     WindowLoader windows;
-    StageContext context{ProgramDir(RunDirectory()), db, sound, random, dialogs, InitGlobals(), {}, &windows};
+    // The 80 % stop's Yes opens the register the way the stage's menu does.
+    const auto openRegister = [&windows] { windows.LoadWindow(ProgramWindow::Register); };
+    StageContext context{ProgramDir(RunDirectory()), db, sound, random, dialogs, InitGlobals(), openRegister, &windows};
     windows.define(ProgramWindow::Stage, [&context] { return StageWindow::Load(context); });
 
     if (!windows.LoadWindow(ProgramWindow::Stage))

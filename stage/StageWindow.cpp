@@ -88,6 +88,7 @@ StageWindow::StageWindow(StageContext& context, QWidget* parent)
 
     buildMenu();
     connectHandlers();
+    connectPresentation();
 }
 
 StageWindow::~StageWindow() = default;
@@ -160,6 +161,7 @@ void StageWindow::OnStageCreated()
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         tray_ = new QSystemTrayIcon(windowIcon(), this);
         tray_->setToolTip(u"Jubilor"_s);
+        connectTray();
         tray_->show();
     }
     ctx_.sound.Mp3Play(-1, ctx_.dir.backMusicFile());

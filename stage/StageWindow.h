@@ -62,6 +62,27 @@ public:
     const Form& form() const { return form_; }
     QMenu* settingsMenu() const { return menu_; }
 
+    // ---- Presentation: menus, slogan marquee, board view, full screen, tray (StagePresentation.cpp)
+    void OnRegisterMenu();
+    void OnSettingsMenu();
+    void ShowAboutNotice();
+    void ShowUpdateNotice();
+    void OnExitMenu();
+    void ToggleFullScreen();
+    void OnMarqueeTick();
+    void OnViewBoardEnter();
+    void OnViewBoardLeave();
+    void OnViewBoardClicked();
+    void OnRestartEnter();
+    void OnRestartLeave();
+    void OnCaptionDoubleClick();
+    void OnCaptionRightClick();
+    void OnCaptionButton(int number);
+    // 1 left button released, 2 left double click, 3 right button released or context-menu key.
+    void OnTrayEvent(int kind);
+    QAction* menuItem(const QString& caption) const;
+    QSystemTrayIcon* trayIcon() const { return tray_; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -69,6 +90,10 @@ private:
     void selectItem(int item);
     void buildMenu();
     void connectHandlers();
+    void connectPresentation();
+    void connectTray();
+    void popUpMenuAtCursor();
+    void layOutAfterGeometryChange();
     void applyRevealRule(); // stops the reveal when 80 % of the register has won
     void revealWinner();
     void endRound(int item, const QByteArray& winner);
@@ -91,6 +116,7 @@ private:
     LabelEx* nameLine_ = nullptr;      // 标签EX_幸运星
     LabelEx* sloganLabel_ = nullptr;   // 标签EX_活动语
     LabelEx* restartLabel_ = nullptr;  // 标签EX_重新开始
+    LabelEx* viewBoardLabel_ = nullptr; // 标签EX_查看榜单
     PictureEx* photoFrame_ = nullptr;  // 图片框EX_照片
     PictureEx* muteIcon_ = nullptr;    // 图片框EX_静音
     PictureEx* soundIcon_ = nullptr;   // 图片框EX_声音
