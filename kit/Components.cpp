@@ -69,20 +69,38 @@ void LabelEx::setOpacity(int opacity)
     update();
 }
 
+void LabelEx::setTextMargins(const QMargins& m)
+{
+    margins_ = m;
+    paintFontValid_ = false;
+    update();
+}
+
+QRect LabelEx::textRect() const
+{
+    QRect r = rect();
+    if (const QWidget* window = parentWidget(); window && y() + height() > window->height())
+        r.setBottom(window->height() - y() - 1);
+    const qreal scale = FormScale(this);
+    return r.marginsRemoved(QMargins(qRound(margins_.left() * scale), qRound(margins_.top() * scale),
+                                     qRound(margins_.right() * scale), qRound(margins_.bottom() * scale)));
+}
+
 void LabelEx::paintEvent(QPaintEvent*)
 {
     if (shownText_.isEmpty() || opacity_ == 0)
         return;
-    const int flags = int(align_) | Qt::TextWordWrap;
-    if (!paintFontValid_) {
-        paintFont_ = FitFont(font(), size(), flags, shownText_);
+    const QRect box = textRect();
+    if (!paintFontValid_ || box != paintRect_) {
+        fitted_ = FitText(ScaledFont(this), box.size(), int(align_) | Qt::TextWordWrap, shownText_);
+        paintRect_ = box;
         paintFontValid_ = true;
     }
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setOpacity(opacity_ / 255.0);
-    p.setFont(paintFont_);
-    DrawShadowedText(p, rect(), flags, shownText_, isEnabled() ? color_ : kGreyed);
+    p.setFont(fitted_.font);
+    DrawShadowedText(p, box, fitted_.flags, shownText_, isEnabled() ? color_ : kGreyed);
 }
 
 void LabelEx::resizeEvent(QResizeEvent*) { paintFontValid_ = false; }
@@ -176,7 +194,7 @@ void ButtonEx::paintEvent(QPaintEvent*)
         p.drawRoundedRect(r, radius, radius);
     }
     if (!shownText_.isEmpty()) {
-        p.setFont(font());
+        p.setFont(ScaledFont(this));
         const QRect textRect = (pressed_ && hover_) ? rect().translated(1, 1) : rect();
         DrawShadowedText(p, textRect, Qt::AlignCenter | Qt::TextWordWrap, shownText_, enabled ? kCream : kGreyed);
     }
@@ -368,7 +386,7 @@ void ChoiceboxEx::paintEvent(QPaintEvent*)
         p.setBrush(Qt::NoBrush);
         p.drawPath(tick);
     }
-    p.setFont(font());
+    p.setFont(ScaledFont(this));
     DrawFittedCaption(p, CaptionRect(this, box), shownText_, enabled ? kCream : kGreyed);
 }
 
@@ -443,7 +461,7 @@ void RadiobuttonsEx::paintEvent(QPaintEvent*)
         p.setBrush(g);
         p.drawEllipse(dot);
     }
-    p.setFont(font());
+    p.setFont(ScaledFont(this));
     DrawFittedCaption(p, CaptionRect(this, box), shownText_, enabled ? kCream : kGreyed);
 }
 
@@ -530,11 +548,13 @@ void EditboxEx::paintEvent(QPaintEvent*)
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
 }
 
+void EditboxEx::resizeEvent(QResizeEvent*) { edit_->setFont(ScaledFont(this)); }
+
 void EditboxEx::changeEvent(QEvent* e)
 {
     // The editor's style sheet stops the font from propagating by itself.
     if (e->type() == QEvent::FontChange)
-        edit_->setFont(font());
+        edit_->setFont(ScaledFont(this));
     QWidget::changeEvent(e);
 }
 

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -28,6 +29,7 @@ constexpr int kMarqueeFarLeft = -600;
 constexpr int kViewBoardHover = 180, kViewBoardIdle = 225;
 constexpr int kRestartHover = 180, kRestartIdle = 255;
 constexpr int kTrayMenuGap = 5;
+constexpr int kCornerLabelGap = 3;
 
 // Where the operator can reach the people behind the program: the project's own README.
 constexpr char16_t kSupportContact[] = u"（项目说明 README.md）";
@@ -44,8 +46,9 @@ QByteArray Notice(const char16_t* first, const char16_t* last) {
 }
 } // namespace
 
-void StageWindow::connectPresentation() {
+void StageWindow::setUpPresentation() {
     viewBoardLabel_ = form_.get<LabelEx>(u"标签EX_查看榜单"_s);
+    setUpLegibleText();
 
     struct Item {
         const char16_t* caption;
@@ -76,6 +79,22 @@ void StageWindow::connectPresentation() {
     connect(this, &WindowEx::doubleClicked, this, &StageWindow::OnCaptionDoubleClick);
     connect(this, &WindowEx::rightMouseDown, this, &StageWindow::OnCaptionRightClick);
     connect(this, &WindowEx::captionButtonClicked, this, &StageWindow::OnCaptionButton);
+}
+
+void StageWindow::setUpLegibleText() {
+    // The two corner labels share an edge and stand half below the stage: their words sit at
+    // the top, each inside its own box with a gap between them.
+    for (LabelEx* corner : {viewBoardLabel_, restartLabel_}) {
+        corner->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        corner->setTextMargins(QMargins(kCornerLabelGap, 0, kCornerLabelGap, 0));
+    }
+    // The display line spans the item radios on its left and the winners list on its right;
+    // its text keeps clear of both, centred on the stage as the photo frame is.
+    const QRect display = displayLine_->geometry();
+    const int overRadios = itemRadio(1)->geometry().right() + 1 - display.left();
+    const int overWinners = display.right() + 1 - winnersList_->geometry().left();
+    const int side = qMax(0, qMax(overRadios, overWinners));
+    displayLine_->setTextMargins(QMargins(side, 0, side, 0));
 }
 
 void StageWindow::connectTray() {

@@ -88,7 +88,7 @@ StageWindow::StageWindow(StageContext& context, QWidget* parent)
 
     buildMenu();
     connectHandlers();
-    connectPresentation();
+    setUpPresentation();
 }
 
 StageWindow::~StageWindow() = default;

@@ -90,7 +90,8 @@ private:
     void selectItem(int item);
     void buildMenu();
     void connectHandlers();
-    void connectPresentation();
+    void setUpPresentation(); // connects the presentation's handlers, sets the text's look
+    void setUpLegibleText();
     void connectTray();
     void popUpMenuAtCursor();
     void layOutAfterGeometryChange();
