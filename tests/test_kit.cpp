@@ -163,6 +163,8 @@ private slots:
 
     void labelCaptionKeepsGbk();
     void labelTextFitsItsRect();
+    void labelTextGrowsWithItsForm();
+    void labelTextStaysAboveTheWindowEdge();
     void editTextRoundTrip_data();
     void editTextRoundTrip();
     void editTypedLinesReadAsCrLf();
@@ -523,6 +525,51 @@ void TestKit::labelTextFitsItsRect()
     const int fitted = InkRows(&label);
     label.resize(300, 100);
     QCOMPARE(InkRows(&label), fitted);
+}
+
+void TestKit::labelTextGrowsWithItsForm()
+{
+    // Built by the form at 120 x 40, then laid out at twice that: the text is about twice as tall
+    // (the shadow's offset does not grow with it).
+    WindowEx window;
+    window.resize(400, 300);
+    const ComponentSpec table[] = {{ComponentKind::LabelEx, u"name", 0, 0, 120, 40, u"幸运", {u"微软雅黑", 15}}};
+    const Form form = BuildForm(&window, table);
+    auto* label = form.get<LabelEx>(u"name"_s);
+    const int atForm = InkRows(label);
+    label->resize(240, 80);
+    const int laidOut = InkRows(label);
+    QVERIFY2(laidOut >= atForm * 17 / 10 && laidOut <= atForm * 2, qPrintable(u"%1 then %2"_s.arg(atForm).arg(laidOut)));
+    QCOMPARE(label->font().pixelSize(), 20); // the label's own font is untouched
+
+    // A label without a form size keeps its font at any size.
+    LabelEx plain;
+    plain.setFont(KitFont({u"微软雅黑", 15}));
+    plain.setCaption(Gbk(u"幸运"));
+    plain.resize(120, 40);
+    const int plainRows = InkRows(&plain);
+    plain.resize(240, 80);
+    QCOMPARE(InkRows(&plain), plainRows);
+}
+
+void TestKit::labelTextStaysAboveTheWindowEdge()
+{
+    // Three lines in a label whose lower part lies below its window: all three are painted in
+    // the part that can be seen.
+    QWidget window;
+    window.resize(100, 120);
+    LabelEx label(&window);
+    label.setFont(KitFont({u"宋体", 20}));
+    label.setCaption(Gbk(u"奖\r\n\r\n品"));
+    label.setGeometry(10, 20, 48, 120);
+    const QImage img = RenderAlone(&label);
+    int lowest = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(img.pixel(x, y)) > 0)
+                lowest = y;
+    QVERIFY2(lowest >= 0 && lowest < 100, qPrintable(QString::number(lowest)));
+    QVERIFY(lowest > 60); // the last line is still there, not cut off
 }
 
 void TestKit::editTextRoundTrip_data()
