@@ -225,7 +225,21 @@ void StageWindow::OnRestartLeave() {
 
 // ---- Surface, title bar and tray ------------------------------------------------------
 
+void StageWindow::fitMenuToStage() {
+    // The menu in the stage's colours, its text growing with the stage like the components'.
+    const qreal scale = qMax(1.0, qMin(width() / qreal(kStageWidth), height() / qreal(kStageHeight)));
+    const auto px = [scale](int n) { return QString::number(qRound(n * scale)); };
+    menu_->setStyleSheet(uR"(
+        QMenu { background: #6E0810; border: %1px solid rgba(255, 214, 96, 200); padding: %1px; }
+        QMenu::item { color: #FFF6E2; font-size: %2px; padding: %3px %4px %3px %5px; }
+        QMenu::item:selected { background: rgba(255, 214, 96, 90); }
+        QMenu::indicator { width: %6px; height: %6px; left: %3px; }
+        QMenu::indicator:checked { background: #FFD660; border-radius: %7px; }
+    )"_s.arg(px(2), px(17), px(5), px(26), px(32), px(10), px(3)));
+}
+
 void StageWindow::popUpMenuAtCursor() {
+    fitMenuToStage();
     menu_->popup(QCursor::pos());
 }
 
@@ -254,6 +268,7 @@ void StageWindow::OnTrayEvent(int kind) {
         ctx_.sound.Mp3Resume();
     } else if (kind == 3) {
         activateWindow();
+        fitMenuToStage();
         // Right-aligned at the cursor, less the gap in both directions.
         const QPoint at = QCursor::pos() - QPoint(kTrayMenuGap, kTrayMenuGap);
         menu_->popup(at - QPoint(menu_->sizeHint().width(), 0));

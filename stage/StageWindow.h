@@ -93,6 +93,7 @@ private:
     void setUpPresentation(); // connects the presentation's handlers, sets the text's look
     void setUpLegibleText();
     void connectTray();
+    void fitMenuToStage();
     void popUpMenuAtCursor();
     void layOutAfterGeometryChange();
     void applyRevealRule(); // stops the reveal when 80 % of the register has won

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -182,6 +183,7 @@ private slots:
 
     void messageBox_data();
     void messageBox();
+    void messageBoxGrowsWithItsWindow();
 };
 
 // ---- Timer
@@ -918,6 +920,33 @@ void TestKit::messageBox()
     QCOMPARE(seenText, u"第一行\n<b>第二行</b>"_s);
     QCOMPARE(seenIcon, icon);
     QCOMPARE(seenParent, &host);
+}
+
+void TestKit::messageBoxGrowsWithItsWindow()
+{
+    // Over the stage's window size the text is large already; over a window twice as tall (the
+    // stage at full screen) it is twice as large again, and so is the icon.
+    QList<int> textPx, iconSide;
+    for (const QSize size : {QSize(960, 540), QSize(1920, 1080)}) {
+        QWidget host;
+        host.resize(size);
+        host.show();
+        host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        OnMessageBox(this, [&](QMessageBox* box) {
+            const auto* text = box->findChild<QLabel*>(u"qt_msgbox_label"_s);
+            const auto* icon = box->findChild<QLabel*>(u"qt_msgboxex_icon_label"_s);
+            textPx << (text ? QFontInfo(text->font()).pixelSize() : 0);
+            iconSide << (icon ? icon->pixmap().width() : 0);
+            QVERIFY(box->buttons().first()->icon().isNull()); // words alone on the buttons
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        QtDialogs().ShowMessageBox(Gbk(u"已保存"), MsgStyle::Information);
+    }
+    QCOMPARE(textPx.size(), 2);
+    QVERIFY2(textPx[0] >= 20, qPrintable(QString::number(textPx[0])));
+    QCOMPARE(textPx[1], 2 * textPx[0]);
+    QCOMPARE(iconSide[1], 2 * iconSide[0]);
 }
 
 QTEST_MAIN(TestKit)
