@@ -6,6 +6,8 @@
 #include "kit/Components.h"
 #include "kit/WindowLoader.h"
 #include "platform/Dialogs.h"
+#include "platform/FileIo.h"
+#include "platform/PhotoCache.h"
 #include "platform/Sound.h"
 #include "stage/StageForm.h"
 
@@ -49,6 +51,8 @@ QByteArray Notice(const char16_t* first, const char16_t* last) {
 void StageWindow::setUpPresentation() {
     viewBoardLabel_ = form_.get<LabelEx>(u"标签EX_查看榜单"_s);
     setUpLegibleText();
+    if (ctx_.photoCache)
+        ctx_.photoCache->prepareFolder(ctx_.dir.photosDir());
 
     struct Item {
         const char16_t* caption;
@@ -95,6 +99,13 @@ void StageWindow::setUpLegibleText() {
     const int overWinners = display.right() + 1 - winnersList_->geometry().left();
     const int side = qMax(0, qMax(overRadios, overWinners));
     displayLine_->setTextMargins(QMargins(side, 0, side, 0));
+}
+
+QByteArray StageWindow::photoBytes(const QByteArray& photoName) const {
+    const std::optional<QString> path = ctx_.dir.photoPath(photoName);
+    if (!path)
+        return {};
+    return ctx_.photoCache ? ctx_.photoCache->bytesFor(*path) : ReadWholeFile(*path);
 }
 
 void StageWindow::connectTray() {

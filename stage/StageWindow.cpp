@@ -355,8 +355,7 @@ void StageWindow::ShowCurrentParticipant()
         break;
     }
     case 2: {
-        const auto path = ctx_.dir.photoPath(db.RecordDbReadField(3));
-        photoFrame_->setPicture(path ? ReadWholeFile(*path) : QByteArray());
+        photoFrame_->setPicture(photoBytes(db.RecordDbReadField(3)));
         nameLine_->setCaption(db.RecordDbReadField(1));
         break;
     }

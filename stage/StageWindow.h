@@ -93,6 +93,8 @@ private:
     void setUpPresentation(); // connects the presentation's handlers, sets the text's look
     void setUpLegibleText();
     void connectTray();
+    // The bytes the photo frame shows for a participant's photo; empty for none.
+    QByteArray photoBytes(const QByteArray& photoName) const;
     void fitMenuToStage();
     void popUpMenuAtCursor();
     void layOutAfterGeometryChange();

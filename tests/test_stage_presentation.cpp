@@ -1,6 +1,8 @@
 // The stage's presentation: slogan marquee, board view, hover, full screen, tray, menu items
 // and the gestures that reach them.
 #include "kit/WindowLoader.h"
+#include "platform/PhotoCache.h"
+#include "platform/Picture.h"
 #include "stage/StageForm.h"
 #include "tests/support/StageFixture.h"
 
@@ -100,6 +102,7 @@ class StagePresentationTest : public QObject {
     void captionButtonTwoPausesTheTune();
     void exitWithAnotherWindowOpen();
     void menuOpensWindowsOnce();
+    void photoModeShowsCachedPictures();
     void wiring();
 };
 
@@ -311,6 +314,25 @@ void StagePresentationTest::menuOpensWindowsOnce() {
     alone.load();
     alone.stage->OnRegisterMenu();
     alone.stage->OnSettingsMenu();
+}
+
+void StagePresentationTest::photoModeShowsCachedPictures() {
+    LoadedStage f;
+    f.writeDefaultSettings("100", "2");
+    f.makeRegister({Gbk(u"阿松")});
+    QVERIFY(QDir().mkpath(f.t.dir.photosDir()));
+    QImage photo(1600, 1200, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    QVERIFY(photo.save(f.t.dir.photosDir() + u"/阿松.jpg"_s, "JPG"));
+    PhotoCache cache(f.t.dir.photoCacheDir(), PhotoFrameSize(QSize(1920, 1080)));
+    f.ctx.photoCache = &cache;
+    f.load(); // prepares the photos folder
+    cache.waitForDone();
+    f.startRound(5);
+    f.stage->OnRollTick();
+    const QByteArray shown = f.get<PictureEx>(u"图片框EX_照片")->picture();
+    QCOMPARE(shown, cache.freshEntry(f.t.dir.photosDir() + u"/阿松.jpg"_s));
+    QCOMPARE(DecodePicture(shown).size(), QSize(368, 276)); // the frame at full screen
 }
 
 // Every item of the menu by mouse on the popped menu and by shortcut; the labels and the
