@@ -38,13 +38,16 @@ constexpr int kPhotos = kJpegs + kPngs;
 constexpr QSize kScreen(1920, 1080);
 constexpr qint64 kFastestPeriodMs = 50;
 
-bool isPng(int i) { return i % (kPhotos / kPngs) == 0; }
-QString photoName(int i) { return u"p%1.%2"_s.arg(i, 2, 10, QChar(u'0')).arg(isPng(i) ? u"png"_s : u"jpg"_s); }
+bool isPng(int i) {
+    return i % (kPhotos / kPngs) == 0;
+}
+QString photoName(int i) {
+    return u"p%1.%2"_s.arg(i, 2, 10, QChar(u'0')).arg(isPng(i) ? u"png"_s : u"jpg"_s);
+}
 
 // Soft light, a few shapes and fine grain: costs what a real picture of that size costs to
 // decode, and keeps the PNG at a size a real one has.
-QByteArray makePhoto(int i)
-{
+QByteArray makePhoto(int i) {
     const QSize size = isPng(i) ? QSize(5600, 5600) : QSize(4000, 3000);
     QImage image(size, QImage::Format_RGB32);
     QPainter p(&image);
@@ -55,7 +58,8 @@ QByteArray makePhoto(int i)
     p.setPen(Qt::NoPen);
     for (int k = 0; k < 12; ++k) {
         p.setBrush(QColor::fromHsv((i * 53 + k * 29) % 360, 140, 200, 150));
-        p.drawEllipse(QPoint(size.width() * k / 12, size.height() * ((k * 7) % 12) / 12), size.width() / 6, size.height() / 7);
+        p.drawEllipse(QPoint(size.width() * k / 12, size.height() * ((k * 7) % 12) / 12), size.width() / 6,
+                      size.height() / 7);
     }
     p.end();
     QRandomGenerator grain(quint32(i + 1));
@@ -64,7 +68,8 @@ QByteArray makePhoto(int i)
         for (int x = 0; x < size.width(); ++x) {
             const int n = int(grain.bounded(9u)) - 4;
             const QRgb c = row[x];
-            row[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255), qBound(0, qBlue(c) + n, 255));
+            row[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255),
+                          qBound(0, qBlue(c) + n, 255));
         }
     }
     QByteArray bytes;
@@ -90,8 +95,7 @@ struct Program {
     std::unique_ptr<StageWindow> stage;
     qint64 jpegBytes = 0, pngBytes = 0;
 
-    Program()
-    {
+    Program() {
         QDir().mkpath(dir.photosDir());
         QList<int> indexes;
         for (int i = 0; i < kPhotos; ++i)
@@ -110,7 +114,8 @@ struct Program {
         if (!maker.RecordDbCreate(dir.databaseFile(), fields) || !maker.RecordDbOpen(dir.databaseFile()))
             qFatal("bench: %s", qPrintable(maker.lastError()));
         for (int i = 1; i <= kParticipants; ++i)
-            if (!maker.RecordDbAdd({TextToGbk(u"参选人%1"_s.arg(i)), Gbk(u"市场部"), TextToGbk(photoName(i % kPhotos))}))
+            if (!maker.RecordDbAdd(
+                    {TextToGbk(u"参选人%1"_s.arg(i)), Gbk(u"市场部"), TextToGbk(photoName(i % kPhotos))}))
                 qFatal("bench: %s", qPrintable(maker.lastError()));
 
         const QString ini = dir.settingsFile();
@@ -126,8 +131,7 @@ struct Program {
     }
 
     // A stage at full screen, its photos through the cache or straight from the files.
-    void loadStage(bool cached)
-    {
+    void loadStage(bool cached) {
         stage.reset();
         cache.reset();
         QDir(dir.photoCacheDir()).removeRecursively();
@@ -146,8 +150,7 @@ struct Program {
     const PictureEx* frame() const { return stage->form().get<PictureEx>(u"图片框EX_照片"_s); }
 
     // One rolling tick until its photo is decoded and painted.
-    qint64 tickToScreen() const
-    {
+    qint64 tickToScreen() const {
         QElapsedTimer clock;
         clock.start();
         stage->OnRollTick();
@@ -159,15 +162,13 @@ struct Program {
 };
 
 std::unique_ptr<Program> builtProgram;
-Program& program()
-{
+Program& program() {
     if (!builtProgram)
         builtProgram = std::make_unique<Program>();
     return *builtProgram;
 }
 
-void tickToScreen(benchmark::State& state, bool cached)
-{
+void tickToScreen(benchmark::State& state, bool cached) {
     Program& p = program();
     p.loadStage(cached);
     if (cached) {
@@ -176,12 +177,12 @@ void tickToScreen(benchmark::State& state, bool cached)
         p.cache->waitForDone(); // the folder walk the stage started
         state.counters["cache_made_s"] = made.nsecsElapsed() / 1e9;
     }
-    qint64 worst = 0, late = 0, ticks = 0;
+    p.tickToScreen(); // the stage's first paint at full screen is not a tick's
+    qint64 worst = 0, late = 0;
     for (auto _ : state) {
         const qint64 ns = p.tickToScreen();
         worst = qMax(worst, ns);
         late += ns > kFastestPeriodMs * 1000000;
-        ++ticks;
     }
     if (p.frame()->image().isNull())
         state.SkipWithError("no photo shown");
@@ -192,12 +193,15 @@ void tickToScreen(benchmark::State& state, bool cached)
     state.counters["png_MB"] = p.pngBytes / kPngs / 1e6;
 }
 
-void BM_TickToScreenCached(benchmark::State& state) { tickToScreen(state, true); }
-void BM_TickToScreenUncached(benchmark::State& state) { tickToScreen(state, false); }
+void BM_TickToScreenCached(benchmark::State& state) {
+    tickToScreen(state, true);
+}
+void BM_TickToScreenUncached(benchmark::State& state) {
+    tickToScreen(state, false);
+}
 
 // Making one entry from a cold photo, for each kind.
-void BM_MakeEntry(benchmark::State& state)
-{
+void BM_MakeEntry(benchmark::State& state) {
     Program& p = program();
     const int photo = int(state.range(0));
     const QString path = p.dir.photosDir() + u'/' + photoName(photo);
@@ -218,8 +222,7 @@ BENCHMARK(BM_TickToScreenCached)->Unit(benchmark::kMillisecond)->Iterations(400)
 BENCHMARK(BM_TickToScreenUncached)->Unit(benchmark::kMillisecond)->Iterations(64);
 BENCHMARK(BM_MakeEntry)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Iterations(4);
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))

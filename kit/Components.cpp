@@ -76,6 +76,14 @@ void LabelEx::setTextMargins(const QMargins& m)
     update();
 }
 
+void LabelEx::setTextShift(qreal dx)
+{
+    if (qFuzzyCompare(dx + 1, shift_ + 1))
+        return;
+    shift_ = dx;
+    update();
+}
+
 QRect LabelEx::textRect() const
 {
     QRect r = rect();
@@ -100,6 +108,7 @@ void LabelEx::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setOpacity(opacity_ / 255.0);
     p.setFont(fitted_.font);
+    p.translate(shift_, 0);
     DrawShadowedText(p, box, fitted_.flags, shownText_, isEnabled() ? color_ : kGreyed);
 }
 

@@ -51,6 +51,10 @@ public:
     // that must stay clear of its neighbours.
     QMargins textMargins() const { return margins_; }
     void setTextMargins(const QMargins& m);
+    // Paints the text this many pixels right of its place: a label that moves in steps can glide
+    // between them.
+    qreal textShift() const { return shift_; }
+    void setTextShift(qreal dx);
     QColor textColor() const { return color_; }
     void setTextColor(const QColor& c);
     // 0 (invisible) to 255 (opaque).
@@ -76,6 +80,7 @@ private:
     QString shownText_;
     Qt::Alignment align_ = Qt::AlignCenter;
     QMargins margins_;
+    qreal shift_ = 0;
     QRect paintRect_; // textRect() the font was fitted for
     QColor color_;
     int opacity_ = 255;

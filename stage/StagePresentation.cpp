@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -51,6 +52,16 @@ QByteArray Notice(const char16_t* first, const char16_t* last) {
 void StageWindow::setUpPresentation() {
     viewBoardLabel_ = form_.get<LabelEx>(u"标签EX_查看榜单"_s);
     setUpLegibleText();
+    // A step of 5 pixels five times a second reads as a jerk on a big screen: between two
+    // steps the text glides over the step it has just made, while the label itself stands
+    // where the marquee put it.
+    sloganGlide_ = new QVariantAnimation(this);
+    sloganGlide_->setStartValue(qreal(kMarqueeStep));
+    sloganGlide_->setEndValue(0.0);
+    connect(sloganGlide_, &QVariantAnimation::valueChanged, sloganLabel_,
+            [label = sloganLabel_](const QVariant& shift) { label->setTextShift(shift.toReal()); });
+    // Room on the right for the text while it glides.
+    sloganLabel_->setTextMargins(QMargins(0, 0, kMarqueeStep, 0));
     if (ctx_.photoCache)
         ctx_.photoCache->prepareFolder(ctx_.dir.photosDir());
 
@@ -208,6 +219,11 @@ void StageWindow::OnMarqueeTick() {
         st_.marqueeState = 0;
     }
     setLeft(left() - kMarqueeStep);
+    sloganGlide_->stop();
+    if (marqueeTimer_->period() > 0) {
+        sloganGlide_->setDuration(marqueeTimer_->period());
+        sloganGlide_->start();
+    }
 }
 
 // ---- Board view and restart label -----------------------------------------------------

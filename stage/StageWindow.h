@@ -16,6 +16,7 @@ class Timer;
 class QMenu;
 class QAction;
 class QSystemTrayIcon;
+class QVariantAnimation;
 
 // The 960 x 540 draw stage. Handlers are public so tests can drive them the way the
 // window's events do.
@@ -121,6 +122,7 @@ private:
     LabelEx* sloganLabel_ = nullptr;   // 标签EX_活动语
     LabelEx* restartLabel_ = nullptr;  // 标签EX_重新开始
     LabelEx* viewBoardLabel_ = nullptr; // 标签EX_查看榜单
+    QVariantAnimation* sloganGlide_ = nullptr; // the slogan's text between two marquee steps
     PictureEx* photoFrame_ = nullptr;  // 图片框EX_照片
     PictureEx* muteIcon_ = nullptr;    // 图片框EX_静音
     PictureEx* soundIcon_ = nullptr;   // 图片框EX_声音

@@ -166,6 +166,7 @@ private slots:
     void labelTextFitsItsRect();
     void labelTextGrowsWithItsForm();
     void labelTextStaysAboveTheWindowEdge();
+    void labelTextShiftMovesOnlyThePaint();
     void editTextRoundTrip_data();
     void editTextRoundTrip();
     void editTypedLinesReadAsCrLf();
@@ -572,6 +573,26 @@ void TestKit::labelTextStaysAboveTheWindowEdge()
                 lowest = y;
     QVERIFY2(lowest >= 0 && lowest < 100, qPrintable(QString::number(lowest)));
     QVERIFY(lowest > 60); // the last line is still there, not cut off
+}
+
+void TestKit::labelTextShiftMovesOnlyThePaint()
+{
+    LabelEx label;
+    label.setFont(KitFont({u"宋体", 15}));
+    label.setCaption(Gbk(u"口号"));
+    label.resize(200, 40);
+    const auto leftmostInk = [&label] {
+        const QImage img = RenderAlone(&label);
+        for (int x = 0; x < img.width(); ++x)
+            for (int y = 0; y < img.height(); ++y)
+                if (qAlpha(img.pixel(x, y)) > 0)
+                    return x;
+        return -1;
+    };
+    const int before = leftmostInk();
+    label.setTextShift(3);
+    QCOMPARE(leftmostInk(), before + 3);
+    QCOMPARE(label.pos(), QPoint(0, 0));
 }
 
 void TestKit::editTextRoundTrip_data()
