@@ -82,7 +82,6 @@ public:
     // 1 left button released, 2 left double click, 3 right button released or context-menu key.
     void OnTrayEvent(int kind);
     QAction* menuItem(const QString& caption) const;
-    QSystemTrayIcon* trayIcon() const { return tray_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
