@@ -2,15 +2,19 @@
 #include "kit/QtDialogs.h"
 #include "kit/WindowLoader.h"
 #include "platform/FileIo.h"
+#include "platform/PhotoCache.h"
 #include "platform/Random.h"
 #include "platform/RecordDb.h"
 #include "platform/Sound.h"
-#include "settings/SettingsWindow.h"
 #include "register/RegisterWindow.h"
+#include "settings/SettingsWindow.h"
+#include "stage/StageForm.h"
 #include "stage/StageWindow.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace {
 // The program takes no command line.
@@ -29,7 +33,13 @@ int ProgramEntry()
     RandomSource random;
     QtDialogs dialogs;
     WindowLoader windows;
-    StageContext context{ProgramDir(RunDirectory()), db, sound, random, dialogs, InitGlobals(), {}, &windows};
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    PhotoCache photos(ProgramDir(RunDirectory()).photoCacheDir(),
+                      PhotoFrameSize(screen ? screen->size() : QSize(kStageWidth, kStageHeight)));
+    // The 80 % stop's Yes opens the register the way the stage's menu does.
+    const auto openRegister = [&windows] { windows.LoadWindow(ProgramWindow::Register); };
+    StageContext context{ProgramDir(RunDirectory()), db, sound, random, dialogs, InitGlobals(), openRegister, &windows,
+                         &photos};
     windows.define(ProgramWindow::Stage, [&context] { return StageWindow::Load(context); });
     windows.define(ProgramWindow::Settings, [&context] { return SettingsWindow::Load(context); });
     windows.define(ProgramWindow::Register, [&context] { return RegisterWindow::Load(context); });

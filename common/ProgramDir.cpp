@@ -17,6 +17,7 @@ QString ProgramDir::databaseFile() const { return root_ + u"/database.edb"_s; }
 QString ProgramDir::databaseBase() const { return root_ + u"/database"_s; }
 QString ProgramDir::boardFile() const { return root_ + u"/中奖名单.txt"_s; }
 QString ProgramDir::photosDir() const { return root_ + u"/photos"_s; }
+QString ProgramDir::photoCacheDir() const { return root_ + u"/photocache"_s; }
 QString ProgramDir::imagesDir() const { return root_ + u"/images"_s; }
 QString ProgramDir::backMusicFile() const { return root_ + u"/music/Backmusic.mp3"_s; }
 

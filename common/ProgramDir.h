@@ -16,6 +16,7 @@ public:
     QString databaseBase() const;  // database (the record layer adds ".edb")
     QString boardFile() const;     // 中奖名单.txt
     QString photosDir() const;     // photos
+    QString photoCacheDir() const; // photocache: the photos decoded at the size they are shown
     QString imagesDir() const;     // images
     QString backMusicFile() const; // music/Backmusic.mp3
 

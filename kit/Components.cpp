@@ -72,20 +72,47 @@ void LabelEx::setOpacity(int opacity)
     update();
 }
 
+void LabelEx::setTextMargins(const QMargins& m)
+{
+    margins_ = m;
+    paintFontValid_ = false;
+    update();
+}
+
+void LabelEx::setTextShift(qreal dx)
+{
+    if (qFuzzyCompare(dx + 1, shift_ + 1))
+        return;
+    shift_ = dx;
+    update();
+}
+
+QRect LabelEx::textRect() const
+{
+    QRect r = rect();
+    if (const QWidget* window = parentWidget(); window && y() + height() > window->height())
+        r.setBottom(window->height() - y() - 1);
+    const qreal scale = FormScale(this);
+    return r.marginsRemoved(QMargins(qRound(margins_.left() * scale), qRound(margins_.top() * scale),
+                                     qRound(margins_.right() * scale), qRound(margins_.bottom() * scale)));
+}
+
 void LabelEx::paintEvent(QPaintEvent*)
 {
     if (shownText_.isEmpty() || opacity_ == 0)
         return;
-    const int flags = int(align_) | Qt::TextWordWrap;
-    if (!paintFontValid_) {
-        paintFont_ = FitFont(font(), size(), flags, shownText_);
+    const QRect box = textRect();
+    if (!paintFontValid_ || box != paintRect_) {
+        fitted_ = FitText(ScaledFont(this), box.size(), int(align_) | Qt::TextWordWrap, shownText_);
+        paintRect_ = box;
         paintFontValid_ = true;
     }
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setOpacity(opacity_ / 255.0);
-    p.setFont(paintFont_);
-    DrawShadowedText(p, rect(), flags, shownText_, isEnabled() ? color_ : kGreyed);
+    p.setFont(fitted_.font);
+    p.translate(shift_, 0);
+    DrawShadowedText(p, box, fitted_.flags, shownText_, isEnabled() ? color_ : kGreyed);
 }
 
 void LabelEx::resizeEvent(QResizeEvent*) { paintFontValid_ = false; }
@@ -179,7 +206,7 @@ void ButtonEx::paintEvent(QPaintEvent*)
         p.drawRoundedRect(r, radius, radius);
     }
     if (!shownText_.isEmpty()) {
-        p.setFont(font());
+        p.setFont(ScaledFont(this));
         const QRect textRect = (pressed_ && hover_) ? rect().translated(1, 1) : rect();
         DrawShadowedText(p, textRect, Qt::AlignCenter | Qt::TextWordWrap, shownText_, enabled ? kCream : kGreyed);
     }
@@ -371,7 +398,7 @@ void ChoiceboxEx::paintEvent(QPaintEvent*)
         p.setBrush(Qt::NoBrush);
         p.drawPath(tick);
     }
-    p.setFont(font());
+    p.setFont(ScaledFont(this));
     DrawFittedCaption(p, CaptionRect(this, box), shownText_, enabled ? kCream : kGreyed);
 }
 
@@ -446,7 +473,7 @@ void RadiobuttonsEx::paintEvent(QPaintEvent*)
         p.setBrush(g);
         p.drawEllipse(dot);
     }
-    p.setFont(font());
+    p.setFont(ScaledFont(this));
     DrawFittedCaption(p, CaptionRect(this, box), shownText_, enabled ? kCream : kGreyed);
 }
 
@@ -574,7 +601,7 @@ void EditboxEx::placeEditor()
     if (!multiLine_) {
         // A line that is wider than the box is painted smaller, as far as 70 %, before it
         // scrolls: a short name stays whole in a narrow box.
-        QFont f = font();
+        QFont f = ScaledFont(this);
         const int room = area.width() - 2; // the cursor
         const int needed = QFontMetrics(f).horizontalAdvance(edit_->toPlainText());
         if (needed > room && room > 0) {
@@ -587,8 +614,8 @@ void EditboxEx::placeEditor()
         const int line = QFontMetrics(f).lineSpacing();
         area.setTop(qMax(0, (height() - line) / 2));
         area.setHeight(qMin(line, height()));
-    } else if (edit_->font() != font()) {
-        edit_->setFont(font());
+    } else if (const QFont f = ScaledFont(this); edit_->font() != f) {
+        edit_->setFont(f);
     }
     edit_->setGeometry(area);
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "kit/Paint.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QFutureWatcher>
 #include <QImage>
 #include <QList>
+#include <QMargins>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -41,8 +44,17 @@ public:
     void setCaption(const QByteArray& gbk);
     Qt::Alignment alignment() const { return align_; }
     // Centred by default; the text word-wraps inside the label, and is painted smaller (down to
-    // half its font size) when it would not fit the label whole.
+    // half its font size) when it would not fit the label whole. The part of the label below
+    // its window's bottom edge is not used, so no line is painted where it cannot be seen.
     void setAlignment(Qt::Alignment a);
+    // Room kept free inside the label's edges (in form pixels, scaled with the label), for text
+    // that must stay clear of its neighbours.
+    QMargins textMargins() const { return margins_; }
+    void setTextMargins(const QMargins& m);
+    // Paints the text this many pixels right of its place: a label that moves in steps can glide
+    // between them.
+    qreal textShift() const { return shift_; }
+    void setTextShift(qreal dx);
     QColor textColor() const { return color_; }
     void setTextColor(const QColor& c);
     // 0 (invisible) to 255 (opaque).
@@ -62,12 +74,17 @@ protected:
     void changeEvent(QEvent*) override;
 
 private:
+    QRect textRect() const;
+
     QByteArray caption_;
     QString shownText_;
     Qt::Alignment align_ = Qt::AlignCenter;
+    QMargins margins_;
+    qreal shift_ = 0;
+    QRect paintRect_; // textRect() the font was fitted for
     QColor color_;
     int opacity_ = 255;
-    QFont paintFont_; // font(), made smaller where the text would not fit
+    FittedText fitted_; // the scaled font, made smaller where the text would not fit
     bool paintFontValid_ = false;
 };
 
@@ -214,8 +231,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void changeEvent(QEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    void changeEvent(QEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
     void keyReleaseEvent(QKeyEvent*) override;

@@ -3,6 +3,7 @@
 #include "common/GbkText.h"
 #include "kit/Components.h"
 #include "kit/MinutesboxEx.h"
+#include "kit/Paint.h"
 #include "kit/SelectthefolderEx.h"
 #include "kit/WindowEx.h"
 
@@ -150,6 +151,7 @@ Form BuildForm(WindowEx* window, std::span<const ComponentSpec> table)
         object->setObjectName(name);
         if (widget) {
             widget->setGeometry(row.x, row.y, row.w, row.h);
+            widget->setProperty(kFormSizeProperty, QSize(row.w, row.h));
             widget->setFont(KitFont(row.font));
             // Explicitly hidden before the window first shows, so it never flashes up.
             widget->setHidden(!row.shown);

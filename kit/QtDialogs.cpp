@@ -1,17 +1,60 @@
 #include "kit/QtDialogs.h"
 
 #include "common/GbkText.h"
+#include "kit/Form.h"
+#include "kit/MessageBoxStyle.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+// The text's height on a window of the stage's design height; a box over a taller window (the
+// stage at full screen on a projector) grows with it, so it reads as well from the back.
+constexpr int kTextPx = 22;
+constexpr int kDesignHeight = 540;
+constexpr double kLargest = 3.0;
+
+double BoxScale(const QWidget* owner)
+{
+    return owner ? qBound(1.0, owner->height() / double(kDesignHeight), kLargest) : 1.0;
+}
+
+QString SkinSheet(double scale)
+{
+    const auto px = [scale](int n) { return QString::number(int(std::lround(n * scale))); };
+    return uR"(
+        QMessageBox { background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #96101A, stop: 1 #5A0008);
+                      border: %1px solid rgba(255, 214, 96, 210); }
+        QMessageBox QLabel { color: #FFF6E2; font-size: %2px; }
+        QMessageBox QPushButton { color: #4A0A00; font-size: %3px; font-weight: bold; min-width: %4px;
+                                  padding: %5px %6px; border: 1px solid #7A2800; border-radius: %7px;
+                                  background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1,
+                                                              stop: 0 #FFE282, stop: 1 #D6961E); }
+        QMessageBox QPushButton:hover { background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1,
+                                                                    stop: 0 #FFEDA8, stop: 1 #E8A82E); }
+        QMessageBox QPushButton:pressed { background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1,
+                                                                      stop: 0 #D6961E, stop: 1 #FFE282); }
+        QMessageBox QPushButton:focus { border: %8px solid #FFF6E2; }
+    )"_s.arg(px(2), px(kTextPx), px(kTextPx - 2), px(96), px(6), px(18), px(8), px(2));
+}
+} // namespace
 
 int QtDialogs::ShowMessageBox(const QByteArray& text, int style, const QByteArray& title)
 {
-    QMessageBox box(QApplication::activeWindow());
+    QWidget* owner = QApplication::activeWindow();
+    const double scale = BoxScale(owner);
+    // Outlives the box, which only borrows it.
+    MessageBoxStyle look(int(std::lround(kTextPx * 2.4 * scale)));
+    QMessageBox box(owner);
+    box.setStyle(&look);
+    box.setFont(KitFont({u"微软雅黑", 16}));
+    box.setStyleSheet(SkinSheet(scale));
     switch (style & 0xF0) {
     case MsgStyle::Stop:
         box.setIcon(QMessageBox::Critical);
@@ -62,6 +105,10 @@ int QtDialogs::ShowMessageBox(const QByteArray& text, int style, const QByteArra
         b->setText(u"是"_s);
     if (QAbstractButton* b = box.button(QMessageBox::No))
         b->setText(u"否"_s);
+
+    // Words alone: the platform's small button pictures would be lost at this size.
+    for (QAbstractButton* b : box.buttons())
+        b->setIcon(QIcon());
 
     box.exec();
     switch (box.standardButton(box.clickedButton())) {

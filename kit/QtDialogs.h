@@ -4,7 +4,8 @@
 
 class QWidget;
 
-// Message boxes with Qt widgets, parented to the active window.
+// Message boxes in the skin's red and gold, parented to the active window, their text sized to
+// be read from afar.
 class QtDialogs final : public Dialogs {
 public:
     int ShowMessageBox(const QByteArray& text, int style, const QByteArray& title = {}) override;

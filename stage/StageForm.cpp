@@ -49,3 +49,11 @@ const ComponentSpec kTable[] = {
 } // namespace
 
 std::span<const ComponentSpec> StageFormTable() { return kTable; }
+
+QSize PhotoFrameSize(QSize stage)
+{
+    for (const ComponentSpec& row : kTable)
+        if (QStringView(row.name) == u"图片框EX_照片")
+            return {row.w * stage.width() / kStageWidth, row.h * stage.height() / kStageHeight};
+    return {};
+}

@@ -2,6 +2,8 @@
 
 #include "kit/Form.h"
 
+#include <QSize>
+
 #include <span>
 
 // The draw stage's component table, topmost first.
@@ -9,3 +11,6 @@ std::span<const ComponentSpec> StageFormTable();
 
 constexpr int kStageWidth = 960;
 constexpr int kStageHeight = 540;
+
+// The photo frame's size on a stage of the given size.
+QSize PhotoFrameSize(QSize stage);

@@ -90,6 +90,7 @@ StageWindow::StageWindow(StageContext& context, QWidget* parent)
 
     buildMenu();
     connectHandlers();
+    setUpPresentation();
 }
 
 StageWindow::~StageWindow() = default;
@@ -162,6 +163,7 @@ void StageWindow::OnStageCreated()
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         tray_ = new QSystemTrayIcon(windowIcon(), this);
         tray_->setToolTip(u"Jubilor"_s);
+        connectTray();
         tray_->show();
     }
     ctx_.sound.Mp3Play(-1, ctx_.dir.backMusicFile());
@@ -381,8 +383,7 @@ void StageWindow::ShowCurrentParticipant()
         break;
     }
     case DisplayMode::Photo: {
-        const auto path = ctx_.dir.photoPath(db.RecordDbReadField(3));
-        photoFrame_->setPicture(path ? ReadWholeFile(*path) : QByteArray());
+        photoFrame_->setPicture(photoBytes(db.RecordDbReadField(3)));
         nameLine_->setCaption(db.RecordDbReadField(1));
         break;
     }

@@ -17,6 +17,7 @@ class Timer;
 class QMenu;
 class QAction;
 class QSystemTrayIcon;
+class QVariantAnimation;
 
 // The 960 x 540 draw stage. Handlers are public so tests can drive them the way the
 // window's events do.
@@ -77,6 +78,26 @@ public:
     const Form& form() const { return form_; }
     QMenu* settingsMenu() const { return menu_; }
 
+    // ---- Presentation: menus, slogan marquee, board view, full screen, tray (StagePresentation.cpp)
+    void OnRegisterMenu();
+    void OnSettingsMenu();
+    void ShowAboutNotice();
+    void ShowUpdateNotice();
+    void OnExitMenu();
+    void ToggleFullScreen();
+    void OnMarqueeTick();
+    void OnViewBoardEnter();
+    void OnViewBoardLeave();
+    void OnViewBoardClicked();
+    void OnRestartEnter();
+    void OnRestartLeave();
+    void OnCaptionDoubleClick();
+    void OnCaptionRightClick();
+    void OnCaptionButton(int number);
+    // 1 left button released, 2 left double click, 3 right button released or context-menu key.
+    void OnTrayEvent(int kind);
+    QAction* menuItem(const QString& caption) const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -84,6 +105,14 @@ private:
     void selectItem(int item);
     void buildMenu();
     void connectHandlers();
+    void setUpPresentation(); // connects the presentation's handlers, sets the text's look
+    void setUpLegibleText();
+    void connectTray();
+    // The bytes the photo frame shows for a participant's photo; empty for none.
+    QByteArray photoBytes(const QByteArray& photoName) const;
+    void fitMenuToStage();
+    void popUpMenuAtCursor();
+    void layOutAfterGeometryChange();
     void applyRevealRule(); // stops the reveal when 80 % of the register has won
     void revealWinner();
     QStringList endRound(int item);
@@ -123,6 +152,8 @@ private:
     LabelEx* nameLine_ = nullptr;      // 标签EX_幸运星
     LabelEx* sloganLabel_ = nullptr;   // 标签EX_活动语
     LabelEx* restartLabel_ = nullptr;  // 标签EX_重新开始
+    LabelEx* viewBoardLabel_ = nullptr; // 标签EX_查看榜单
+    QVariantAnimation* sloganGlide_ = nullptr; // the slogan's text between two marquee steps
     PictureEx* photoFrame_ = nullptr;  // 图片框EX_照片
     PictureEx* muteIcon_ = nullptr;    // 图片框EX_静音
     PictureEx* soundIcon_ = nullptr;   // 图片框EX_声音

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QGroupBox>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -185,6 +186,9 @@ private slots:
 
     void labelCaptionKeepsGbk();
     void labelTextFitsItsRect();
+    void labelTextGrowsWithItsForm();
+    void labelTextStaysAboveTheWindowEdge();
+    void labelTextShiftMovesOnlyThePaint();
     void editTextRoundTrip_data();
     void editTextRoundTrip();
     void editTypedLinesReadAsCrLf();
@@ -204,6 +208,7 @@ private slots:
 
     void messageBox_data();
     void messageBox();
+    void messageBoxGrowsWithItsWindow();
 };
 
 // ---- Timer
@@ -613,6 +618,71 @@ void TestKit::labelTextFitsItsRect()
     const int fitted = InkRows(&label);
     label.resize(300, 100);
     QCOMPARE(InkRows(&label), fitted);
+}
+
+void TestKit::labelTextGrowsWithItsForm()
+{
+    // Built by the form at 120 x 40, then laid out at twice that: the text is about twice as tall
+    // (the shadow's offset does not grow with it).
+    WindowEx window;
+    window.resize(400, 300);
+    const ComponentSpec table[] = {{ComponentKind::LabelEx, u"name", 0, 0, 120, 40, u"幸运", {u"微软雅黑", 15}}};
+    const Form form = BuildForm(&window, table);
+    auto* label = form.get<LabelEx>(u"name"_s);
+    const int atForm = InkRows(label);
+    label->resize(240, 80);
+    const int laidOut = InkRows(label);
+    QVERIFY2(laidOut >= atForm * 17 / 10 && laidOut <= atForm * 2, qPrintable(u"%1 then %2"_s.arg(atForm).arg(laidOut)));
+    QCOMPARE(label->font().pixelSize(), 20); // the label's own font is untouched
+
+    // A label without a form size keeps its font at any size.
+    LabelEx plain;
+    plain.setFont(KitFont({u"微软雅黑", 15}));
+    plain.setCaption(Gbk(u"幸运"));
+    plain.resize(120, 40);
+    const int plainRows = InkRows(&plain);
+    plain.resize(240, 80);
+    QCOMPARE(InkRows(&plain), plainRows);
+}
+
+void TestKit::labelTextStaysAboveTheWindowEdge()
+{
+    // Three lines in a label whose lower part lies below its window: all three are painted in
+    // the part that can be seen.
+    QWidget window;
+    window.resize(100, 120);
+    LabelEx label(&window);
+    label.setFont(KitFont({u"宋体", 20}));
+    label.setCaption(Gbk(u"奖\r\n\r\n品"));
+    label.setGeometry(10, 20, 48, 120);
+    const QImage img = RenderAlone(&label);
+    int lowest = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(img.pixel(x, y)) > 0)
+                lowest = y;
+    QVERIFY2(lowest >= 0 && lowest < 100, qPrintable(QString::number(lowest)));
+    QVERIFY(lowest > 60); // the last line is still there, not cut off
+}
+
+void TestKit::labelTextShiftMovesOnlyThePaint()
+{
+    LabelEx label;
+    label.setFont(KitFont({u"宋体", 15}));
+    label.setCaption(Gbk(u"口号"));
+    label.resize(200, 40);
+    const auto leftmostInk = [&label] {
+        const QImage img = RenderAlone(&label);
+        for (int x = 0; x < img.width(); ++x)
+            for (int y = 0; y < img.height(); ++y)
+                if (qAlpha(img.pixel(x, y)) > 0)
+                    return x;
+        return -1;
+    };
+    const int before = leftmostInk();
+    label.setTextShift(3);
+    QCOMPARE(leftmostInk(), before + 3);
+    QCOMPARE(label.pos(), QPoint(0, 0));
 }
 
 void TestKit::editTextRoundTrip_data()
@@ -1027,6 +1097,33 @@ void TestKit::messageBox()
     QCOMPARE(seenText, u"第一行\n<b>第二行</b>"_s);
     QCOMPARE(seenIcon, icon);
     QCOMPARE(seenParent, &host);
+}
+
+void TestKit::messageBoxGrowsWithItsWindow()
+{
+    // Over the stage's window size the text is large already; over a window twice as tall (the
+    // stage at full screen) it is twice as large again, and so is the icon.
+    QList<int> textPx, iconSide;
+    for (const QSize size : {QSize(960, 540), QSize(1920, 1080)}) {
+        QWidget host;
+        host.resize(size);
+        host.show();
+        host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        OnMessageBox(this, [&](QMessageBox* box) {
+            const auto* text = box->findChild<QLabel*>(u"qt_msgbox_label"_s);
+            const auto* icon = box->findChild<QLabel*>(u"qt_msgboxex_icon_label"_s);
+            textPx << (text ? QFontInfo(text->font()).pixelSize() : 0);
+            iconSide << (icon ? icon->pixmap().width() : 0);
+            QVERIFY(box->buttons().first()->icon().isNull()); // words alone on the buttons
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        QtDialogs().ShowMessageBox(Gbk(u"已保存"), MsgStyle::Information);
+    }
+    QCOMPARE(textPx.size(), 2);
+    QVERIFY2(textPx[0] >= 20, qPrintable(QString::number(textPx[0])));
+    QCOMPARE(textPx[1], 2 * textPx[0]);
+    QCOMPARE(iconSide[1], 2 * iconSide[0]);
 }
 
 QTEST_MAIN(TestKit)

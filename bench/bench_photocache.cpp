@@ -1,0 +1,238 @@
+// Photo mode at full screen (1920 x 1080) with 100,000 participants whose photos are a mix of
+// 12 MP camera JPEGs and 5600 x 5600 PNGs: the time from a rolling tick to its photo on
+// screen, with the photo cache and without it. The fastest rolling period is 50 ms.
+#include "common/GbkText.h"
+#include "common/Participant.h"
+#include "kit/Components.h"
+#include "platform/FileIo.h"
+#include "platform/IniFile.h"
+#include "platform/PhotoCache.h"
+#include "platform/Random.h"
+#include "platform/RecordDb.h"
+#include "stage/StageForm.h"
+#include "stage/StageWindow.h"
+#include "tests/support/RecordingSound.h"
+#include "tests/support/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImageWriter>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kParticipants = 100000;
+constexpr int kJpegs = 12, kPngs = 4;
+constexpr int kPhotos = kJpegs + kPngs;
+constexpr QSize kScreen(1920, 1080);
+constexpr qint64 kFastestPeriodMs = 50;
+
+bool isPng(int i) {
+    return i % (kPhotos / kPngs) == 0;
+}
+QString photoName(int i) {
+    return u"p%1.%2"_s.arg(i, 2, 10, QChar(u'0')).arg(isPng(i) ? u"png"_s : u"jpg"_s);
+}
+
+// Soft light, a few shapes and fine grain: costs what a real picture of that size costs to
+// decode, and keeps the PNG at a size a real one has.
+QByteArray makePhoto(int i) {
+    const QSize size = isPng(i) ? QSize(5600, 5600) : QSize(4000, 3000);
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient light(0, 0, size.width(), size.height());
+    light.setColorAt(0, QColor::fromHsv((i * 37) % 360, 120, 230));
+    light.setColorAt(1, QColor::fromHsv((i * 37 + 140) % 360, 160, 90));
+    p.fillRect(image.rect(), light);
+    p.setPen(Qt::NoPen);
+    for (int k = 0; k < 12; ++k) {
+        p.setBrush(QColor::fromHsv((i * 53 + k * 29) % 360, 140, 200, 150));
+        p.drawEllipse(QPoint(size.width() * k / 12, size.height() * ((k * 7) % 12) / 12), size.width() / 6,
+                      size.height() / 7);
+    }
+    p.end();
+    QRandomGenerator grain(quint32(i + 1));
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int n = int(grain.bounded(9u)) - 4;
+            const QRgb c = row[x];
+            row[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255),
+                          qBound(0, qBlue(c) + n, 255));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, isPng(i) ? "png" : "jpeg");
+    writer.setQuality(isPng(i) ? 50 : 90);
+    if (!writer.write(image))
+        qFatal("bench: %s", qPrintable(writer.errorString()));
+    return bytes;
+}
+
+struct Program {
+    QTemporaryDir tmp{QDir(u"/dev/shm"_s).exists() ? u"/dev/shm/bench_photocache-XXXXXX"_s
+                                                   : QDir::tempPath() + u"/bench_photocache-XXXXXX"_s};
+    ProgramDir dir{tmp.path()};
+    RecordDb db;
+    RecordingSound sound;
+    RandomSource random;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<PhotoCache> cache;
+    StageContext ctx{dir, db, sound, random, dialogs, InitGlobals(), {}};
+    std::unique_ptr<StageWindow> stage;
+    qint64 jpegBytes = 0, pngBytes = 0;
+
+    Program() {
+        QDir().mkpath(dir.photosDir());
+        QList<int> indexes;
+        for (int i = 0; i < kPhotos; ++i)
+            indexes << i;
+        const QList<QByteArray> photos = QtConcurrent::blockingMapped(indexes, makePhoto);
+        for (int i = 0; i < kPhotos; ++i) {
+            (isPng(i) ? pngBytes : jpegBytes) += photos[i].size();
+            if (!WriteWholeFile(dir.photosDir() + u'/' + photoName(i), photos[i]))
+                qFatal("bench: cannot write photo %d", i);
+        }
+
+        RecordDb maker;
+        QList<RecordField> fields;
+        for (const QByteArray& n : ParticipantFieldNames())
+            fields.append({n, kParticipantFieldSize});
+        if (!maker.RecordDbCreate(dir.databaseFile(), fields) || !maker.RecordDbOpen(dir.databaseFile()))
+            qFatal("bench: %s", qPrintable(maker.lastError()));
+        for (int i = 1; i <= kParticipants; ++i)
+            if (!maker.RecordDbAdd(
+                    {TextToGbk(u"参选人%1"_s.arg(i)), Gbk(u"市场部"), TextToGbk(photoName(i % kPhotos))}))
+                qFatal("bench: %s", qPrintable(maker.lastError()));
+
+        const QString ini = dir.settingsFile();
+        for (int k = 0; k < 5; ++k) {
+            const QByteArray section = Gbk(u"项目") + QByteArray::number(k);
+            IniWriteKey(ini, section, Gbk(u"项目名称"), Gbk(u"鼓励奖"));
+            IniWriteKey(ini, section, Gbk(u"名额"), "20");
+            IniWriteKey(ini, section, Gbk(u"单次名额"), "5");
+        }
+        IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖方式"), "2");
+        IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖形式"), "2");
+        IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖速度"), "50");
+    }
+
+    // A stage at full screen, its photos through the cache or straight from the files.
+    void loadStage(bool cached) {
+        stage.reset();
+        cache.reset();
+        QDir(dir.photoCacheDir()).removeRecursively();
+        if (cached)
+            cache = std::make_unique<PhotoCache>(dir.photoCacheDir(), PhotoFrameSize(kScreen));
+        ctx.photoCache = cache.get();
+        stage = std::make_unique<StageWindow>(ctx);
+        stage->setAttribute(Qt::WA_DeleteOnClose, false);
+        stage->OnStageCreated();
+        stage->show();
+        stage->resize(kScreen);
+        QApplication::processEvents();
+        stage->OnItemRadio5Clicked();
+    }
+
+    const PictureEx* frame() const { return stage->form().get<PictureEx>(u"图片框EX_照片"_s); }
+
+    // One rolling tick until its photo is decoded and painted.
+    qint64 tickToScreen() const {
+        QElapsedTimer clock;
+        clock.start();
+        stage->OnRollTick();
+        while (frame()->isDecoding())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        return clock.nsecsElapsed();
+    }
+};
+
+std::unique_ptr<Program> builtProgram;
+Program& program() {
+    if (!builtProgram)
+        builtProgram = std::make_unique<Program>();
+    return *builtProgram;
+}
+
+void tickToScreen(benchmark::State& state, bool cached) {
+    Program& p = program();
+    p.loadStage(cached);
+    if (cached) {
+        QElapsedTimer made;
+        made.start();
+        p.cache->waitForDone(); // the folder walk the stage started
+        state.counters["cache_made_s"] = made.nsecsElapsed() / 1e9;
+    }
+    p.tickToScreen(); // the stage's first paint at full screen is not a tick's
+    qint64 worst = 0, late = 0;
+    for (auto _ : state) {
+        const qint64 ns = p.tickToScreen();
+        worst = qMax(worst, ns);
+        late += ns > kFastestPeriodMs * 1000000;
+    }
+    if (p.frame()->image().isNull())
+        state.SkipWithError("no photo shown");
+    state.counters["worst_ms"] = worst / 1e6;
+    state.counters["late_ticks"] = double(late);
+    state.counters["frame_w"] = p.frame()->width();
+    state.counters["jpeg_MB"] = p.jpegBytes / kJpegs / 1e6;
+    state.counters["png_MB"] = p.pngBytes / kPngs / 1e6;
+}
+
+void BM_TickToScreenCached(benchmark::State& state) {
+    tickToScreen(state, true);
+}
+void BM_TickToScreenUncached(benchmark::State& state) {
+    tickToScreen(state, false);
+}
+
+// Making one entry from a cold photo, for each kind.
+void BM_MakeEntry(benchmark::State& state) {
+    Program& p = program();
+    const int photo = int(state.range(0));
+    const QString path = p.dir.photosDir() + u'/' + photoName(photo);
+    for (auto _ : state) {
+        state.PauseTiming();
+        PhotoCache cache(p.dir.photoCacheDir() + u"-make"_s, PhotoFrameSize(kScreen));
+        QFile::remove(cache.entryPath(path));
+        state.ResumeTiming();
+        cache.bytesFor(path);
+        cache.waitForDone();
+    }
+    state.SetLabel(isPng(photo) ? "5600x5600 PNG" : "12 MP JPEG");
+}
+
+} // namespace
+
+BENCHMARK(BM_TickToScreenCached)->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(BM_TickToScreenUncached)->Unit(benchmark::kMillisecond)->Iterations(64);
+BENCHMARK(BM_MakeEntry)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Iterations(4);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
+        qputenv("SDL_AUDIODRIVER", "dummy");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    builtProgram.reset();
+    return 0;
+}

@@ -1,0 +1,164 @@
+#include "platform/PhotoCache.h"
+
+#include "platform/FileIo.h"
+#include "platform/Picture.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr quint32 kMagic = 0x4A504301; // "JPC" and the format's version
+constexpr int kJpegQuality = 92;
+
+// What an entry records of the photo it was made from.
+struct Source {
+    qint64 size = -1;
+    qint64 modified = 0; // ms since the epoch
+    bool operator==(const Source&) const = default;
+};
+
+Source Stat(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return {};
+    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+} // namespace
+
+PhotoCache::PhotoCache(QString cacheDir, QSize frame) : dir_(std::move(cacheDir)), frame_(frame) {
+    QDir().mkpath(dir_);
+    // Two workers at low priority: one walks the folder, the other makes the photos the stage
+    // asks for meanwhile; the window thread keeps its share of the machine.
+    pool_.setMaxThreadCount(2);
+    pool_.setThreadPriority(QThread::LowPriority);
+}
+
+PhotoCache::~PhotoCache() {
+    stopping_ = true;
+    pool_.clear();
+    pool_.waitForDone();
+}
+
+QString PhotoCache::entryPath(const QString& photoPath) const {
+    return dir_ + u'/' + QFileInfo(photoPath).fileName() + u".pic"_s;
+}
+
+QByteArray PhotoCache::freshEntry(const QString& photoPath) const {
+    const Source source = Stat(photoPath);
+    if (source.size < 0)
+        return {};
+    const QByteArray entry = ReadWholeFile(entryPath(photoPath));
+    QDataStream in(entry);
+    quint32 magic = 0, length = 0;
+    quint16 checksum = 0;
+    Source made;
+    QSize size;
+    in >> magic >> made.size >> made.modified >> size >> length >> checksum;
+    if (in.status() != QDataStream::Ok || magic != kMagic || made != source || size != frame_)
+        return {};
+    const qint64 at = in.device()->pos();
+    if (entry.size() - at != length)
+        return {}; // torn
+    QByteArray picture = entry.mid(at);
+    if (qChecksum(picture) != checksum)
+        return {};
+    return picture;
+}
+
+bool PhotoCache::makeEntry(const QString& photoPath) const {
+    const Source source = Stat(photoPath);
+    if (source.size < 0)
+        return false;
+    const QImage image = DecodePicture(ReadWholeFile(photoPath), frame_);
+    // A photo changed while it was read is made again when it is next asked for.
+    if (image.isNull() || Stat(photoPath) != source)
+        return false;
+
+    QByteArray picture;
+    QBuffer buffer(&picture);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, image.hasAlphaChannel() ? "png" : "jpeg");
+    writer.setQuality(kJpegQuality);
+    if (!writer.write(image))
+        return false;
+
+    QByteArray entry;
+    QDataStream out(&entry, QIODevice::WriteOnly);
+    out << kMagic << source.size << source.modified << frame_ << quint32(picture.size())
+        << qChecksum(picture);
+    entry += picture;
+
+    // Whole or not at all: written beside, then renamed over the old entry. Not synced: an
+    // entry lost in a crash is only made again, and a torn one fails its checks.
+    QTemporaryFile part(dir_ + u"/XXXXXX.part"_s);
+    if (!part.open() || part.write(entry) != entry.size() || !part.flush())
+        return false;
+    part.close();
+    if (std::rename(QFile::encodeName(part.fileName()).constData(),
+                    QFile::encodeName(entryPath(photoPath)).constData()) != 0)
+        return false;
+    part.setAutoRemove(false); // renamed away
+    return true;
+}
+
+void PhotoCache::makeInBackground(const QString& photoPath) {
+    {
+        QMutexLocker lock(&mutex_);
+        if (making_.contains(photoPath))
+            return;
+        making_.insert(photoPath);
+    }
+    // Before the folder walk: the stage is waiting for this one.
+    pool_.start(
+        [this, photoPath] {
+            makeEntry(photoPath);
+            QMutexLocker lock(&mutex_);
+            making_.remove(photoPath);
+        },
+        1);
+}
+
+QByteArray PhotoCache::bytesFor(const QString& photoPath) {
+    if (QByteArray picture = freshEntry(photoPath); !picture.isEmpty())
+        return picture;
+    QByteArray own = ReadWholeFile(photoPath);
+    if (!own.isEmpty())
+        makeInBackground(photoPath);
+    return own;
+}
+
+void PhotoCache::prepareFolder(const QString& photosDir) {
+    pool_.start([this, photosDir] {
+        const QStringList names = QDir(photosDir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        for (const QString& name : names) {
+            if (stopping_)
+                return;
+            const QString path = photosDir + u'/' + name;
+            if (!freshEntry(path).isEmpty())
+                continue;
+            {
+                QMutexLocker lock(&mutex_);
+                if (making_.contains(path))
+                    continue;
+                making_.insert(path);
+            }
+            makeEntry(path);
+            QMutexLocker lock(&mutex_);
+            making_.remove(path);
+        }
+    });
+}
+
+void PhotoCache::waitForDone() {
+    pool_.waitForDone();
+}

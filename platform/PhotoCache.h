@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMutex>
+#include <QSet>
+#include <QSize>
+#include <QString>
+#include <QThreadPool>
+
+#include <atomic>
+
+// Photos decoded once at the size they are shown in, kept in a folder of their own beside the
+// photos: a camera picture or a large PNG takes far longer to decode than a rolling tick lasts,
+// its small copy a millisecond. An entry records the size and modification time of the photo it
+// was made from, so a photo that is replaced or edited is made again; a missing, torn or stale
+// entry is never shown.
+class PhotoCache {
+  public:
+    // frame: the largest size the photos are shown at; a photo is scaled to fit inside it.
+    PhotoCache(QString cacheDir, QSize frame);
+    // Waits for the pictures being made; the one making every entry stops at the next photo.
+    ~PhotoCache();
+
+    QSize frame() const { return frame_; }
+    // The picture file's bytes to show for a photo: its entry when fresh, else the photo's own
+    // bytes, and the entry is then made in the background. Empty for a photo that cannot be read.
+    QByteArray bytesFor(const QString& photoPath);
+    // Makes, in the background, the entry of every photo of the folder that lacks a fresh one.
+    void prepareFolder(const QString& photosDir);
+    // Until every entry asked for so far is made (tests and benchmarks).
+    void waitForDone();
+
+    // The fresh entry's picture bytes, or empty.
+    QByteArray freshEntry(const QString& photoPath) const;
+    QString entryPath(const QString& photoPath) const;
+
+  private:
+    void makeInBackground(const QString& photoPath);
+    bool makeEntry(const QString& photoPath) const;
+
+    const QString dir_;
+    const QSize frame_;
+    QThreadPool pool_;
+    QMutex mutex_;
+    QSet<QString> making_; // photos whose entry is being made
+    std::atomic<bool> stopping_{false};
+};

@@ -1,0 +1,303 @@
+// The stage's presentation: the "设置" menu, the slogan marquee, the board view, full screen,
+// the title-bar and surface gestures and the tray icon.
+#include "stage/StageWindow.h"
+
+#include "common/GbkText.h"
+#include "kit/Components.h"
+#include "kit/WindowLoader.h"
+#include "platform/Dialogs.h"
+#include "platform/FileIo.h"
+#include "platform/PhotoCache.h"
+#include "platform/Sound.h"
+#include "stage/StageForm.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMargins>
+#include <QMenu>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kMarqueeStep = 5;
+constexpr int kMarqueeRestEnd = 120; // the rest ends when the state reaches this
+constexpr int kMarqueeFarLeft = -600;
+constexpr int kViewBoardHover = 180, kViewBoardIdle = 225;
+constexpr int kRestartHover = 180, kRestartIdle = 255;
+constexpr int kTrayMenuGap = 5;
+constexpr int kCornerLabelGap = 3;
+
+// Where the operator can reach the people behind the program: the project's own README.
+constexpr char16_t kSupportContact[] = u"（项目说明 README.md）";
+
+// The largest whole number not above d; a value less than 1e-12 below a whole number counts as
+// that whole number, so a quotient that lands a hair short of it is not cut one lower.
+double FloorToInt(double d) {
+    const double up = std::ceil(d);
+    return up - d < 1e-12 ? up : std::floor(d);
+}
+
+QByteArray Notice(const char16_t* first, const char16_t* last) {
+    return Gbk(first) + Gbk(kSupportContact) + Gbk(last);
+}
+} // namespace
+
+void StageWindow::setUpPresentation() {
+    viewBoardLabel_ = form_.get<LabelEx>(u"标签EX_查看榜单"_s);
+    setUpLegibleText();
+    // A step of 5 pixels five times a second reads as a jerk on a big screen: between two
+    // steps the text glides over the step it has just made, while the label itself stands
+    // where the marquee put it.
+    sloganGlide_ = new QVariantAnimation(this);
+    sloganGlide_->setStartValue(qreal(kMarqueeStep));
+    sloganGlide_->setEndValue(0.0);
+    connect(sloganGlide_, &QVariantAnimation::valueChanged, sloganLabel_,
+            [label = sloganLabel_](const QVariant& shift) { label->setTextShift(shift.toReal()); });
+    // Room on the right for the text while it glides.
+    sloganLabel_->setTextMargins(QMargins(0, 0, kMarqueeStep, 0));
+    if (ctx_.photoCache)
+        ctx_.photoCache->prepareFolder(ctx_.dir.photosDir());
+
+    struct Item {
+        const char16_t* caption;
+        void (StageWindow::*handler)();
+    };
+    const Item items[] = {
+        {u"添加参选人", &StageWindow::OnRegisterMenu}, {u"设置抽奖", &StageWindow::OnSettingsMenu},
+        {u"全屏显示", &StageWindow::ToggleFullScreen}, {u"关于我们", &StageWindow::ShowAboutNotice},
+        {u"检查更新", &StageWindow::ShowUpdateNotice}, {u"退出系统", &StageWindow::OnExitMenu},
+    };
+    for (const Item& item : items) {
+        QAction* action = menuItem(QString::fromUtf16(item.caption));
+        // A checkable item flips its own mark before it is reported. The marks here say
+        // something only the handlers change (the full-screen mode, the fixed mark of the
+        // first item), so the flip is taken back before the handler runs.
+        connect(action, &QAction::triggered, this, [this, action, handler = item.handler](bool checked) {
+            action->setChecked(!checked);
+            (this->*handler)();
+        });
+    }
+
+    connect(marqueeTimer_, &Timer::tick, this, &StageWindow::OnMarqueeTick);
+    connect(viewBoardLabel_, &LabelEx::mouseEntered, this, &StageWindow::OnViewBoardEnter);
+    connect(viewBoardLabel_, &LabelEx::mouseLeft, this, &StageWindow::OnViewBoardLeave);
+    connect(viewBoardLabel_, &LabelEx::leftButtonDown, this, &StageWindow::OnViewBoardClicked);
+    connect(restartLabel_, &LabelEx::mouseEntered, this, &StageWindow::OnRestartEnter);
+    connect(restartLabel_, &LabelEx::mouseLeft, this, &StageWindow::OnRestartLeave);
+    connect(this, &WindowEx::doubleClicked, this, &StageWindow::OnCaptionDoubleClick);
+    connect(this, &WindowEx::rightMouseDown, this, &StageWindow::OnCaptionRightClick);
+    connect(this, &WindowEx::captionButtonClicked, this, &StageWindow::OnCaptionButton);
+}
+
+void StageWindow::setUpLegibleText() {
+    // The two corner labels share an edge and stand half below the stage: their words sit at
+    // the top, each inside its own box with a gap between them.
+    for (LabelEx* corner : {viewBoardLabel_, restartLabel_}) {
+        corner->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        corner->setTextMargins(QMargins(kCornerLabelGap, 0, kCornerLabelGap, 0));
+    }
+    // The display line spans the item radios on its left and the winners list on its right;
+    // its text keeps clear of both, centred on the stage as the photo frame is.
+    const QRect display = displayLine_->geometry();
+    const int overRadios = itemRadio(1)->geometry().right() + 1 - display.left();
+    const int overWinners = display.right() + 1 - winnersList_->geometry().left();
+    const int side = qMax(0, qMax(overRadios, overWinners));
+    displayLine_->setTextMargins(QMargins(side, 0, side, 0));
+}
+
+QByteArray StageWindow::photoBytes(const QByteArray& photoName) const {
+    const std::optional<QString> path = ctx_.dir.photoPath(photoName);
+    if (!path)
+        return {};
+    return ctx_.photoCache ? ctx_.photoCache->bytesFor(*path) : ReadWholeFile(*path);
+}
+
+void StageWindow::connectTray() {
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        switch (reason) {
+        case QSystemTrayIcon::Trigger:
+            return OnTrayEvent(1);
+        case QSystemTrayIcon::DoubleClick:
+            return OnTrayEvent(2);
+        case QSystemTrayIcon::Context:
+            return OnTrayEvent(3);
+        default:
+            return OnTrayEvent(0);
+        }
+    });
+}
+
+QAction* StageWindow::menuItem(const QString& caption) const {
+    return menu_->findChild<QAction*>(caption, Qt::FindDirectChildrenOnly);
+}
+
+// ---- Menu items -----------------------------------------------------------------------
+
+void StageWindow::OnRegisterMenu() {
+    if (ctx_.windows)
+        ctx_.windows->LoadWindow(ProgramWindow::Register);
+}
+
+void StageWindow::OnSettingsMenu() {
+    if (ctx_.windows)
+        ctx_.windows->LoadWindow(ProgramWindow::Settings);
+}
+
+void StageWindow::ShowAboutNotice() {
+    ctx_.dialogs.ShowMessageBox(Notice(u"为了更好地完善和改进本软件，若发现问题，欢迎大家联系在线客服 ",
+                                       u"发表意见和纠正错误。\r\n感谢您对本软件的支持和关注，谢谢！！"),
+                                MsgStyle::Information);
+}
+
+void StageWindow::ShowUpdateNotice() {
+    ctx_.dialogs.ShowMessageBox(
+        Notice(u"欢迎使用澜岫抽奖软件，最新版本请到官方网站查询和下载，或者联系在线客服 ",
+               u"咨询版本情况。\r\n感谢您对本软件的支持和关注，谢谢！！"),
+        MsgStyle::Information);
+}
+
+void StageWindow::OnExitMenu() {
+    // Closed once the running handler has returned; the other windows stay open.
+    QTimer::singleShot(0, this, &QWidget::close);
+}
+
+// ---- Full screen ----------------------------------------------------------------------
+
+void StageWindow::layOutAfterGeometryChange() {
+    // A top-level window may learn its new size only from the window system, later; the
+    // re-layout belongs to the toggle itself.
+    if (layoutSize_.isValid() && size() != layoutSize_) {
+        layoutSize_ = size();
+        OnStageResized();
+    }
+}
+
+void StageWindow::ToggleFullScreen() {
+    QAction* fullScreen = menuItem(u"全屏显示"_s);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect(0, 0, kStageWidth, kStageHeight);
+    if (isMinimized() || isMaximized())
+        showNormal();
+    if (fullScreen->isChecked()) {
+        resize(kStageWidth, kStageHeight);
+        layOutAfterGeometryChange();
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+        fullScreen->setChecked(false);
+    } else {
+        setGeometry(area);
+        layOutAfterGeometryChange();
+        show();
+        fullScreen->setChecked(true);
+    }
+}
+
+// ---- Slogan marquee -------------------------------------------------------------------
+
+void StageWindow::OnMarqueeTick() {
+    // Width and left are read afresh at each use: a re-layout may have moved or sized the label.
+    const auto stageWidth = [this] { return double(frameGeometry().width()); };
+    const auto left = [this] { return double(sloganLabel_->x()); };
+    const auto setLeft = [this](double x) { sloganLabel_->move(int(std::trunc(x)), sloganLabel_->y()); };
+
+    if (st_.marqueeState == 0) {
+        setLeft(FloorToInt(stageWidth() / 10) * 10);
+        st_.marqueeState = 1;
+    }
+    const double centre = FloorToInt((stageWidth() - sloganLabel_->width()) / 20) * 10;
+    if (std::abs(left() - centre) <= 1e-7) {
+        st_.marqueeState = qint16(st_.marqueeState + 1);
+        if (st_.marqueeState < kMarqueeRestEnd)
+            return;
+    } else if (left() < kMarqueeFarLeft) {
+        st_.marqueeState = 0;
+    }
+    setLeft(left() - kMarqueeStep);
+    sloganGlide_->stop();
+    if (marqueeTimer_->period() > 0) {
+        sloganGlide_->setDuration(marqueeTimer_->period());
+        sloganGlide_->start();
+    }
+}
+
+// ---- Board view and restart label -----------------------------------------------------
+
+void StageWindow::OnViewBoardEnter() {
+    viewBoardLabel_->setOpacity(kViewBoardHover);
+    st_.tuneToggle = 0;
+}
+
+void StageWindow::OnViewBoardLeave() {
+    viewBoardLabel_->setOpacity(kViewBoardIdle);
+}
+
+void StageWindow::OnViewBoardClicked() {
+    st_.tuneToggle = 1 - st_.tuneToggle;
+    board_->setVisible(st_.tuneToggle == 1);
+}
+
+void StageWindow::OnRestartEnter() {
+    restartLabel_->setOpacity(kRestartHover);
+}
+
+void StageWindow::OnRestartLeave() {
+    restartLabel_->setOpacity(kRestartIdle);
+}
+
+// ---- Surface, title bar and tray ------------------------------------------------------
+
+void StageWindow::fitMenuToStage() {
+    // The menu in the stage's colours, its text growing with the stage like the components'.
+    const qreal scale = qMax(1.0, qMin(width() / qreal(kStageWidth), height() / qreal(kStageHeight)));
+    const auto px = [scale](int n) { return QString::number(qRound(n * scale)); };
+    menu_->setStyleSheet(uR"(
+        QMenu { background: #6E0810; border: %1px solid rgba(255, 214, 96, 200); padding: %1px; }
+        QMenu::item { color: #FFF6E2; font-size: %2px; padding: %3px %4px %3px %5px; }
+        QMenu::item:selected { background: rgba(255, 214, 96, 90); }
+        QMenu::indicator { width: %6px; height: %6px; left: %3px; }
+        QMenu::indicator:checked { background: #FFD660; border-radius: %7px; }
+    )"_s.arg(px(2), px(17), px(5), px(26), px(32), px(10), px(3)));
+}
+
+void StageWindow::popUpMenuAtCursor() {
+    fitMenuToStage();
+    menu_->popup(QCursor::pos());
+}
+
+void StageWindow::OnCaptionDoubleClick() {
+    ToggleFullScreen();
+}
+
+void StageWindow::OnCaptionRightClick() {
+    popUpMenuAtCursor();
+}
+
+void StageWindow::OnCaptionButton(int number) {
+    if (number == 1)
+        popUpMenuAtCursor();
+    else if (number == 2)
+        ctx_.sound.Mp3Pause(); // the kit minimises the stage afterwards
+}
+
+void StageWindow::OnTrayEvent(int kind) {
+    if (kind == 1) {
+        if (isMinimized())
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+        show();
+        raise();
+        activateWindow();
+        ctx_.sound.Mp3Resume();
+    } else if (kind == 3) {
+        activateWindow();
+        fitMenuToStage();
+        // Right-aligned at the cursor, less the gap in both directions.
+        const QPoint at = QCursor::pos() - QPoint(kTrayMenuGap, kTrayMenuGap);
+        menu_->popup(at - QPoint(menu_->sizeHint().width(), 0));
+    }
+}
