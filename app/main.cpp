@@ -36,14 +36,10 @@ int ProgramEntry()
     const QScreen* screen = QGuiApplication::primaryScreen();
     PhotoCache photos(ProgramDir(RunDirectory()).photoCacheDir(),
                       PhotoFrameSize(screen ? screen->size() : QSize(kStageWidth, kStageHeight)));
-    // The 80 % stop's Yes opens the register the way the stage's menu does.
-    const auto openRegister = [&windows] { windows.LoadWindow(ProgramWindow::Register); };
-    StageContext context{ProgramDir(RunDirectory()), db, sound, random, dialogs, InitGlobals(), openRegister, &windows,
-                         &photos};
+    StageContext context{ProgramDir(RunDirectory()), db, sound, random, dialogs, InitGlobals(), &windows, &photos};
     windows.define(ProgramWindow::Stage, [&context] { return StageWindow::Load(context); });
     windows.define(ProgramWindow::Settings, [&context] { return SettingsWindow::Load(context); });
     windows.define(ProgramWindow::Register, [&context] { return RegisterWindow::Load(context); });
-    context.openRegister = [&windows] { windows.LoadWindow(ProgramWindow::Register); };
 
     if (!windows.LoadWindow(ProgramWindow::Stage))
         return 0;

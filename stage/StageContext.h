@@ -3,7 +3,6 @@
 #include "common/ProgramDir.h"
 #include "stage/StageState.h"
 
-#include <functional>
 
 class RecordDb;
 class SoundOutput;
@@ -21,8 +20,6 @@ struct StageContext {
     RandomSource& random;
     Dialogs& dialogs;
     StageState state = InitGlobals();
-    // Opens the participant register without blocking the stage; empty until it exists.
-    std::function<void()> openRegister;
     // Opens and closes the program's windows; tests without other windows leave it unset.
     WindowLoader* windows = nullptr;
     // The photos decoded at the photo frame's size; without it the photo files are shown as they are.

@@ -4,6 +4,7 @@
 #include "common/GbkText.h"
 #include "draw/BoardText.h"
 #include "draw/DrawModes.h"
+#include "draw/SettingsTable.h"
 #include "draw/WinnerPick.h"
 #include "kit/Components.h"
 #include "platform/Dialogs.h"
@@ -172,8 +173,6 @@ void StageWindow::OnStageCreated()
     marqueeTimer_->setPeriod(kMarqueePeriodMs);
 }
 
-QByteArray StageWindow::itemSection(int item) const { return Gbk(u"项目") + Decimal(item - 1); }
-
 void StageWindow::setRadioCaption(int item)
 {
     const PrizeItem& p = st_.prizeItems[item - 1];
@@ -184,16 +183,16 @@ void StageWindow::ReloadDrawSettings()
 {
     const QString ini = ctx_.dir.settingsFile();
     for (int k = 1; k <= 5; ++k) {
-        const QByteArray section = itemSection(k);
+        const QByteArray section = ItemSection(k);
         PrizeItem& p = st_.prizeItems[k - 1];
-        p.项目名称 = IniReadKey(ini, section, Gbk(u"项目名称"));
-        p.名额 = Low16(ToInt(IniReadKey(ini, section, Gbk(u"名额"))));
-        p.单次名额 = Low16(ToInt(IniReadKey(ini, section, Gbk(u"单次名额"))));
-        p.已抽名额 = ToInt(IniReadKey(ini, section, Gbk(u"已抽名额")));
-        p.奖品 = IniReadKey(ini, section, Gbk(u"奖品"));
+        p.项目名称 = IniReadKey(ini, section, Keys().项目名称);
+        p.名额 = Low16(ToInt(IniReadKey(ini, section, Keys().名额)));
+        p.单次名额 = Low16(ToInt(IniReadKey(ini, section, Keys().单次名额)));
+        p.已抽名额 = ToInt(IniReadKey(ini, section, Keys().已抽名额));
+        p.奖品 = IniReadKey(ini, section, Keys().奖品);
     }
-    const QByteArray draw = Gbk(u"抽奖");
-    sloganLabel_->setCaption(IniReadKey(ini, draw, Gbk(u"活动语句")));
+    const QByteArray draw = Keys().抽奖;
+    sloganLabel_->setCaption(IniReadKey(ini, draw, Keys().活动语句));
 
     st_.board = ReadWholeFile(ctx_.dir.boardFile(), kBoardFileLimit);
     if (const qsizetype zero = st_.board.indexOf('\0'); zero >= 0)
@@ -208,14 +207,14 @@ void StageWindow::ReloadDrawSettings()
         prizeBox(k)->setChecked(qint32(p.名额) == p.已抽名额);
     }
 
-    const QByteArray mode = IniReadKey(ini, draw, Gbk(u"抽奖方式"));
-    if (mode == "1")
+    const QByteArray mode = IniReadKey(ini, draw, Keys().抽奖方式);
+    if (mode == NoRepeatValue::WithinItem)
         st_.noRepeatMode = NoRepeatMode::WithinItem;
-    else if (mode == "2")
+    else if (mode == NoRepeatValue::AcrossItems)
         st_.noRepeatMode = NoRepeatMode::AcrossItems;
 
-    const QByteArray display = IniReadKey(ini, draw, Gbk(u"抽奖形式"));
-    if (display == "1" || display == "2" || display == "3") {
+    const QByteArray display = IniReadKey(ini, draw, Keys().抽奖形式);
+    if (display == DisplayValue::Name || display == DisplayValue::Photo || display == DisplayValue::Remark) {
         st_.displayMode = qint16(display.toInt());
         const bool photo = st_.displayMode == DisplayMode::Photo;
         displayLine_->setVisible(!photo);
@@ -353,7 +352,7 @@ void StageWindow::OnStartClicked()
 
     // Counted from here, so Pause comes at the 15th tick even after a round that was cut short.
     st_.roundCounter = 0;
-    int period = ToInt(IniReadKey(ctx_.dir.settingsFile(), Gbk(u"抽奖"), Gbk(u"抽奖速度")));
+    int period = ToInt(IniReadKey(ctx_.dir.settingsFile(), Keys().抽奖, Keys().抽奖速度));
     if (period <= 0)
         period = kDefaultRollPeriodMs;
     rollTimer_->setPeriod(period);
@@ -460,8 +459,8 @@ void StageWindow::stopForWantOfCandidates()
     revealTimer_->setPeriod(0);
     const int answer = ctx_.dialogs.ShowMessageBox(Gbk(u"80%参选人均已中奖，候参选人太少，请添加参选人或者重新开始！"),
                                                    MsgStyle::Information | MsgStyle::YesNo);
-    if (answer == MsgAnswer::Yes && ctx_.openRegister)
-        ctx_.openRegister();
+    if (answer == MsgAnswer::Yes)
+        OnRegisterMenu();
     ctx_.db.RecordDbClose();
 }
 
@@ -588,7 +587,7 @@ QStringList StageWindow::endRound(int k)
 {
     const PrizeItem& item = st_.prizeItems[k - 1];
     const qint64 sinceSaved =
-        qint64(item.已抽名额) - ToInt(IniReadKey(ctx_.dir.settingsFile(), itemSection(k), Gbk(u"已抽名额")));
+        qint64(item.已抽名额) - ToInt(IniReadKey(ctx_.dir.settingsFile(), ItemSection(k), Keys().已抽名额));
     st_.roundWinners += BoardText::closingLine(k, item.项目名称, st_.lastWinner, sinceSaved);
     winnersList_->setCaption(st_.roundWinners);
     returnToIdle(k);
@@ -661,14 +660,14 @@ QStringList StageWindow::saveDraws()
 {
     UnsavedDraws& unsaved = st_.unsaved;
     const QString ini = ctx_.dir.settingsFile();
-    const QByteArray drawnKey = Gbk(u"已抽名额");
+    const QByteArray drawnKey = Keys().已抽名额;
     bool settingsSaved = true;
     for (int k = 1; k <= 5; ++k) {
         if (unsaved.restart)
-            settingsSaved = IniDeleteKey(ini, itemSection(k), drawnKey) && settingsSaved;
+            settingsSaved = IniDeleteKey(ini, ItemSection(k), drawnKey) && settingsSaved;
         if (unsaved.counts[k - 1])
             settingsSaved =
-                IniWriteKey(ini, itemSection(k), drawnKey, Decimal(st_.prizeItems[k - 1].已抽名额)) && settingsSaved;
+                IniWriteKey(ini, ItemSection(k), drawnKey, Decimal(st_.prizeItems[k - 1].已抽名额)) && settingsSaved;
     }
     const bool boardSaved = !(unsaved.board || unsaved.restart) || WriteWholeFile(ctx_.dir.boardFile(), st_.board);
 
@@ -705,7 +704,7 @@ void StageWindow::recoverInterruptedDraws()
         boardFile.truncate(zero);
     bool filesBehind = boardFile != st_.board;
     for (int k = 1; k <= 5; ++k) {
-        const QByteArray stored = IniReadKey(ini, itemSection(k), Gbk(u"已抽名额"));
+        const QByteArray stored = IniReadKey(ini, ItemSection(k), Keys().已抽名额);
         if ((unsaved.counts[k - 1] && stored != Decimal(st_.prizeItems[k - 1].已抽名额)) ||
             (unsaved.restart && !unsaved.counts[k - 1] && !stored.isEmpty()))
             filesBehind = true;

@@ -136,7 +136,6 @@ private:
     void setRadioCaption(int item);
     bool isIdle() const;
     void applyPendingReload();
-    QByteArray itemSection(int item) const;
 
     StageContext& ctx_;
     StageState& st_;

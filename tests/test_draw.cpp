@@ -1,5 +1,6 @@
 // Whole draws driven through the stage's handlers: Start, rolling, Pause, the timed reveal
 // and the round end.
+#include "kit/WindowLoader.h"
 #include "tests/support/StageFixture.h"
 
 #include <QDir>
@@ -440,7 +441,12 @@ void DrawTest::eightyPercentRule()
     f.writeDefaultSettings();
     f.makeRegister(records);
     int registerOpened = 0;
-    f.ctx.openRegister = [&registerOpened] { ++registerOpened; };
+    WindowLoader windows;
+    windows.define(ProgramWindow::Register, [&registerOpened]() -> QWidget* {
+        ++registerOpened;
+        return nullptr;
+    });
+    f.ctx.windows = &windows;
     f.load();
     f.startRound(5);
     // The drawn counts in memory, spread over the items as the rule sums them all.

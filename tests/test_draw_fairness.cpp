@@ -1,6 +1,7 @@
 // Fairness of the winner pick, driven through the stage's handlers with a seeded source:
 // uniform picks on both of its paths, everyone eligible can win, the no-repeat modes, and a
 // reveal that finds nobody to draw.
+#include "kit/WindowLoader.h"
 #include "tests/support/StageFixture.h"
 
 #include <QFileInfo>
@@ -359,7 +360,12 @@ void DrawFairnessTest::nobodyLeftToDraw()
     f.writeDefaultSettings();
     f.makeRegister(10);
     int registerOpened = 0;
-    f.ctx.openRegister = [&registerOpened] { ++registerOpened; };
+    WindowLoader windows;
+    windows.define(ProgramWindow::Register, [&registerOpened]() -> QWidget* {
+        ++registerOpened;
+        return nullptr;
+    });
+    f.ctx.windows = &windows;
     f.load();
     if (marksFromOutside) {
         markRecords(f, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
