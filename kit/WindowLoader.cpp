@@ -1,6 +1,8 @@
 #include "kit/WindowLoader.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 void WindowLoader::define(ProgramWindow which, Factory make) {
@@ -49,4 +51,16 @@ QWidget* WindowLoader::LoadWindow(ProgramWindow which) {
 void WindowLoader::UnloadWindow(ProgramWindow which) {
     if (QWidget* w = window(which))
         QTimer::singleShot(0, w, &QWidget::close);
+}
+
+void WindowLoader::placeOverStage(QWidget* w) const
+{
+    const QWidget* stage = window(ProgramWindow::Stage);
+    QRect area;
+    if (stage && stage->isVisible())
+        area = stage->frameGeometry();
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    if (area.isValid())
+        w->move(area.center() - w->rect().center());
 }

@@ -29,6 +29,9 @@ class WindowLoader : public QObject {
     // The open window, or nullptr.
     QWidget* window(ProgramWindow which) const;
     template <class W> W* window(ProgramWindow which) const { return qobject_cast<W*>(window(which)); }
+    // Centres a new window over the stage when it is shown, so the operator sees both;
+    // otherwise in the middle of the screen.
+    void placeOverStage(QWidget* window) const;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

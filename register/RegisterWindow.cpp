@@ -161,6 +161,8 @@ RegisterWindow::~RegisterWindow() = default;
 
 RegisterWindow* RegisterWindow::Load(StageContext& context) {
     auto* window = new RegisterWindow(context);
+    if (context.windows)
+        context.windows->placeOverStage(window);
     window->OnRegisterCreated();
     return window;
 }

@@ -10,8 +10,6 @@
 #include "settings/SettingsForm.h"
 #include "stage/StageWindow.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 
 #include <algorithm>
 
@@ -54,15 +52,8 @@ SettingsWindow::SettingsWindow(StageContext& context, QWidget* parent) : WindowE
 
 SettingsWindow* SettingsWindow::Load(StageContext& context) {
     auto* window = new SettingsWindow(context);
-    // Over the stage when it is open, so the operator sees both; else mid-screen.
-    const QWidget* stage = context.windows ? context.windows->window(ProgramWindow::Stage) : nullptr;
-    QRect area;
-    if (stage && stage->isVisible())
-        area = stage->frameGeometry();
-    else if (const QScreen* screen = QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
-    if (area.isValid())
-        window->move(area.center() - window->rect().center());
+    if (context.windows)
+        context.windows->placeOverStage(window);
     window->LoadSettingsWindow();
     return window;
 }
