@@ -194,9 +194,14 @@ void StageWindow::ReloadDrawSettings()
     const QByteArray draw = Keys().抽奖;
     sloganLabel_->setCaption(IniReadKey(ini, draw, Keys().活动语句));
 
-    st_.board = ReadWholeFile(ctx_.dir.boardFile(), kBoardFileLimit);
-    if (const qsizetype zero = st_.board.indexOf('\0'); zero >= 0)
-        st_.board.truncate(zero);
+    QString why;
+    st_.board = readBoardFile(&why);
+    boardUnread_ = !why.isEmpty();
+    if (boardUnread_)
+        ctx_.dialogs.ShowMessageBox(Gbk(u"无法读取“中奖名单.txt”，榜单没有载入：") + TextToGbk(why) +
+                                        Gbk(u"\r\n\r\n在它能读取之前，舞台不会改写这个文件，抽出的中奖人仍记"
+                                            u"入数据库。请修复或移走该文件后重新启动程序。"),
+                                    MsgStyle::Stop);
     applyDrawLog();
     board_->setText(st_.board);
 
@@ -221,6 +226,14 @@ void StageWindow::ReloadDrawSettings()
         photoFrame_->setVisible(photo);
         nameLine_->setVisible(photo);
     }
+}
+
+QByteArray StageWindow::readBoardFile(QString* why) const
+{
+    QByteArray board = ReadWholeFile(ctx_.dir.boardFile(), kBoardFileLimit, why);
+    if (const qsizetype zero = board.indexOf('\0'); zero >= 0)
+        board.truncate(zero);
+    return board;
 }
 
 // ---- Layout -------------------------------------------------------------------------
@@ -669,7 +682,9 @@ QStringList StageWindow::saveDraws()
             settingsSaved =
                 IniWriteKey(ini, ItemSection(k), drawnKey, Decimal(st_.prizeItems[k - 1].已抽名额)) && settingsSaved;
     }
-    const bool boardSaved = !(unsaved.board || unsaved.restart) || WriteWholeFile(ctx_.dir.boardFile(), st_.board);
+    // A board file that could not be read is kept: the stage's board lacks what it holds.
+    const bool boardSaved = !(unsaved.board || unsaved.restart) ||
+                            (!boardUnread_ && WriteWholeFile(ctx_.dir.boardFile(), st_.board));
 
     QStringList failed;
     if (!settingsSaved)
@@ -699,10 +714,7 @@ void StageWindow::recoverInterruptedDraws()
     if (!unsaved.any())
         return;
     const QString ini = ctx_.dir.settingsFile();
-    QByteArray boardFile = ReadWholeFile(ctx_.dir.boardFile());
-    if (const qsizetype zero = boardFile.indexOf('\0'); zero >= 0)
-        boardFile.truncate(zero);
-    bool filesBehind = boardFile != st_.board;
+    bool filesBehind = readBoardFile() != st_.board;
     for (int k = 1; k <= 5; ++k) {
         const QByteArray stored = IniReadKey(ini, ItemSection(k), Keys().已抽名额);
         if ((unsaved.counts[k - 1] && stored != Decimal(st_.prizeItems[k - 1].已抽名额)) ||

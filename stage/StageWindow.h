@@ -129,6 +129,8 @@ private:
     // Writes what is unsaved; the names of the files that could not be written.
     QStringList saveDraws();
     void recoverInterruptedDraws();
+    // The board file's text, up to its first zero byte.
+    QByteArray readBoardFile(QString* why = nullptr) const;
     void appendToBoard(const QByteArray& lines);
     static QByteArray fileList(const QStringList& files);
     static QByteArray unsavedText(const QStringList& files);
@@ -164,5 +166,7 @@ private:
     QSize layoutSize_; // the size the children were last laid out for
     // The last reload could not read the draw log, so the log must not be emptied.
     bool drawLogUnread_ = false;
+    // The last reload could not read "中奖名单.txt", so it must not be overwritten.
+    bool boardUnread_ = false;
     bool reloadPending_ = false;
 };

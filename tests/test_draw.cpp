@@ -578,8 +578,8 @@ void DrawTest::unsavedBoardIsReported()
     StageFixture f;
     f.writeDefaultSettings();
     f.makeRegister(20);
-    QVERIFY(QDir().mkpath(f.t.dir.boardFile())); // a folder where the board file goes
     f.load();
+    QVERIFY(QDir().mkpath(f.t.dir.boardFile())); // a folder where the board file goes
     f.runRound(2);
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown[0].style, 16);

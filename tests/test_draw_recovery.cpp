@@ -4,6 +4,8 @@
 #include "tests/support/FaultInjection.h"
 #include "tests/support/StageFixture.h"
 
+#include <sys/stat.h>
+
 using FaultInjection::DatabaseFault;
 
 namespace {
@@ -85,6 +87,8 @@ private slots:
     void restartWhoseMarksFail();
     void failedRestart_data();
     void failedRestart();
+    void unreadableBoardIsNotOverwritten_data();
+    void unreadableBoardIsNotOverwritten();
 };
 
 void DrawRecoveryTest::initTestCase() { FaultInjection::installDatabaseFaults(); }
@@ -363,6 +367,83 @@ void DrawRecoveryTest::failedRestart()
     QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), kTitle);
     QCOMPARE(f.ctx.state.prizeItems[2].已抽名额, 0);
     QVERIFY(drawLog(f).isEmpty());
+}
+
+void DrawRecoveryTest::unreadableBoardIsNotOverwritten_data()
+{
+    QTest::addColumn<bool>("fifo");    // else a regular file over the limit
+    QTest::addColumn<bool>("restart"); // the operator restarts the draw after the round
+    QTest::newRow("FIFO") << true << false;
+    QTest::newRow("over the limit") << false << false;
+    QTest::newRow("over the limit, then restart") << false << true;
+}
+
+void DrawRecoveryTest::unreadableBoardIsNotOverwritten()
+{
+    QFETCH(bool, fifo);
+    QFETCH(bool, restart);
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.makeRegister(30);
+    const QString path = f.t.dir.boardFile();
+    const QByteArray oversized = kTitle + QByteArray(kBoardFileLimit, 'x');
+    if (fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(WriteWholeFile(path, oversized));
+    const auto untouched = [&] {
+        struct stat st {};
+        if (fifo)
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) && file.readAll() == oversized;
+    };
+
+    f.load();
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown[0].style, int(MsgStyle::Stop));
+    QVERIFY(GbkToText(f.dialogs.shown[0].text).contains(u"中奖名单.txt"_s));
+    QVERIFY(f.boardText().isEmpty());
+
+    f.dialogs.shown.clear();
+    f.runRound(2);
+    const QList<QByteArray> shown = roundWinners(f);
+    QCOMPARE(shown.size(), 2);
+    QVERIFY(untouched());
+    // Reported as a failed save; the winners wait in the draw log.
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown[0].style, int(MsgStyle::Stop));
+    QVERIFY(GbkToText(f.dialogs.shown[0].text).contains(u"“中奖名单.txt”"_s));
+    QCOMPARE(drawLog(f).size(), 2);
+    QVERIFY(f.shown(u"按钮EX_开始"));
+
+    if (restart) {
+        f.dialogs.shown.clear();
+        f.stage->RestartDraw();
+        QVERIFY(untouched());
+        QCOMPARE(f.dialogs.shown.size(), 2); // the reload's word, then the restart's
+        QVERIFY(f.markedNames().isEmpty());
+    }
+
+    // The operator puts a readable board in its place; the next start completes it.
+    const QByteArray earlier = kTitle + "\r\n\r\n" + Gbk(u"特等奖") + "\r\n\r\n1" + Gbk(u"、老客户");
+    QVERIFY(QFile::remove(path));
+    QVERIFY(WriteWholeFile(path, earlier));
+    startAgain(f);
+    const QByteArray board =
+        restart ? kTitle : earlier + boardOf(Gbk(u"一等奖"), shown).sliced(kTitle.size());
+    QCOMPARE(ReadWholeFile(path), board);
+    QCOMPARE(f.boardText(), board);
+    QCOMPARE(f.ini(2, u"已抽名额"), restart ? QByteArray() : QByteArray("2"));
+    QVERIFY(drawLog(f).isEmpty());
+    for (const auto& box : f.dialogs.shown)
+        QCOMPARE(box.style, int(MsgStyle::Information));
+
+    // Saving works again.
+    f.dialogs.shown.clear();
+    f.runRound(3);
+    QVERIFY(f.dialogs.shown.isEmpty());
+    QCOMPARE(ReadWholeFile(path), f.boardText());
 }
 
 QTEST_MAIN(DrawRecoveryTest)

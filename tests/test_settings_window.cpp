@@ -436,7 +436,9 @@ void SettingsWindowTest::pendingReloadKeepsWinnersTheFilesMiss() {
     // winners from the draw log, so none leaves the stage.
     QVERIFY(QDir().mkdir(f.t.dir.boardFile()));
     f.revealUntilStopped();
-    QCOMPARE(f.dialogs.shown.size(), 1);
+    // The failed save, then the reload's word on the board file it cannot read.
+    QCOMPARE(f.dialogs.shown.size(), 2);
+    QVERIFY(GbkToText(f.dialogs.shown[1].text).startsWith(u"无法读取“中奖名单.txt”"_s));
     QVERIFY(!f.stage->reloadPending());
     QCOMPARE(f.ctx.state.board.count(Gbk(u"、")), 2);
     QCOMPARE(f.ctx.state.prizeItems[1].已抽名额, 2);
