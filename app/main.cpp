@@ -36,7 +36,8 @@ int ProgramEntry()
     const QScreen* screen = QGuiApplication::primaryScreen();
     PhotoCache photos(ProgramDir(RunDirectory()).photoCacheDir(),
                       PhotoFrameSize(screen ? screen->size() : QSize(kStageWidth, kStageHeight)));
-    StageContext context{ProgramDir(RunDirectory()), db, sound, random, dialogs, InitGlobals(), &windows, &photos};
+    StageContext context{
+        ProgramDir(RunDirectory()), db, sound, random, dialogs, InitGlobals(), &windows, &photos};
     windows.define(ProgramWindow::Stage, [&context] { return StageWindow::Load(context); });
     windows.define(ProgramWindow::Settings, [&context] { return SettingsWindow::Load(context); });
     windows.define(ProgramWindow::Register, [&context] { return RegisterWindow::Load(context); });

@@ -6,21 +6,24 @@
 namespace {
 
 // Resources never change while the program runs, so each is read once.
-QByteArray readResource(const QString& name) {
+QByteArray readResource(const QString& name)
+{
     QFile file(QStringLiteral(":/media/") + name);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("built-in medium %s is missing", qPrintable(name));
     return file.readAll();
 }
 
-QImage readImage(const QString& name) {
+QImage readImage(const QString& name)
+{
     QImage image;
     if (!image.loadFromData(readResource(name), "PNG"))
         qFatal("built-in picture %s does not decode", qPrintable(name));
     return image;
 }
 
-QList<QImage> readFaces(const QString& prefix) {
+QList<QImage> readFaces(const QString& prefix)
+{
     QList<QImage> faces;
     for (const char* state : {"normal", "hover", "pressed", "disabled"})
         faces.append(readImage(prefix + QLatin1String(state) + QStringLiteral(".png")));
@@ -31,62 +34,74 @@ QList<QImage> readFaces(const QString& prefix) {
 
 namespace Media {
 
-QByteArray drawTuneA() {
+QByteArray drawTuneA()
+{
     static const QByteArray bytes = readResource(QStringLiteral("drawTuneA.wav"));
     return bytes;
 }
 
-QByteArray drawTuneB() {
+QByteArray drawTuneB()
+{
     static const QByteArray bytes = readResource(QStringLiteral("drawTuneB.wav"));
     return bytes;
 }
 
-QByteArray countdownCue() {
+QByteArray countdownCue()
+{
     static const QByteArray bytes = readResource(QStringLiteral("countdownCue.wav"));
     return bytes;
 }
 
-QByteArray revealCue() {
+QByteArray revealCue()
+{
     static const QByteArray bytes = readResource(QStringLiteral("revealCue.wav"));
     return bytes;
 }
 
-QByteArray defaultPhoto() {
+QByteArray defaultPhoto()
+{
     static const QByteArray bytes = readResource(QStringLiteral("defaultPhoto.jpg"));
     return bytes;
 }
 
-QByteArray stageIcon() {
+QByteArray stageIcon()
+{
     static const QByteArray bytes = readResource(QStringLiteral("stageIcon.ico"));
     return bytes;
 }
 
-QImage stageBackground() {
+QImage stageBackground()
+{
     static const QImage image = readImage(QStringLiteral("stageBackground.png"));
     return image;
 }
 
-QImage settingsBackground() {
+QImage settingsBackground()
+{
     static const QImage image = readImage(QStringLiteral("settingsBackground.png"));
     return image;
 }
 
-QList<QImage> startFaces() {
+QList<QImage> startFaces()
+{
     static const QList<QImage> faces = readFaces(QStringLiteral("start_"));
     return faces;
 }
 
-QList<QImage> pauseFaces() {
+QList<QImage> pauseFaces()
+{
     static const QList<QImage> faces = readFaces(QStringLiteral("pause_"));
     return faces;
 }
 
-QByteArray muteIcon() {
+QByteArray muteIcon()
+{
     static const QByteArray bytes = readResource(QStringLiteral("muteIcon.png"));
     return bytes;
 }
 
-QByteArray soundIcon() {
+QByteArray soundIcon()
+{
     static const QByteArray bytes = readResource(QStringLiteral("soundIcon.png"));
     return bytes;
 }

@@ -14,10 +14,10 @@ QByteArray defaultPhoto(); // baseline JFIF JPEG 140 x 180, 3 components, 30,565
 QByteArray stageIcon();    // ICO, one 32 x 32 32-bit image stored as PNG, 2,209 bytes
 
 // The stage's skin.
-QImage stageBackground();     // 960 x 540
-QImage settingsBackground();  // 460 x 460
-QList<QImage> startFaces();   // four 200 x 200 faces: normal, hover, pressed, disabled
-QList<QImage> pauseFaces();   // the same for Pause
-QByteArray muteIcon();        // 64 x 64 PNG: shown while sound is on
-QByteArray soundIcon();       // 64 x 64 PNG: shown while muted
+QImage stageBackground();    // 960 x 540
+QImage settingsBackground(); // 460 x 460
+QList<QImage> startFaces();  // four 200 x 200 faces: normal, hover, pressed, disabled
+QList<QImage> pauseFaces();  // the same for Pause
+QByteArray muteIcon();       // 64 x 64 PNG: shown while sound is on
+QByteArray soundIcon();      // 64 x 64 PNG: shown while muted
 } // namespace Media

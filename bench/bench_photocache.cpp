@@ -38,16 +38,16 @@ constexpr int kPhotos = kJpegs + kPngs;
 constexpr QSize kScreen(1920, 1080);
 constexpr qint64 kFastestPeriodMs = 50;
 
-bool isPng(int i) {
-    return i % (kPhotos / kPngs) == 0;
-}
-QString photoName(int i) {
+bool isPng(int i) { return i % (kPhotos / kPngs) == 0; }
+QString photoName(int i)
+{
     return u"p%1.%2"_s.arg(i, 2, 10, QChar(u'0')).arg(isPng(i) ? u"png"_s : u"jpg"_s);
 }
 
 // Soft light, a few shapes and fine grain: costs what a real picture of that size costs to
 // decode, and keeps the PNG at a size a real one has.
-QByteArray makePhoto(int i) {
+QByteArray makePhoto(int i)
+{
     const QSize size = isPng(i) ? QSize(5600, 5600) : QSize(4000, 3000);
     QImage image(size, QImage::Format_RGB32);
     QPainter p(&image);
@@ -95,7 +95,8 @@ struct Program {
     std::unique_ptr<StageWindow> stage;
     qint64 jpegBytes = 0, pngBytes = 0;
 
-    Program() {
+    Program()
+    {
         QDir().mkpath(dir.photosDir());
         QList<int> indexes;
         for (int i = 0; i < kPhotos; ++i)
@@ -131,7 +132,8 @@ struct Program {
     }
 
     // A stage at full screen, its photos through the cache or straight from the files.
-    void loadStage(bool cached) {
+    void loadStage(bool cached)
+    {
         stage.reset();
         cache.reset();
         QDir(dir.photoCacheDir()).removeRecursively();
@@ -150,7 +152,8 @@ struct Program {
     const PictureEx* frame() const { return stage->form().get<PictureEx>(u"图片框EX_照片"_s); }
 
     // One rolling tick until its photo is decoded and painted.
-    qint64 tickToScreen() const {
+    qint64 tickToScreen() const
+    {
         QElapsedTimer clock;
         clock.start();
         stage->OnRollTick();
@@ -162,13 +165,15 @@ struct Program {
 };
 
 std::unique_ptr<Program> builtProgram;
-Program& program() {
+Program& program()
+{
     if (!builtProgram)
         builtProgram = std::make_unique<Program>();
     return *builtProgram;
 }
 
-void tickToScreen(benchmark::State& state, bool cached) {
+void tickToScreen(benchmark::State& state, bool cached)
+{
     Program& p = program();
     p.loadStage(cached);
     if (cached) {
@@ -193,15 +198,12 @@ void tickToScreen(benchmark::State& state, bool cached) {
     state.counters["png_MB"] = p.pngBytes / kPngs / 1e6;
 }
 
-void BM_TickToScreenCached(benchmark::State& state) {
-    tickToScreen(state, true);
-}
-void BM_TickToScreenUncached(benchmark::State& state) {
-    tickToScreen(state, false);
-}
+void BM_TickToScreenCached(benchmark::State& state) { tickToScreen(state, true); }
+void BM_TickToScreenUncached(benchmark::State& state) { tickToScreen(state, false); }
 
 // Making one entry from a cold photo, for each kind.
-void BM_MakeEntry(benchmark::State& state) {
+void BM_MakeEntry(benchmark::State& state)
+{
     Program& p = program();
     const int photo = int(state.range(0));
     const QString path = p.dir.photosDir() + u'/' + photoName(photo);
@@ -222,7 +224,8 @@ BENCHMARK(BM_TickToScreenCached)->Unit(benchmark::kMillisecond)->Iterations(400)
 BENCHMARK(BM_TickToScreenUncached)->Unit(benchmark::kMillisecond)->Iterations(64);
 BENCHMARK(BM_MakeEntry)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Iterations(4);
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))

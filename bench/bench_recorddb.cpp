@@ -24,7 +24,8 @@ struct BenchFile {
     QString base = dir.path() + u"/database"_s;
 };
 
-const QString& fileWith(int records) {
+const QString& fileWith(int records)
+{
     static std::map<int, std::unique_ptr<BenchFile>> files;
     std::unique_ptr<BenchFile>& f = files[records];
     if (!f) {
@@ -42,7 +43,8 @@ const QString& fileWith(int records) {
     return f->base;
 }
 
-void BM_OpenFirst(benchmark::State& state) {
+void BM_OpenFirst(benchmark::State& state)
+{
     const QString& base = fileWith(int(state.range(0)));
     RecordDb db;
     for (auto _ : state) {
@@ -54,7 +56,8 @@ void BM_OpenFirst(benchmark::State& state) {
     }
 }
 
-void BM_OpenAgain(benchmark::State& state) {
+void BM_OpenAgain(benchmark::State& state)
+{
     const QString& base = fileWith(int(state.range(0)));
     RecordDb db;
     db.RecordDbOpen(base);
@@ -64,7 +67,8 @@ void BM_OpenAgain(benchmark::State& state) {
         state.SkipWithError("not open");
 }
 
-void BM_Count(benchmark::State& state) {
+void BM_Count(benchmark::State& state)
+{
     const int records = int(state.range(0));
     RecordDb db;
     db.RecordDbOpen(fileWith(records));
@@ -75,7 +79,8 @@ void BM_Count(benchmark::State& state) {
 }
 
 // What the rolling display does on each tick.
-void BM_GoToRandomReadTwo(benchmark::State& state) {
+void BM_GoToRandomReadTwo(benchmark::State& state)
+{
     const int records = int(state.range(0));
     RecordDb db;
     db.RecordDbOpen(fileWith(records));
@@ -96,7 +101,8 @@ void BM_GoToRandomReadTwo(benchmark::State& state) {
 }
 
 // An add's duplicate search: from record 1, one name near the end and one that no record holds.
-void BM_FindEqual(benchmark::State& state) {
+void BM_FindEqual(benchmark::State& state)
+{
     const int records = int(state.range(0));
     RecordDb db;
     db.RecordDbOpen(fileWith(records));
@@ -114,7 +120,8 @@ void BM_FindEqual(benchmark::State& state) {
 }
 
 // One file of a batch import: the search for its name over the whole register, then its record.
-void BM_ImportOne(benchmark::State& state) {
+void BM_ImportOne(benchmark::State& state)
+{
     const int records = int(state.range(0));
     RecordDb db;
     db.RecordDbOpen(fileWith(records));
@@ -131,7 +138,8 @@ void BM_ImportOne(benchmark::State& state) {
 
 // Removing one record from the front renumbers every other; a record is put back at the end
 // between the timed removals so the size stays.
-void BM_RemoveFirst(benchmark::State& state) {
+void BM_RemoveFirst(benchmark::State& state)
+{
     const int records = int(state.range(0));
     RecordDb db;
     db.RecordDbOpen(fileWith(records));

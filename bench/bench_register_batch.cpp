@@ -19,13 +19,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString NameOf(int i) {
-    return u"参选人%1"_s.arg(i);
-}
+QString NameOf(int i) { return u"参选人%1"_s.arg(i); }
 
 // A register of n participants ("参选人i", photo "参选人i.jpg"), built once on tmpfs where there
 // is one (a sync per Add on a disk would take minutes) and copied onto the disk for each run.
-const QString& PristineRegister(int records) {
+const QString& PristineRegister(int records)
+{
     static std::map<int, std::unique_ptr<QTemporaryDir>> dirs;
     std::unique_ptr<QTemporaryDir>& dir = dirs[records];
     if (!dir) {
@@ -52,14 +51,16 @@ const QString& PristineRegister(int records) {
 struct ProgramOnDisk {
     QTemporaryDir tmp{QDir::tempPath() + u"/bench_register_batch-XXXXXX"_s};
     ProgramDir dir{tmp.path()};
-    explicit ProgramOnDisk(int records) {
+    explicit ProgramOnDisk(int records)
+    {
         if (!QFile::copy(PristineRegister(records), dir.databaseFile()))
             qFatal("bench: cannot copy the register");
     }
 };
 
 // Picture files of about a small photo's size, on the disk; none of them is registered yet.
-const QStringList& NewPhotoFiles(int files) {
+const QStringList& NewPhotoFiles(int files)
+{
     static std::map<int, std::pair<std::unique_ptr<QTemporaryDir>, QStringList>> sets;
     auto& [dir, paths] = sets[files];
     if (!dir) {
@@ -75,7 +76,8 @@ const QStringList& NewPhotoFiles(int files) {
 }
 
 // The whole batch: the register check, then every file looked up, copied and added.
-void BM_ImportBatch(benchmark::State& state) {
+void BM_ImportBatch(benchmark::State& state)
+{
     const int records = int(state.range(0));
     const QStringList& files = NewPhotoFiles(int(state.range(1)));
     for (auto _ : state) {
@@ -100,7 +102,8 @@ void BM_ImportBatch(benchmark::State& state) {
 }
 
 // A batch of files that are all registered already: only the lookups.
-void BM_ImportAllRegistered(benchmark::State& state) {
+void BM_ImportAllRegistered(benchmark::State& state)
+{
     const int records = int(state.range(0));
     const int files = int(state.range(1));
     ProgramOnDisk program(records);
@@ -118,7 +121,8 @@ void BM_ImportAllRegistered(benchmark::State& state) {
 // One delete as the register makes it: open, find by name, remove with renumbering, and the
 // reopen and count a grid refresh makes; at the first, middle and last record. The counters
 // split the time between the four.
-void BM_Delete(benchmark::State& state) {
+void BM_Delete(benchmark::State& state)
+{
     const int records = int(state.range(0));
     const int position = int(state.range(1));
     ProgramOnDisk program(records);
@@ -157,7 +161,8 @@ void BM_Delete(benchmark::State& state) {
 }
 
 // The two writes of one imported file, apart: the photo copy and the record add, each synced.
-void BM_PhotoCopy(benchmark::State& state) {
+void BM_PhotoCopy(benchmark::State& state)
+{
     ProgramOnDisk program(1000);
     PhotoStore store(program.dir);
     const QString source = NewPhotoFiles(1000).first();
@@ -167,7 +172,8 @@ void BM_PhotoCopy(benchmark::State& state) {
             state.SkipWithError("copy failed");
 }
 
-void BM_RecordAdd(benchmark::State& state) {
+void BM_RecordAdd(benchmark::State& state)
+{
     ProgramOnDisk program(int(state.range(0)));
     RecordDb db;
     db.RecordDbOpen(program.dir.databaseFile());

@@ -36,7 +36,8 @@ struct Program {
     ScriptedDialogs dialogs;
     StageContext ctx{ProgramDir(dir.path()), db, sound, random, dialogs, InitGlobals(), {}};
 
-    Program() {
+    Program()
+    {
         QList<RecordField> fields;
         for (const QByteArray& name : ParticipantFieldNames())
             fields.append({name, kParticipantFieldSize});
@@ -52,16 +53,19 @@ struct Program {
     }
 };
 
-Program& program() {
+Program& program()
+{
     static Program p;
     return p;
 }
 
-void paint(QTableView* grid) {
+void paint(QTableView* grid)
+{
     grid->grab(); // paints whatever the view shows, exposed or not
 }
 
-void BM_OpenShowFirstRows(benchmark::State& state) {
+void BM_OpenShowFirstRows(benchmark::State& state)
+{
     Program& p = program();
     for (auto _ : state) {
         std::unique_ptr<RegisterWindow> w(RegisterWindow::Load(p.ctx));
@@ -76,7 +80,8 @@ void BM_OpenShowFirstRows(benchmark::State& state) {
     }
 }
 
-void BM_JumpToLastRow(benchmark::State& state) {
+void BM_JumpToLastRow(benchmark::State& state)
+{
     Program& p = program();
     std::unique_ptr<RegisterWindow> w(RegisterWindow::Load(p.ctx));
     w->show();
@@ -94,7 +99,8 @@ void BM_JumpToLastRow(benchmark::State& state) {
         state.SkipWithError("not at the last row");
 }
 
-void BM_EditName(benchmark::State& state) {
+void BM_EditName(benchmark::State& state)
+{
     Program& p = program();
     std::unique_ptr<RegisterWindow> w(RegisterWindow::Load(p.ctx));
     w->show();
@@ -111,7 +117,8 @@ void BM_EditName(benchmark::State& state) {
     }
 }
 
-void BM_AddParticipant(benchmark::State& state) {
+void BM_AddParticipant(benchmark::State& state)
+{
     Program& p = program();
     std::unique_ptr<RegisterWindow> w(RegisterWindow::Load(p.ctx));
     w->show();
@@ -134,7 +141,8 @@ BENCHMARK(BM_JumpToLastRow)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_EditName)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_AddParticipant)->Unit(benchmark::kMillisecond)->Iterations(50);
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

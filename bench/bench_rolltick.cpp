@@ -42,7 +42,8 @@ QByteArray makePhoto(int index)
 {
     QImage image(kPhotoWidth, kPhotoHeight, QImage::Format_RGB888);
     quint32 state = 0x9E3779B9u * quint32(index + 1);
-    const int cx = kPhotoWidth / 2 + (index * 173) % 900 - 450, cy = kPhotoHeight / 2 + (index * 97) % 600 - 300;
+    const int cx = kPhotoWidth / 2 + (index * 173) % 900 - 450,
+              cy = kPhotoHeight / 2 + (index * 97) % 600 - 300;
     for (int y = 0; y < kPhotoHeight; ++y) {
         uchar* row = image.scanLine(y);
         for (int x = 0; x < kPhotoWidth; ++x) {
@@ -111,7 +112,8 @@ struct Program {
         if (!maker.RecordDbCreate(dir.databaseFile(), fields) || !maker.RecordDbOpen(dir.databaseFile()))
             qFatal("bench: %s", qPrintable(maker.lastError()));
         for (int i = 1; i <= kParticipants; ++i)
-            if (!maker.RecordDbAdd({TextToGbk(u"参选人%1"_s.arg(i)), Gbk(u"市场部"), TextToGbk(photoName(i))}))
+            if (!maker.RecordDbAdd(
+                    {TextToGbk(u"参选人%1"_s.arg(i)), Gbk(u"市场部"), TextToGbk(photoName(i))}))
                 qFatal("bench: %s", qPrintable(maker.lastError()));
 
         const QString ini = dir.settingsFile();

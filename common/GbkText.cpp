@@ -11,9 +11,10 @@ namespace {
 // with ICU, and glibc always ships it. One descriptor per thread and direction, since an
 // iconv_t keeps shift state and must not be shared between threads.
 class Converter {
-  public:
+public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~Converter() {
+    ~Converter()
+    {
         if (valid())
             iconv_close(cd_);
     }
@@ -25,7 +26,8 @@ class Converter {
     // Converts all of input; an unconvertible sequence is replaced and conversion goes on
     // after skipOnError(remaining input) bytes.
     template <typename Skip>
-    QByteArray convert(const char* data, size_t size, const QByteArray& replacement, Skip skipOnError) {
+    QByteArray convert(const char* data, size_t size, const QByteArray& replacement, Skip skipOnError)
+    {
         QByteArray out;
         if (!valid())
             return out;
@@ -59,18 +61,20 @@ class Converter {
         return out;
     }
 
-  private:
+private:
     iconv_t cd_;
 };
 
-size_t Utf8SequenceLength(const char* p, size_t left) {
+size_t Utf8SequenceLength(const char* p, size_t left)
+{
     const auto b = static_cast<unsigned char>(*p);
     const size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
     return std::min(n, left);
 }
 
 // Length of the GB18030 character that starts at i: 1, 2 or 4 bytes (never past the end).
-qsizetype CharLength(const QByteArray& gbk, qsizetype i) {
+qsizetype CharLength(const QByteArray& gbk, qsizetype i)
+{
     const auto lead = static_cast<unsigned char>(gbk[i]);
     if (lead < 0x81 || lead == 0xFF || i + 1 >= gbk.size())
         return 1;
@@ -81,7 +85,8 @@ qsizetype CharLength(const QByteArray& gbk, qsizetype i) {
 
 } // namespace
 
-QString GbkToText(const QByteArray& gbk) {
+QString GbkToText(const QByteArray& gbk)
+{
     const qsizetype end = gbk.indexOf('\0');
     const qsizetype size = end < 0 ? gbk.size() : end;
     if (size == 0)
@@ -93,7 +98,8 @@ QString GbkToText(const QByteArray& gbk) {
     return QString::fromUtf8(utf8);
 }
 
-QByteArray TextToGbk(const QString& text) {
+QByteArray TextToGbk(const QString& text)
+{
     if (text.isEmpty())
         return {};
     thread_local Converter encoder("GB18030", "UTF-8");
@@ -102,7 +108,8 @@ QByteArray TextToGbk(const QString& text) {
     return encoder.convert(utf8.constData(), size_t(utf8.size()), QByteArray("?"), Utf8SequenceLength);
 }
 
-QByteArray GbkCut(const QByteArray& gbk, int maxBytes) {
+QByteArray GbkCut(const QByteArray& gbk, int maxBytes)
+{
     if (maxBytes <= 0)
         return {};
     if (gbk.size() <= maxBytes)
@@ -117,19 +124,22 @@ QByteArray GbkCut(const QByteArray& gbk, int maxBytes) {
     return gbk.left(end);
 }
 
-QByteArray GbkLastBytes(const QByteArray& gbk, int n) {
+QByteArray GbkLastBytes(const QByteArray& gbk, int n)
+{
     // Plain bytes on purpose: an extension is taken as the last n bytes whatever they hold.
     return n <= 0 ? QByteArray() : gbk.right(n);
 }
 
-QByteArray GbkBeforeFirstDot(const QByteArray& gbk) {
+QByteArray GbkBeforeFirstDot(const QByteArray& gbk)
+{
     // A byte search is safe: no byte inside a multi-byte GB18030 character is 0x2E
     // (trail bytes are 0x30-0x39 or 0x40-0xFE, leads 0x81-0xFE).
     const qsizetype dot = gbk.indexOf('.');
     return dot < 0 ? gbk : gbk.left(dot);
 }
 
-qint32 ToInt(const QByteArray& gbk) {
+qint32 ToInt(const QByteArray& gbk)
+{
     // Full-width forms become their ASCII characters first, walking whole characters so that
     // a trail byte followed by a lead byte is never taken for a full-width pair.
     QByteArray ascii;
@@ -166,6 +176,4 @@ qint32 ToInt(const QByteArray& gbk) {
     return qint32(negative ? -value : value);
 }
 
-qint16 Low16(qint32 value) {
-    return qint16(quint16(quint32(value) & 0xFFFFu));
-}
+qint16 Low16(qint32 value) { return qint16(quint16(quint32(value) & 0xFFFFu)); }

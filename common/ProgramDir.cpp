@@ -24,8 +24,8 @@ QString ProgramDir::backMusicFile() const { return root_ + u"/music/Backmusic.mp
 static std::optional<QString> fileInside(const QString& dir, const QByteArray& gbkName)
 {
     const QString name = GbkToText(gbkName);
-    if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') || name.contains(u'\\')
-        || name.contains(QChar(0)))
+    if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') || name.contains(u'\\') ||
+        name.contains(QChar(0)))
         return std::nullopt;
     return dir + u'/' + name;
 }

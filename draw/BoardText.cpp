@@ -25,7 +25,8 @@ QByteArray closingLine(int item, const QByteArray& itemName, const QByteArray& l
 {
     if (item == 1)
         return kLineBreak + Gbk(u"   恭喜") + lastWinner + Gbk(u"荣获") + itemName + Gbk(u"。");
-    return kLineBreak + Gbk(u"   恭喜以上") + QByteArray::number(sinceSaved) + Gbk(u"位荣获") + itemName + Gbk(u"。");
+    return kLineBreak + Gbk(u"   恭喜以上") + QByteArray::number(sinceSaved) + Gbk(u"位荣获") + itemName +
+           Gbk(u"。");
 }
 
 } // namespace BoardText

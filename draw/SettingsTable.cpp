@@ -2,23 +2,24 @@
 
 #include "common/GbkText.h"
 
-const SettingsKeys& Keys() {
+const SettingsKeys& Keys()
+{
     static const SettingsKeys keys{Gbk(u"项目名称"), Gbk(u"名额"),    Gbk(u"单次名额"), Gbk(u"已抽名额"),
                                    Gbk(u"奖品"),     Gbk(u"抽奖"),    Gbk(u"抽奖方式"), Gbk(u"抽奖形式"),
                                    Gbk(u"抽奖速度"), Gbk(u"活动语句")};
     return keys;
 }
 
-QByteArray ItemSection(int item) {
-    return Gbk(u"项目") + QByteArray::number(item - 1);
-}
+QByteArray ItemSection(int item) { return Gbk(u"项目") + QByteArray::number(item - 1); }
 
-const std::array<QByteArray, 4>& RowKeys() {
+const std::array<QByteArray, 4>& RowKeys()
+{
     static const std::array<QByteArray, 4> keys{Keys().项目名称, Keys().名额, Keys().单次名额, Keys().奖品};
     return keys;
 }
 
-const SettingsDefaults& Defaults() {
+const SettingsDefaults& Defaults()
+{
     static const SettingsDefaults defaults{
         {{
             {Gbk(u"特等奖"), "1", "1", Gbk(u"iPhone 6 手机1部")},

@@ -19,7 +19,6 @@
 
 using namespace Qt::StringLiterals;
 
-
 // ---- Timer
 
 Timer::Timer(QObject* parent) : QObject(parent)
@@ -208,7 +207,8 @@ void ButtonEx::paintEvent(QPaintEvent*)
     if (!shownText_.isEmpty()) {
         p.setFont(ScaledFont(this));
         const QRect textRect = (pressed_ && hover_) ? rect().translated(1, 1) : rect();
-        DrawShadowedText(p, textRect, Qt::AlignCenter | Qt::TextWordWrap, shownText_, enabled ? kCream : kGreyed);
+        DrawShadowedText(p, textRect, Qt::AlignCenter | Qt::TextWordWrap, shownText_,
+                         enabled ? kCream : kGreyed);
     }
 }
 
@@ -466,7 +466,8 @@ void RadiobuttonsEx::paintEvent(QPaintEvent*)
     p.drawEllipse(box.adjusted(0.8, 0.8, -0.8, -0.8));
     if (checked_) {
         const QRectF dot = box.adjusted(side * 0.27, side * 0.27, -side * 0.27, -side * 0.27);
-        QRadialGradient g(dot.center(), dot.width() / 2, dot.topLeft() + QPointF(dot.width() / 3, dot.height() / 3));
+        QRadialGradient g(dot.center(), dot.width() / 2,
+                          dot.topLeft() + QPointF(dot.width() / 3, dot.height() / 3));
         g.setColorAt(0, accent.lighter(125));
         g.setColorAt(1, accent.darker(115));
         p.setPen(Qt::NoPen);

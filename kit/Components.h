@@ -153,7 +153,7 @@ private:
     QByteArray bytes_;
     QImage image_;
     QFutureWatcher<QImage>* decoding_;
-    quint64 generation_ = 0;       // raised by every new picture or size
+    quint64 generation_ = 0; // raised by every new picture or size
     quint64 decodingGeneration_ = 0;
     bool pending_ = false; // the image does not show the latest bytes yet
 };

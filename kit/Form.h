@@ -22,10 +22,10 @@ enum class ComponentKind {
     MinutesboxEx,      // container
     SelectthefolderEx, // container; its text lists the page captions separated by "|"
     // The window framework's own units.
-    GroupBox, // container (QGroupBox)
-    Label,    // QLabel
+    GroupBox,   // container (QGroupBox)
+    Label,      // QLabel
     ProcessBar, // QProgressBar, range 0 to 100
-    Grid,     // QTableView; the window sets its model
+    Grid,       // QTableView; the window sets its model
 };
 
 // Face names map to installed fonts: 宋体 and 新宋体 to Noto Serif CJK SC, 微软雅黑 to Noto Sans CJK SC.

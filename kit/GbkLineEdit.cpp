@@ -4,17 +4,17 @@
 
 #include <QPainter>
 
-GbkLineEdit::GbkLineEdit(int maxBytes, QWidget* parent) : QLineEdit(parent), maxBytes_(maxBytes) {
+GbkLineEdit::GbkLineEdit(int maxBytes, QWidget* parent) : QLineEdit(parent), maxBytes_(maxBytes)
+{
     const int counterWidth = fontMetrics().horizontalAdvance(QStringLiteral("00/00")) + 8;
     setTextMargins(0, 0, counterWidth, 0);
     connect(this, &QLineEdit::textChanged, this, &GbkLineEdit::keepWithinLimit);
 }
 
-int GbkLineEdit::usedBytes() const {
-    return int(TextToGbk(text()).size());
-}
+int GbkLineEdit::usedBytes() const { return int(TextToGbk(text()).size()); }
 
-void GbkLineEdit::keepWithinLimit() {
+void GbkLineEdit::keepWithinLimit()
+{
     const QByteArray gbk = TextToGbk(text());
     if (gbk.size() > maxBytes_) {
         const int cursor = cursorPosition();
@@ -25,7 +25,8 @@ void GbkLineEdit::keepWithinLimit() {
     update();
 }
 
-void GbkLineEdit::paintEvent(QPaintEvent* event) {
+void GbkLineEdit::paintEvent(QPaintEvent* event)
+{
     QLineEdit::paintEvent(event);
     QPainter p(this);
     const int used = usedBytes();

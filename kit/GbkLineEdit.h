@@ -7,15 +7,15 @@
 // ("12/20") as the operator types.
 class GbkLineEdit : public QLineEdit {
     Q_OBJECT
-  public:
+public:
     explicit GbkLineEdit(int maxBytes, QWidget* parent = nullptr);
     int maxBytes() const { return maxBytes_; }
     int usedBytes() const;
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
 
-  private:
+private:
     void keepWithinLimit();
 
     int maxBytes_;

@@ -12,7 +12,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A round badge, or a triangle for a warning, with a glyph in its middle.
-QPixmap Badge(int side, QStyle::StandardPixmap kind) {
+QPixmap Badge(int side, QStyle::StandardPixmap kind)
+{
     QPixmap pm(side, side);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -56,15 +57,16 @@ QPixmap Badge(int side, QStyle::StandardPixmap kind) {
 
 MessageBoxStyle::MessageBoxStyle(int iconSize) : iconSize_(iconSize) {}
 
-int MessageBoxStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
-                                 const QWidget* widget) const {
+int MessageBoxStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
     if (metric == PM_MessageBoxIconSize)
         return iconSize_;
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
 
 QIcon MessageBoxStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
-                                    const QWidget* widget) const {
+                                    const QWidget* widget) const
+{
     switch (icon) {
     case SP_MessageBoxInformation:
     case SP_MessageBoxWarning:

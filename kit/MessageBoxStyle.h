@@ -5,11 +5,11 @@
 // What the program's message boxes draw differently from the platform: icons in the skin's red
 // and gold, at a size that grows with the text.
 class MessageBoxStyle : public QProxyStyle {
-  public:
+public:
     explicit MessageBoxStyle(int iconSize);
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override;
 
-  private:
+private:
     int iconSize_;
 };

@@ -7,13 +7,15 @@
 
 MinutesboxEx::MinutesboxEx(QWidget* parent) : QWidget(parent) {}
 
-void MinutesboxEx::setCaption(const QByteArray& gbk) {
+void MinutesboxEx::setCaption(const QByteArray& gbk)
+{
     caption_ = gbk;
     shownText_ = PaintedText(gbk);
     update();
 }
 
-void MinutesboxEx::paintEvent(QPaintEvent*) {
+void MinutesboxEx::paintEvent(QPaintEvent*)
+{
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const int captionHeight = QFontMetrics(font()).height();

@@ -8,15 +8,15 @@
 // Components placed in it are its children.
 class MinutesboxEx : public QWidget {
     Q_OBJECT
-  public:
+public:
     explicit MinutesboxEx(QWidget* parent = nullptr);
     QByteArray caption() const { return caption_; }
     void setCaption(const QByteArray& gbk);
 
-  protected:
+protected:
     void paintEvent(QPaintEvent*) override;
 
-  private:
+private:
     QByteArray caption_;
     QString shownText_;
 };

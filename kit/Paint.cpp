@@ -10,14 +10,16 @@
 
 using namespace Qt::StringLiterals;
 
-qreal FormScale(const QWidget* w) {
+qreal FormScale(const QWidget* w)
+{
     const QSize form = w->property(kFormSizeProperty).toSize();
     if (form.isEmpty() || w->size().isEmpty())
         return 1.0;
     return qMin(qreal(w->width()) / form.width(), qreal(w->height()) / form.height());
 }
 
-QFont ScaledFont(const QWidget* w) {
+QFont ScaledFont(const QWidget* w)
+{
     QFont f = w->font();
     const qreal scale = FormScale(w);
     if (!qFuzzyCompare(scale, 1.0))
@@ -25,14 +27,16 @@ QFont ScaledFont(const QWidget* w) {
     return f;
 }
 
-QString PaintedText(const QByteArray& gbk) {
+QString PaintedText(const QByteArray& gbk)
+{
     QString text = GbkToText(gbk);
     text.replace(u"\r\n"_s, u"\n"_s);
     text.replace(u'\r', u'\n');
     return text;
 }
 
-void DrawShadowedText(QPainter& p, const QRect& r, int flags, const QString& text, const QColor& color) {
+void DrawShadowedText(QPainter& p, const QRect& r, int flags, const QString& text, const QColor& color)
+{
     const int px = QFontInfo(p.font()).pixelSize();
     const int offset = qMax(1, px / 16);
     QColor shadow(50, 0, 0, color.alpha() * 110 / 255);
@@ -54,7 +58,8 @@ void DrawShadowedText(QPainter& p, const QRect& r, int flags, const QString& tex
 namespace {
 // The first size from `font`'s down to `least` pixels at which the text fits the box, or the
 // font at `least` when none does.
-QFont ShrinkToFit(const QFont& font, int least, QSize box, int flags, const QString& text, bool* fits) {
+QFont ShrinkToFit(const QFont& font, int least, QSize box, int flags, const QString& text, bool* fits)
+{
     QFont f = font;
     for (int px = QFontInfo(font).pixelSize();;) {
         const QRect need = QFontMetrics(f).boundingRect(QRect(QPoint(), box), flags, text);
@@ -67,7 +72,8 @@ QFont ShrinkToFit(const QFont& font, int least, QSize box, int flags, const QStr
 }
 } // namespace
 
-FittedText FitText(const QFont& font, QSize box, int flags, const QString& text) {
+FittedText FitText(const QFont& font, QSize box, int flags, const QString& text)
+{
     const int full = QFontInfo(font).pixelSize();
     bool fits = false;
     const int unwrapped = flags & ~Qt::TextWordWrap;
@@ -78,7 +84,8 @@ FittedText FitText(const QFont& font, QSize box, int flags, const QString& text)
             unwrapped | Qt::TextWordWrap};
 }
 
-void DrawFittedCaption(QPainter& p, const QRect& r, const QString& text, const QColor& color) {
+void DrawFittedCaption(QPainter& p, const QRect& r, const QString& text, const QColor& color)
+{
     int needed = 0;
     const QFontMetrics fm(p.font());
     for (const QString& line : text.split(u'\n'))
@@ -92,18 +99,18 @@ void DrawFittedCaption(QPainter& p, const QRect& r, const QString& text, const Q
     DrawShadowedText(p, r, Qt::AlignLeft | Qt::AlignVCenter, text, color);
 }
 
-QRectF IndicatorRect(const QWidget* w) {
+QRectF IndicatorRect(const QWidget* w)
+{
     const int fontPx = QFontInfo(ScaledFont(w)).pixelSize();
     const qreal scale = FormScale(w);
     const qreal side = qBound(12 * scale, qreal(qMin(w->height() - 4, fontPx * 85 / 100)), 28 * scale);
     return {2.0, (w->height() - side) / 2.0, side, side};
 }
 
-QRect CaptionRect(const QWidget* w, const QRectF& indicator) {
+QRect CaptionRect(const QWidget* w, const QRectF& indicator)
+{
     const int left = int(indicator.right()) + qMax(5, int(indicator.width() / 4));
     return {left, 0, w->width() - left, w->height()};
 }
 
-bool IsLeftPress(const QMouseEvent* e) {
-    return e->button() == Qt::LeftButton;
-}
+bool IsLeftPress(const QMouseEvent* e) { return e->button() == Qt::LeftButton; }

@@ -7,11 +7,13 @@
 #include <QPainter>
 #include <QPainterPath>
 
-SelectthefolderEx::SelectthefolderEx(QWidget* parent) : QWidget(parent) {
+SelectthefolderEx::SelectthefolderEx(QWidget* parent) : QWidget(parent)
+{
     setMouseTracking(true); // the tab under the pointer lights up
 }
 
-QWidget* SelectthefolderEx::addPage(const QByteArray& gbkCaption) {
+QWidget* SelectthefolderEx::addPage(const QByteArray& gbkCaption)
+{
     auto* page = new QWidget(this);
     page->setObjectName(PaintedText(gbkCaption));
     pages_.append(page);
@@ -25,7 +27,8 @@ QWidget* SelectthefolderEx::addPage(const QByteArray& gbkCaption) {
     return page;
 }
 
-void SelectthefolderEx::setCurrentIndex(int index) {
+void SelectthefolderEx::setCurrentIndex(int index)
+{
     if (index < 0 || index >= pages_.size() || index == current_)
         return;
     current_ = index;
@@ -35,18 +38,18 @@ void SelectthefolderEx::setCurrentIndex(int index) {
     emit currentChanged(index);
 }
 
-int SelectthefolderEx::tabHeight() const {
-    return QFontMetrics(font()).height() + 8;
-}
+int SelectthefolderEx::tabHeight() const { return QFontMetrics(font()).height() + 8; }
 
-int SelectthefolderEx::tabAt(QPoint at) const {
+int SelectthefolderEx::tabAt(QPoint at) const
+{
     for (int i = 0; i < pages_.size(); ++i)
         if (tabRect(i).contains(at))
             return i;
     return -1;
 }
 
-QRect SelectthefolderEx::tabRect(int index) const {
+QRect SelectthefolderEx::tabRect(int index) const
+{
     if (index < 0 || index >= pages_.size())
         return {};
     const int n = int(pages_.size());
@@ -54,7 +57,8 @@ QRect SelectthefolderEx::tabRect(int index) const {
     return {index * w, 0, index == n - 1 ? width() - index * w : w, tabHeight()};
 }
 
-void SelectthefolderEx::placePages() {
+void SelectthefolderEx::placePages()
+{
     // Pages fill the whole control, so components keep the places they were given within it.
     // The tab strip is left out of each page's mask: it is drawn, clicked and hovered here.
     const QRegion below = QRegion(rect()).subtracted(QRegion(0, 0, width(), tabHeight()));
@@ -65,17 +69,17 @@ void SelectthefolderEx::placePages() {
     }
 }
 
-void SelectthefolderEx::resizeEvent(QResizeEvent*) {
-    placePages();
-}
+void SelectthefolderEx::resizeEvent(QResizeEvent*) { placePages(); }
 
-void SelectthefolderEx::changeEvent(QEvent* e) {
+void SelectthefolderEx::changeEvent(QEvent* e)
+{
     if (e->type() == QEvent::FontChange)
         placePages(); // the strip's height follows the font
     QWidget::changeEvent(e);
 }
 
-void SelectthefolderEx::paintEvent(QPaintEvent*) {
+void SelectthefolderEx::paintEvent(QPaintEvent*)
+{
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const int th = tabHeight();
@@ -102,7 +106,8 @@ void SelectthefolderEx::paintEvent(QPaintEvent*) {
     }
 }
 
-void SelectthefolderEx::mousePressEvent(QMouseEvent* e) {
+void SelectthefolderEx::mousePressEvent(QMouseEvent* e)
+{
     const int tab = tabAt(e->position().toPoint());
     if (!IsLeftPress(e) || tab < 0) {
         e->ignore();
@@ -111,7 +116,8 @@ void SelectthefolderEx::mousePressEvent(QMouseEvent* e) {
     setCurrentIndex(tab);
 }
 
-void SelectthefolderEx::mouseMoveEvent(QMouseEvent* e) {
+void SelectthefolderEx::mouseMoveEvent(QMouseEvent* e)
+{
     const int tab = tabAt(e->position().toPoint());
     if (tab == hover_)
         return;
@@ -120,7 +126,8 @@ void SelectthefolderEx::mouseMoveEvent(QMouseEvent* e) {
     update(0, 0, width(), tabHeight());
 }
 
-void SelectthefolderEx::leaveEvent(QEvent*) {
+void SelectthefolderEx::leaveEvent(QEvent*)
+{
     hover_ = -1;
     update(0, 0, width(), tabHeight());
 }

@@ -9,7 +9,7 @@
 // placed on a page are children of that page.
 class SelectthefolderEx : public QWidget {
     Q_OBJECT
-  public:
+public:
     explicit SelectthefolderEx(QWidget* parent = nullptr);
     // Appends a page with the tab's caption; returns the page to place components on.
     QWidget* addPage(const QByteArray& gbkCaption);
@@ -23,10 +23,10 @@ class SelectthefolderEx : public QWidget {
     int tabHeight() const;
     // The tab under a point, or -1.
     int tabAt(QPoint at) const;
-  signals:
+signals:
     void currentChanged(int index);
 
-  protected:
+protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
@@ -34,7 +34,7 @@ class SelectthefolderEx : public QWidget {
     void resizeEvent(QResizeEvent*) override;
     void changeEvent(QEvent*) override;
 
-  private:
+private:
     void placePages();
 
     QList<QWidget*> pages_;

@@ -159,8 +159,7 @@ void WindowEx::paintTitleBar(QPainter& p)
     if (!title_.isEmpty() && buttonsLeft - 8 > x) {
         p.setFont(KitFont({u"微软雅黑", 11, true}));
         const QRect textRect(x, 0, buttonsLeft - 8 - x, barHeight);
-        const QString text =
-            p.fontMetrics().elidedText(GbkToText(title_), Qt::ElideRight, textRect.width());
+        const QString text = p.fontMetrics().elidedText(GbkToText(title_), Qt::ElideRight, textRect.width());
         p.setPen(QColor(0, 0, 0, 170));
         p.drawText(textRect.translated(1, 1), Qt::AlignLeft | Qt::AlignVCenter, text);
         p.setPen(kGlyph);

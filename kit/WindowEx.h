@@ -57,7 +57,7 @@ private:
     QList<CaptionButton> buttons_;
     int pressedButton_ = 0;
     int hoverButton_ = 0;
-    QPoint dragOffset_;    // pointer's global position less the window's, while dragging
+    QPoint dragOffset_;     // pointer's global position less the window's, while dragging
     bool dragging_ = false; // left button went down on the title bar
     bool dragMoved_ = false;
 };

@@ -5,18 +5,18 @@
 #include <QScreen>
 #include <QTimer>
 
-void WindowLoader::define(ProgramWindow which, Factory make) {
-    factories_.insert(which, std::move(make));
-}
+void WindowLoader::define(ProgramWindow which, Factory make) { factories_.insert(which, std::move(make)); }
 
-QWidget* WindowLoader::window(ProgramWindow which) const {
+QWidget* WindowLoader::window(ProgramWindow which) const
+{
     QWidget* w = open_.value(which);
     // A closed window lives on until its deletion runs; a hidden one (the stage in the tray)
     // is still open.
     return w && (w->isVisible() || !closed_.contains(w)) ? w : nullptr;
 }
 
-bool WindowLoader::eventFilter(QObject* watched, QEvent* event) {
+bool WindowLoader::eventFilter(QObject* watched, QEvent* event)
+{
     if (event->type() == QEvent::Close)
         closed_.insert(watched); // a refused close leaves the window visible, so still open
     else if (event->type() == QEvent::Show)
@@ -24,7 +24,8 @@ bool WindowLoader::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-QWidget* WindowLoader::LoadWindow(ProgramWindow which) {
+QWidget* WindowLoader::LoadWindow(ProgramWindow which)
+{
     if (QWidget* w = window(which)) {
         if (w->isMinimized())
             w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
@@ -48,7 +49,8 @@ QWidget* WindowLoader::LoadWindow(ProgramWindow which) {
     return w;
 }
 
-void WindowLoader::UnloadWindow(ProgramWindow which) {
+void WindowLoader::UnloadWindow(ProgramWindow which)
+{
     if (QWidget* w = window(which))
         QTimer::singleShot(0, w, &QWidget::close);
 }

@@ -16,7 +16,7 @@ enum class ProgramWindow { Stage, Register, Settings };
 // last window closes.
 class WindowLoader : public QObject {
     Q_OBJECT
-  public:
+public:
     using QObject::QObject;
 
     // Builds the window, runs its created handler and returns it, not necessarily shown.
@@ -33,10 +33,10 @@ class WindowLoader : public QObject {
     // otherwise in the middle of the screen.
     void placeOverStage(QWidget* window) const;
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private:
+private:
     QHash<ProgramWindow, Factory> factories_;
     QSet<const QObject*> closed_; // closed, waiting to be deleted
     QHash<ProgramWindow, QPointer<QWidget>> open_;

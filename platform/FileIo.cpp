@@ -18,7 +18,8 @@ namespace {
 // the start-up clean-up away from any other hidden file.
 constexpr char kTempTag[] = ".jubilor-";
 
-int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
+int OpenRetrying(const char* path, int flags, mode_t mode = 0)
+{
     int fd;
     do {
         fd = ::open(path, flags | O_CLOEXEC, mode);
@@ -26,7 +27,8 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
     return fd;
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
+bool WriteAll(int fd, const char* data, size_t size)
+{
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
@@ -40,18 +42,15 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-QString Shown(const QByteArray& path) {
-    return QDir::toNativeSeparators(QFile::decodeName(path));
-}
+QString Shown(const QByteArray& path) { return QDir::toNativeSeparators(QFile::decodeName(path)); }
 
-QString SystemError() {
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
+QString SystemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 // Creates a new, empty file beside the target with a name no one else uses, locked for as long as
 // it is open so that the clean-up leaves it alone. Mode 0666 lets the umask decide, so a new file
 // gets the same permissions a plain create would give.
-int CreateTemp(const QByteArray& dir, const QByteArray& name, QByteArray& tempPath) {
+int CreateTemp(const QByteArray& dir, const QByteArray& name, QByteArray& tempPath)
+{
     // Keep the temp name within NAME_MAX however long the target's name is.
     const QByteArray stem = dir + "/." + name.left(200) + kTempTag;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -71,7 +70,8 @@ int CreateTemp(const QByteArray& dir, const QByteArray& name, QByteArray& tempPa
     return -1;
 }
 
-bool IsTempName(const QByteArray& name) {
+bool IsTempName(const QByteArray& name)
+{
     const qsizetype tag = name.lastIndexOf(kTempTag);
     const qsizetype digits = name.size() - tag - qsizetype(sizeof kTempTag - 1);
     if (!name.startsWith('.') || tag < 2 || digits < 1 || digits > 7)
@@ -85,7 +85,8 @@ bool IsTempName(const QByteArray& name) {
 }
 
 // The file a path names after following symbolic links; empty for a loop.
-QByteArray FollowLinks(QByteArray path) {
+QByteArray FollowLinks(QByteArray path)
+{
     for (int hop = 0; hop < 40; ++hop) {
         struct stat st {};
         if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
@@ -103,7 +104,8 @@ QByteArray FollowLinks(QByteArray path) {
 
 } // namespace
 
-QByteArray ReadWholeFile(const QString& path, qint64 maxBytes, QString* why) {
+QByteArray ReadWholeFile(const QString& path, qint64 maxBytes, QString* why)
+{
     QString problem;
     QByteArray bytes;
     const QByteArray native = QFile::encodeName(path);
@@ -145,7 +147,8 @@ QByteArray ReadWholeFile(const QString& path, qint64 maxBytes, QString* why) {
     return bytes;
 }
 
-bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* why) {
+bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* why)
+{
     const QByteArray asked = QFile::encodeName(path);
     const auto fail = [&](const QString& problem) {
         if (why)
@@ -204,7 +207,8 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* why) 
     return true;
 }
 
-int RemoveStaleTempFiles(const QString& dir) {
+int RemoveStaleTempFiles(const QString& dir)
+{
     QStringList folders{dir};
     for (const QString& sub :
          QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden))

@@ -21,10 +21,11 @@ constexpr int kMaxValueBytes = 10239;
 // would also fold GBK trail bytes that happen to be 'A'-'Z' and so take two different characters
 // for one; this folds single-byte characters only.
 class GbkFolder {
-  public:
+public:
     explicit GbkFolder(const char* text) : p_(reinterpret_cast<const unsigned char*>(text)) {}
     // The next byte, folded; -1 at the end.
-    int next() {
+    int next()
+    {
         if (*p_ == 0)
             return -1;
         const unsigned c = *p_++;
@@ -39,12 +40,13 @@ class GbkFolder {
         return int(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     }
 
-  private:
+private:
     const unsigned char* p_;
     int trailLeft_ = 0;
 };
 
-bool SameName(const QByteArray& left, const QByteArray& right) {
+bool SameName(const QByteArray& left, const QByteArray& right)
+{
     GbkFolder a(left.constData()), b(right.constData());
     for (;;) {
         const int ca = a.next();
@@ -57,7 +59,8 @@ bool SameName(const QByteArray& left, const QByteArray& right) {
 
 // A name that could end its line, close a section header, split key from value, or turn its
 // line into a section or a comment is refused, so no call can shape the file around it.
-std::optional<QByteArray> CleanName(const QByteArray& name, bool isKey) {
+std::optional<QByteArray> CleanName(const QByteArray& name, bool isKey)
+{
     const QByteArray trimmed = name.trimmed(); // the file keeps no blanks around names
     if (trimmed.isEmpty())
         return std::nullopt;
@@ -79,13 +82,15 @@ struct Line {
     QByteArray value;
 };
 
-QByteArray LineEnd(const QByteArray& raw) {
+QByteArray LineEnd(const QByteArray& raw)
+{
     if (raw.endsWith("\r\n"))
         return "\r\n";
     return raw.endsWith('\n') ? "\n" : "";
 }
 
-Line Parse(const QByteArray& raw) {
+Line Parse(const QByteArray& raw)
+{
     Line line;
     line.raw = raw;
     QByteArray text = raw.left(raw.size() - LineEnd(raw).size());
@@ -113,7 +118,8 @@ Line Parse(const QByteArray& raw) {
 struct IniText {
     QList<Line> lines;
 
-    explicit IniText(const QByteArray& bytes) {
+    explicit IniText(const QByteArray& bytes)
+    {
         qsizetype at = 0;
         while (at < bytes.size()) {
             const qsizetype end = bytes.indexOf('\n', at);
@@ -123,7 +129,8 @@ struct IniText {
         }
     }
 
-    QByteArray bytes() const {
+    QByteArray bytes() const
+    {
         QByteArray out;
         for (const Line& line : lines)
             out += line.raw;
@@ -131,7 +138,8 @@ struct IniText {
     }
 
     // The line end new lines get: the file's own, CR LF for a new file.
-    QByteArray newLineEnd() const {
+    QByteArray newLineEnd() const
+    {
         for (const Line& line : lines)
             if (const QByteArray end = LineEnd(line.raw); !end.isEmpty())
                 return end;
@@ -139,7 +147,8 @@ struct IniText {
     }
 
     // The first section of that name, as [header, end): a copy further down is read by no one.
-    std::optional<std::pair<qsizetype, qsizetype>> section(const QByteArray& name) const {
+    std::optional<std::pair<qsizetype, qsizetype>> section(const QByteArray& name) const
+    {
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (lines[i].kind != Line::Section || !SameName(lines[i].name, name))
                 continue;
@@ -152,21 +161,24 @@ struct IniText {
     }
 
     // The first line of the key in the section; a copy further down is read by no one.
-    qsizetype key(std::pair<qsizetype, qsizetype> range, const QByteArray& name) const {
+    qsizetype key(std::pair<qsizetype, qsizetype> range, const QByteArray& name) const
+    {
         for (qsizetype i = range.first + 1; i < range.second; ++i)
             if (lines[i].kind == Line::Key && SameName(lines[i].name, name))
                 return i;
         return -1;
     }
 
-    void insert(qsizetype at, const QByteArray& text) {
+    void insert(qsizetype at, const QByteArray& text)
+    {
         // The line before gets the line end it lacked as the file's last line.
         if (at > 0 && LineEnd(lines[at - 1].raw).isEmpty())
             lines[at - 1].raw += newLineEnd();
         lines.insert(at, Parse(text + newLineEnd()));
     }
 
-    void set(const QByteArray& sectionName, const QByteArray& keyName, const QByteArray& value) {
+    void set(const QByteArray& sectionName, const QByteArray& keyName, const QByteArray& value)
+    {
         const auto range = section(sectionName);
         if (!range) {
             if (!lines.isEmpty())
@@ -189,7 +201,8 @@ struct IniText {
     }
 
     // Every copy of the key in the section read, so a read afterwards finds none.
-    bool remove(const QByteArray& sectionName, const QByteArray& keyName) {
+    bool remove(const QByteArray& sectionName, const QByteArray& keyName)
+    {
         const auto range = section(sectionName);
         if (!range)
             return false;
@@ -207,7 +220,8 @@ struct IniText {
 // Re-reads the file, applies one change and saves the whole file atomically. change returns false
 // when it found nothing to change; the file is then left untouched. A file that cannot be read
 // (or is too large, or not a regular file) is not rewritten from nothing, which would lose it.
-template <typename Change> bool Update(const QString& file, QString* why, Change change) {
+template <typename Change> bool Update(const QString& file, QString* why, Change change)
+{
     QString problem;
     const QByteArray before = ReadWholeFile(file, kSettingsFileLimit, &problem);
     if (!problem.isEmpty()) {
@@ -228,7 +242,8 @@ template <typename Change> bool Update(const QString& file, QString* why, Change
     return WriteWholeFile(file, after, why);
 }
 
-bool Refused(QString* why, const QString& file) {
+bool Refused(QString* why, const QString& file)
+{
     if (why)
         *why = QStringLiteral("无法写入文件“%1”：节名或键名无效。").arg(file);
     return false;
@@ -236,7 +251,8 @@ bool Refused(QString* why, const QString& file) {
 
 } // namespace
 
-QByteArray IniReadKey(const QString& file, const QByteArray& section, const QByteArray& key) {
+QByteArray IniReadKey(const QString& file, const QByteArray& section, const QByteArray& key)
+{
     const auto sec = CleanName(section, false);
     const auto name = CleanName(key, true);
     if (!sec || !name)
@@ -248,7 +264,8 @@ QByteArray IniReadKey(const QString& file, const QByteArray& section, const QByt
 }
 
 bool IniWriteKey(const QString& file, const QByteArray& section, const QByteArray& key,
-                 const QByteArray& value, QString* why) {
+                 const QByteArray& value, QString* why)
+{
     const auto sec = CleanName(section, false);
     const auto name = CleanName(key, true);
     if (!sec || !name)
@@ -261,7 +278,8 @@ bool IniWriteKey(const QString& file, const QByteArray& section, const QByteArra
     });
 }
 
-bool IniWriteKeys(const QString& file, const QList<IniEntry>& entries, QString* why) {
+bool IniWriteKeys(const QString& file, const QList<IniEntry>& entries, QString* why)
+{
     QList<IniEntry> clean;
     for (const IniEntry& e : entries) {
         const auto sec = CleanName(e.section, false);
@@ -279,7 +297,8 @@ bool IniWriteKeys(const QString& file, const QList<IniEntry>& entries, QString* 
     });
 }
 
-bool IniDeleteKey(const QString& file, const QByteArray& section, const QByteArray& key, QString* why) {
+bool IniDeleteKey(const QString& file, const QByteArray& section, const QByteArray& key, QString* why)
+{
     const auto sec = CleanName(section, false);
     const auto name = CleanName(key, true);
     if (!sec || !name)

@@ -27,7 +27,8 @@ struct Source {
     bool operator==(const Source&) const = default;
 };
 
-Source Stat(const QString& path) {
+Source Stat(const QString& path)
+{
     const QFileInfo info(path);
     if (!info.isFile())
         return {};
@@ -35,7 +36,8 @@ Source Stat(const QString& path) {
 }
 } // namespace
 
-PhotoCache::PhotoCache(QString cacheDir, QSize frame) : dir_(std::move(cacheDir)), frame_(frame) {
+PhotoCache::PhotoCache(QString cacheDir, QSize frame) : dir_(std::move(cacheDir)), frame_(frame)
+{
     QDir().mkpath(dir_);
     // Two workers at low priority: one walks the folder, the other makes the photos the stage
     // asks for meanwhile; the window thread keeps its share of the machine.
@@ -43,17 +45,20 @@ PhotoCache::PhotoCache(QString cacheDir, QSize frame) : dir_(std::move(cacheDir)
     pool_.setThreadPriority(QThread::LowPriority);
 }
 
-PhotoCache::~PhotoCache() {
+PhotoCache::~PhotoCache()
+{
     stopping_ = true;
     pool_.clear();
     pool_.waitForDone();
 }
 
-QString PhotoCache::entryPath(const QString& photoPath) const {
+QString PhotoCache::entryPath(const QString& photoPath) const
+{
     return dir_ + u'/' + QFileInfo(photoPath).fileName() + u".pic"_s;
 }
 
-QByteArray PhotoCache::freshEntry(const QString& photoPath) const {
+QByteArray PhotoCache::freshEntry(const QString& photoPath) const
+{
     const Source source = Stat(photoPath);
     if (source.size < 0)
         return {};
@@ -75,7 +80,8 @@ QByteArray PhotoCache::freshEntry(const QString& photoPath) const {
     return picture;
 }
 
-bool PhotoCache::makeEntry(const QString& photoPath) const {
+bool PhotoCache::makeEntry(const QString& photoPath) const
+{
     const Source source = Stat(photoPath);
     if (source.size < 0)
         return false;
@@ -111,7 +117,8 @@ bool PhotoCache::makeEntry(const QString& photoPath) const {
     return true;
 }
 
-void PhotoCache::makeInBackground(const QString& photoPath) {
+void PhotoCache::makeInBackground(const QString& photoPath)
+{
     {
         QMutexLocker lock(&mutex_);
         if (making_.contains(photoPath))
@@ -128,7 +135,8 @@ void PhotoCache::makeInBackground(const QString& photoPath) {
         1);
 }
 
-QByteArray PhotoCache::bytesFor(const QString& photoPath) {
+QByteArray PhotoCache::bytesFor(const QString& photoPath)
+{
     if (QByteArray picture = freshEntry(photoPath); !picture.isEmpty())
         return picture;
     QByteArray own = ReadWholeFile(photoPath);
@@ -137,7 +145,8 @@ QByteArray PhotoCache::bytesFor(const QString& photoPath) {
     return own;
 }
 
-void PhotoCache::prepareFolder(const QString& photosDir) {
+void PhotoCache::prepareFolder(const QString& photosDir)
+{
     pool_.start([this, photosDir] {
         const QStringList names = QDir(photosDir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
         for (const QString& name : names) {
@@ -159,6 +168,4 @@ void PhotoCache::prepareFolder(const QString& photosDir) {
     });
 }
 
-void PhotoCache::waitForDone() {
-    pool_.waitForDone();
-}
+void PhotoCache::waitForDone() { pool_.waitForDone(); }

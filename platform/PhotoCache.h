@@ -15,7 +15,7 @@
 // was made from, so a photo that is replaced or edited is made again; a missing, torn or stale
 // entry is never shown.
 class PhotoCache {
-  public:
+public:
     // frame: the largest size the photos are shown at; a photo is scaled to fit inside it.
     PhotoCache(QString cacheDir, QSize frame);
     // Waits for the pictures being made; the one making every entry stops at the next photo.
@@ -34,7 +34,7 @@ class PhotoCache {
     QByteArray freshEntry(const QString& photoPath) const;
     QString entryPath(const QString& photoPath) const;
 
-  private:
+private:
     void makeInBackground(const QString& photoPath);
     bool makeEntry(const QString& photoPath) const;
 

@@ -7,7 +7,7 @@
 // The draw's random numbers: one engine seeded once from the operating system.
 class RandomSource {
 public:
-    RandomSource();                        // seeded from std::random_device
+    RandomSource();                            // seeded from std::random_device
     explicit RandomSource(std::uint64_t seed); // for tests
     // Kept for the draw's call sites; the engine is seeded once, so this only mixes in fresh
     // entropy and never makes picks more predictable.

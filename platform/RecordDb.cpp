@@ -37,12 +37,11 @@ constexpr int kMaxFields = 250;
 constexpr int kBusyTimeoutMs = 3000;
 constexpr int kBlockShift = 8;
 
-QString nativeName(const QString& path) {
-    return QDir::toNativeSeparators(path);
-}
+QString nativeName(const QString& path) { return QDir::toNativeSeparators(path); }
 
 // A name without extension gets ".edb"; the result is absolute and clean.
-QString normalizedPath(const QString& path) {
+QString normalizedPath(const QString& path)
+{
     if (path.isEmpty())
         return {};
     QString p = path;
@@ -51,18 +50,18 @@ QString normalizedPath(const QString& path) {
     return QDir::cleanPath(QFileInfo(p).absoluteFilePath());
 }
 
-bool samePath(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool samePath(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-quint32 bigEndian(const unsigned char* p, int n) {
+quint32 bigEndian(const unsigned char* p, int n)
+{
     quint32 v = 0;
     for (int i = 0; i < n; ++i)
         v = (v << 8) | p[i];
     return v;
 }
 
-void syncDirectoryOf(const QString& file) {
+void syncDirectoryOf(const QString& file)
+{
     const QByteArray dir = QFile::encodeName(QFileInfo(file).absolutePath());
     const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -71,7 +70,8 @@ void syncDirectoryOf(const QString& file) {
     }
 }
 
-QString columnList(int fieldCount) {
+QString columnList(int fieldCount)
+{
     QString s;
     for (int i = 1; i <= fieldCount; ++i)
         s += QStringLiteral(", f%1").arg(i);
@@ -79,7 +79,8 @@ QString columnList(int fieldCount) {
 }
 
 // Everything of the current format beyond the meta and records tables.
-QString lookupSchema(int fieldCount) {
+QString lookupSchema(int fieldCount)
+{
     QString sql = QStringLiteral("CREATE TABLE blocks(block INTEGER PRIMARY KEY, live INTEGER NOT NULL); "
                                  "CREATE TRIGGER records_added AFTER INSERT ON records BEGIN "
                                  "INSERT INTO blocks(block, live) VALUES(new.ord >> %1, 1) "
@@ -93,13 +94,15 @@ QString lookupSchema(int fieldCount) {
     return sql;
 }
 
-QByteArray columnBytes(sqlite3_stmt* st, int column) {
+QByteArray columnBytes(sqlite3_stmt* st, int column)
+{
     const void* data = sqlite3_column_blob(st, column);
     const int size = sqlite3_column_bytes(st, column);
     return data ? QByteArray(static_cast<const char*>(data), size) : QByteArray();
 }
 
-bool bindBytes(sqlite3_stmt* st, int index, const QByteArray& bytes) {
+bool bindBytes(sqlite3_stmt* st, int index, const QByteArray& bytes)
+{
     // A zero-length blob, not NULL, for an empty text.
     static const char empty = 0;
     return sqlite3_bind_blob(st, index, bytes.isEmpty() ? &empty : bytes.constData(), int(bytes.size()),
@@ -109,7 +112,8 @@ bool bindBytes(sqlite3_stmt* st, int index, const QByteArray& bytes) {
 // Resets a statement however the scope is left, so that no read lock is held past a call.
 struct ResetGuard {
     sqlite3_stmt* st;
-    ~ResetGuard() {
+    ~ResetGuard()
+    {
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
     }
@@ -118,7 +122,8 @@ struct ResetGuard {
 struct Connection {
     sqlite3* db = nullptr;
     ~Connection() { close(); }
-    void close() {
+    void close()
+    {
         if (db)
             sqlite3_close_v2(db);
         db = nullptr;
@@ -132,7 +137,8 @@ struct Connection {
 enum class HeaderVerdict { Ours, NotOurs, Damaged, Unreadable };
 
 // With a journal beside the file, its size is only known after SQLite has played the journal back.
-HeaderVerdict checkHeader(const QString& path, bool checkSize = true) {
+HeaderVerdict checkHeader(const QString& path, bool checkSize = true)
+{
     // Without blocking: a FIFO or a device under the name must not hang the caller.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -219,7 +225,8 @@ struct RecordDb::Impl {
 
     bool isOpen() const { return conn.db != nullptr; }
 
-    void finalizeAll() {
+    void finalizeAll()
+    {
         for (sqlite3_stmt** st : {&blockList, &row, &rankInRun, &scan, &insert, &setDeleted, &undeleteAll,
                                   &removeOne, &clearAll}) {
             sqlite3_finalize(*st);
@@ -232,7 +239,8 @@ struct RecordDb::Impl {
         }
     }
 
-    void forget() const {
+    void forget() const
+    {
         blocksLoaded = false;
         blocks.clear();
         cachedCount = -1;
@@ -241,7 +249,8 @@ struct RecordDb::Impl {
     }
 
     // Must run before a read that fills the cache: a commit after it changes the counter again.
-    void checkStamp() const {
+    void checkStamp() const
+    {
         unsigned char h[10]; // header bytes 18..27: format versions and the change counter
         quint64 now = 0;
         if (file && file->pMethods && file->pMethods->xRead(file, h, sizeof h, 18) == SQLITE_OK &&
@@ -252,7 +261,8 @@ struct RecordDb::Impl {
         stamp = now;
     }
 
-    void close() {
+    void close()
+    {
         if (device != 0) {
             checkStamp();
             checked = {path, device, inode, stamp};
@@ -268,12 +278,14 @@ struct RecordDb::Impl {
         inode = 0;
     }
 
-    bool prepare(sqlite3_stmt** st, const QString& sql) const {
+    bool prepare(sqlite3_stmt** st, const QString& sql) const
+    {
         return sqlite3_prepare_v3(conn.db, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, st,
                                   nullptr) == SQLITE_OK;
     }
 
-    bool prepareAll() {
+    bool prepareAll()
+    {
         const int n = int(fields.size());
         const QString cols = columnList(n);
         QString params;
@@ -309,7 +321,8 @@ struct RecordDb::Impl {
     }
 
     // The live records per block, from the file when it changed since the last read.
-    bool loadBlocks() const {
+    bool loadBlocks() const
+    {
         checkStamp();
         if (blocksLoaded)
             return true;
@@ -331,7 +344,8 @@ struct RecordDb::Impl {
     }
 
     // -1 when the file cannot be read (error says why).
-    int recordCount() const {
+    int recordCount() const
+    {
         if (!isOpen())
             return 0;
         error.clear();
@@ -340,7 +354,8 @@ struct RecordDb::Impl {
 
     // The block that holds record n, and how many records come before it; false when there is
     // no record n. loadBlocks() must have succeeded.
-    bool blockOf(int n, qint64& block, int& before) const {
+    bool blockOf(int n, qint64& block, int& before) const
+    {
         before = 0;
         for (const auto& [b, live] : blocks) {
             if (n <= before + live) {
@@ -353,7 +368,8 @@ struct RecordDb::Impl {
     }
 
     // The number of the record with this ord; 0 when it cannot be read.
-    int numberOf(qint64 ord) const {
+    int numberOf(qint64 ord) const
+    {
         if (!loadBlocks())
             return 0;
         const qint64 block = ord >> kBlockShift;
@@ -375,7 +391,8 @@ struct RecordDb::Impl {
 
     // Runs a statement that changes the file; in autocommit mode it is its own transaction,
     // committed and synced before sqlite3_step returns.
-    bool run(sqlite3_stmt* st) const {
+    bool run(sqlite3_stmt* st) const
+    {
         ResetGuard guard{st};
         error.clear();
         forget();
@@ -384,17 +401,20 @@ struct RecordDb::Impl {
         return true;
     }
 
-    bool failed(const QString& what) const {
+    bool failed(const QString& what) const
+    {
         error = QStringLiteral("%1数据库文件“%2”失败：%3").arg(what, nativeName(path), conn.message());
         return false;
     }
 
-    bool noDatabase() const {
+    bool noDatabase() const
+    {
         error = QStringLiteral("没有打开的数据库。");
         return false;
     }
 
-    bool noRecord(int number) const {
+    bool noRecord(int number) const
+    {
         error = QStringLiteral("数据库文件“%1”中没有第 %2 条记录。").arg(nativeName(path)).arg(number);
         return false;
     }
@@ -402,7 +422,8 @@ struct RecordDb::Impl {
     enum class Row { Loaded, None, Failed };
 
     // Makes the record under the cursor the cached one.
-    Row loadRow() const {
+    Row loadRow() const
+    {
         error.clear();
         if (!loadBlocks())
             return Row::Failed;
@@ -429,7 +450,8 @@ struct RecordDb::Impl {
     }
 
     // The ord of the record under the cursor for a change to it; 0 with error set when there is none.
-    qint64 cursorOrd() const {
+    qint64 cursorOrd() const
+    {
         switch (loadRow()) {
         case Row::Loaded:
             return cachedOrd;
@@ -442,7 +464,8 @@ struct RecordDb::Impl {
         return 0;
     }
 
-    QByteArray readField(int position, bool* ok) const {
+    QByteArray readField(int position, bool* ok) const
+    {
         bool fine = true;
         QByteArray text;
         if (isOpen() && position >= 1 && position <= fields.size()) {
@@ -456,14 +479,16 @@ struct RecordDb::Impl {
         return text;
     }
 
-    int fieldPosition(const QByteArray& name) const {
+    int fieldPosition(const QByteArray& name) const
+    {
         for (int i = 0; i < fields.size(); ++i)
             if (fields[i].name == name)
                 return i + 1;
         return 0;
     }
 
-    bool writeFieldAt(int position, const QByteArray& text) {
+    bool writeFieldAt(int position, const QByteArray& text)
+    {
         if (!isOpen())
             return noDatabase();
         if (position < 1 || position > fields.size()) {
@@ -483,7 +508,8 @@ struct RecordDb::Impl {
 
     // Marking changes only an unmarked record, so a record read as unmarked a moment ago but
     // marked since (by another program, or a read that failed) is never marked twice.
-    bool setMark(bool deleted) {
+    bool setMark(bool deleted)
+    {
         if (!isOpen())
             return noDatabase();
         const qint64 ord = cursorOrd();
@@ -502,7 +528,8 @@ struct RecordDb::Impl {
 
     // full: also read every page and check the numbering, which a file that nobody changed since
     // it was last checked does not need.
-    bool validate(QString& why, bool full) {
+    bool validate(QString& why, bool full)
+    {
         why.clear();
         sqlite3_stmt* st = nullptr;
         auto query = [&](const char* sql) {
@@ -600,7 +627,8 @@ struct RecordDb::Impl {
         return done(true);
     }
 
-    bool upgradeFromVersion1(QString& why) {
+    bool upgradeFromVersion1(QString& why)
+    {
         const QString sql =
             u"BEGIN IMMEDIATE; ALTER TABLE records RENAME COLUMN num TO ord; "_s +
             lookupSchema(int(fields.size())) +
@@ -619,7 +647,8 @@ struct RecordDb::Impl {
 RecordDb::RecordDb() : d(std::make_unique<Impl>()) {}
 RecordDb::~RecordDb() = default;
 
-bool RecordDb::RecordDbCreate(const QString& path, const QList<RecordField>& fields) {
+bool RecordDb::RecordDbCreate(const QString& path, const QList<RecordField>& fields)
+{
     const QString target = normalizedPath(path);
     if (target.isEmpty()) {
         d->error = QStringLiteral("没有给出数据库文件名。");
@@ -700,7 +729,8 @@ bool RecordDb::RecordDbCreate(const QString& path, const QList<RecordField>& fie
     return true;
 }
 
-bool RecordDb::RecordDbOpen(const QString& path) {
+bool RecordDb::RecordDbOpen(const QString& path)
+{
     const QString target = normalizedPath(path);
     if (d->isOpen() && samePath(d->path, target)) {
         // Another handle may have created the file anew or removed it; the old one is gone then.
@@ -806,24 +836,20 @@ bool RecordDb::RecordDbOpen(const QString& path) {
     return true;
 }
 
-void RecordDb::RecordDbClose() {
-    d->close();
-}
+void RecordDb::RecordDbClose() { d->close(); }
 
-void RecordDb::RecordDbClose(const QString& path) {
+void RecordDb::RecordDbClose(const QString& path)
+{
     if (d->isOpen() && samePath(d->path, normalizedPath(path)))
         d->close();
 }
 
-int RecordDb::RecordDbCount() const {
-    return d->recordCount();
-}
+int RecordDb::RecordDbCount() const { return d->recordCount(); }
 
-void RecordDb::RecordDbGoFirst() {
-    d->cursor = 1;
-}
+void RecordDb::RecordDbGoFirst() { d->cursor = 1; }
 
-void RecordDb::RecordDbGoTo(int n) {
+void RecordDb::RecordDbGoTo(int n)
+{
     if (!d->isOpen())
         return;
     // With the count unreadable the cursor goes where asked; the reads there then fail or find no record.
@@ -831,23 +857,25 @@ void RecordDb::RecordDbGoTo(int n) {
     d->cursor = count < 0 ? std::max(n, 1) : std::clamp(n, 1, std::max(1, count));
 }
 
-QByteArray RecordDb::RecordDbReadField(int position, bool* ok) const {
-    return d->readField(position, ok);
-}
+QByteArray RecordDb::RecordDbReadField(int position, bool* ok) const { return d->readField(position, ok); }
 
-QByteArray RecordDb::RecordDbReadField(const QByteArray& name, bool* ok) const {
+QByteArray RecordDb::RecordDbReadField(const QByteArray& name, bool* ok) const
+{
     return d->readField(d->fieldPosition(name), ok);
 }
 
-bool RecordDb::RecordDbWriteField(int position, const QByteArray& text) {
+bool RecordDb::RecordDbWriteField(int position, const QByteArray& text)
+{
     return d->writeFieldAt(position, text);
 }
 
-bool RecordDb::RecordDbWriteField(const QByteArray& name, const QByteArray& text) {
+bool RecordDb::RecordDbWriteField(const QByteArray& name, const QByteArray& text)
+{
     return d->writeFieldAt(d->fieldPosition(name), text);
 }
 
-bool RecordDb::RecordDbAdd(const QList<QByteArray>& fields) {
+bool RecordDb::RecordDbAdd(const QList<QByteArray>& fields)
+{
     Impl& s = *d;
     if (!s.isOpen())
         return s.noDatabase();
@@ -862,7 +890,8 @@ bool RecordDb::RecordDbAdd(const QList<QByteArray>& fields) {
     return true;
 }
 
-bool RecordDb::RecordDbFind(const std::function<bool(const RecordView&)>& condition, bool* ok) {
+bool RecordDb::RecordDbFind(const std::function<bool(const RecordView&)>& condition, bool* ok)
+{
     Impl& s = *d;
     if (ok)
         *ok = s.isOpen();
@@ -904,7 +933,8 @@ bool RecordDb::RecordDbFind(const std::function<bool(const RecordView&)>& condit
     return true;
 }
 
-bool RecordDb::RecordDbFindEqual(int position, const QByteArray& text, bool* ok) {
+bool RecordDb::RecordDbFindEqual(int position, const QByteArray& text, bool* ok)
+{
     Impl& s = *d;
     if (ok)
         *ok = s.isOpen();
@@ -937,11 +967,10 @@ bool RecordDb::RecordDbFindEqual(int position, const QByteArray& text, bool* ok)
     return true;
 }
 
-bool RecordDb::RecordDbMarkDeleted() {
-    return d->setMark(true);
-}
+bool RecordDb::RecordDbMarkDeleted() { return d->setMark(true); }
 
-bool RecordDb::RecordDbIsDeleted(bool* ok) const {
+bool RecordDb::RecordDbIsDeleted(bool* ok) const
+{
     const Impl& s = *d;
     if (ok)
         *ok = true;
@@ -960,7 +989,8 @@ bool RecordDb::RecordDbIsDeleted(bool* ok) const {
     return true;
 }
 
-bool RecordDb::RecordDbUndelete(bool all) {
+bool RecordDb::RecordDbUndelete(bool all)
+{
     if (!all)
         return d->setMark(false);
     if (!d->isOpen())
@@ -968,7 +998,8 @@ bool RecordDb::RecordDbUndelete(bool all) {
     return d->run(d->undeleteAll);
 }
 
-bool RecordDb::RecordDbRemove(int number) {
+bool RecordDb::RecordDbRemove(int number)
+{
     Impl& s = *d;
     if (!s.isOpen())
         return s.noDatabase();
@@ -996,7 +1027,8 @@ bool RecordDb::RecordDbRemove(int number) {
     return true;
 }
 
-bool RecordDb::RecordDbClear() {
+bool RecordDb::RecordDbClear()
+{
     if (!d->isOpen())
         return d->noDatabase();
     if (!d->run(d->clearAll))
@@ -1005,30 +1037,19 @@ bool RecordDb::RecordDbClear() {
     return true;
 }
 
-bool RecordDb::isOpen() const {
-    return d->isOpen();
-}
-int RecordDb::cursor() const {
-    return d->cursor;
-}
-QString RecordDb::currentPath() const {
-    return d->path;
-}
-QList<RecordField> RecordDb::fields() const {
-    return d->fields;
-}
-void RecordDb::setBusyTimeout(int ms) {
+bool RecordDb::isOpen() const { return d->isOpen(); }
+int RecordDb::cursor() const { return d->cursor; }
+QString RecordDb::currentPath() const { return d->path; }
+QList<RecordField> RecordDb::fields() const { return d->fields; }
+void RecordDb::setBusyTimeout(int ms)
+{
     d->busyTimeoutMs = ms;
     if (d->isOpen())
         sqlite3_busy_timeout(d->conn.db, ms);
 }
-QString RecordDb::lastError() const {
-    return d->error;
-}
+QString RecordDb::lastError() const { return d->error; }
 
-void RecordDb::clearLastError() {
-    d->error.clear();
-}
+void RecordDb::clearLastError() { d->error.clear(); }
 
 // ---- The draw log -------------------------------------------------------------------------
 // Its own table, made by the first write that needs it, so files made before it still open.
@@ -1040,7 +1061,8 @@ constexpr const char* kCreateDrawLog = "CREATE TABLE IF NOT EXISTS draw_log(seq 
                                        "board_lines BLOB NOT NULL)";
 
 // Runs one statement with its parameters bound by bind; true when it ran to its end.
-template <typename Bind> bool runOnce(sqlite3* db, const char* sql, Bind bind) {
+template <typename Bind> bool runOnce(sqlite3* db, const char* sql, Bind bind)
+{
     sqlite3_stmt* st = nullptr;
     bool ok = sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK;
     if (ok) {
@@ -1051,11 +1073,13 @@ template <typename Bind> bool runOnce(sqlite3* db, const char* sql, Bind bind) {
     return ok;
 }
 
-bool runOnce(sqlite3* db, const char* sql) {
+bool runOnce(sqlite3* db, const char* sql)
+{
     return runOnce(db, sql, [](sqlite3_stmt*) {});
 }
 
-bool appendToDrawLog(sqlite3* db, const DrawLogEntry& entry) {
+bool appendToDrawLog(sqlite3* db, const DrawLogEntry& entry)
+{
     return runOnce(db, "INSERT INTO draw_log(item, drawn, board_lines) VALUES(?1, ?2, ?3)",
                    [&](sqlite3_stmt* st) {
                        sqlite3_bind_int(st, 1, entry.item);
@@ -1066,7 +1090,8 @@ bool appendToDrawLog(sqlite3* db, const DrawLogEntry& entry) {
 
 // Runs steps as one write transaction: true when they and the commit succeeded. Otherwise fail
 // runs while the database still tells why, and everything is rolled back.
-template <typename Steps, typename Fail> bool inWriteTransaction(sqlite3* db, Steps steps, Fail fail) {
+template <typename Steps, typename Fail> bool inWriteTransaction(sqlite3* db, Steps steps, Fail fail)
+{
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         fail();
         return false;
@@ -1080,7 +1105,8 @@ template <typename Steps, typename Fail> bool inWriteTransaction(sqlite3* db, St
 
 } // namespace
 
-bool RecordDb::RecordDbMarkWinner(const DrawLogEntry& entry) {
+bool RecordDb::RecordDbMarkWinner(const DrawLogEntry& entry)
+{
     Impl& s = *d;
     if (!s.isOpen())
         return s.noDatabase();
@@ -1108,7 +1134,8 @@ bool RecordDb::RecordDbMarkWinner(const DrawLogEntry& entry) {
     return ok;
 }
 
-bool RecordDb::RecordDbRestartDraws() {
+bool RecordDb::RecordDbRestartDraws()
+{
     Impl& s = *d;
     if (!s.isOpen())
         return s.noDatabase();
@@ -1124,7 +1151,8 @@ bool RecordDb::RecordDbRestartDraws() {
     return ok;
 }
 
-bool RecordDb::RecordDbReadDrawLog(QList<DrawLogEntry>& entries) const {
+bool RecordDb::RecordDbReadDrawLog(QList<DrawLogEntry>& entries) const
+{
     const Impl& s = *d;
     entries.clear();
     if (!s.isOpen())
@@ -1157,7 +1185,8 @@ bool RecordDb::RecordDbReadDrawLog(QList<DrawLogEntry>& entries) const {
     return ok;
 }
 
-bool RecordDb::RecordDbClearDrawLog() {
+bool RecordDb::RecordDbClearDrawLog()
+{
     Impl& s = *d;
     if (!s.isOpen())
         return s.noDatabase();

@@ -40,7 +40,7 @@ struct DrawLogEntry {
 // open database and succeeds clears it. A call with no database current leaves it as it is, so the
 // reason a RecordDbOpen() failed stays readable.
 class RecordDb {
-  public:
+public:
     RecordDb();
     ~RecordDb();
     RecordDb(const RecordDb&) = delete;
@@ -107,7 +107,7 @@ class RecordDb {
     // Empties the log once the board and the counts it holds are saved.
     bool RecordDbClearDrawLog();
 
-  private:
+private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };

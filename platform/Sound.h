@@ -44,6 +44,6 @@ private:
     void freeMusic();
     bool open_ = false;
     std::vector<std::unique_ptr<Chunk>> chunks_; // by mixer channel
-    void* music_ = nullptr; // Mix_Music*
+    void* music_ = nullptr;                      // Mix_Music*
     QByteArray musicBytes_;
 };

@@ -15,8 +15,9 @@ constexpr int kColumns = 3;
 // Uses the shared database for one read or write and then leaves it as it was: the stage's
 // cursor stays where the stage put it, and a database the register opened is closed again.
 class Borrowed {
-  public:
-    Borrowed(RecordDb& db, const QString& file) : db_(db) {
+public:
+    Borrowed(RecordDb& db, const QString& file) : db_(db)
+    {
         const QString path = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
         if (db.isOpen() && db.currentPath().compare(path, Qt::CaseInsensitive) == 0) {
             ok_ = true;
@@ -25,7 +26,8 @@ class Borrowed {
             ok_ = opened_ = db.RecordDbOpen(file);
         }
     }
-    ~Borrowed() {
+    ~Borrowed()
+    {
         if (opened_)
             db_.RecordDbClose();
         else if (ok_)
@@ -35,7 +37,7 @@ class Borrowed {
     Borrowed& operator=(const Borrowed&) = delete;
     bool ok() const { return ok_; }
 
-  private:
+private:
     RecordDb& db_;
     bool ok_ = false;
     bool opened_ = false;
@@ -44,17 +46,16 @@ class Borrowed {
 } // namespace
 
 ParticipantModel::ParticipantModel(RecordDb& db, QString databaseFile, QObject* parent)
-    : QAbstractTableModel(parent), db_(db), file_(std::move(databaseFile)), pages_(kCachedPages) {}
-
-int ParticipantModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : count_;
+    : QAbstractTableModel(parent), db_(db), file_(std::move(databaseFile)), pages_(kCachedPages)
+{
 }
 
-int ParticipantModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kColumns;
-}
+int ParticipantModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count_; }
 
-const ParticipantModel::Page* ParticipantModel::page(int number) const {
+int ParticipantModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
+
+const ParticipantModel::Page* ParticipantModel::page(int number) const
+{
     if (const Page* cached = pages_.object(number))
         return cached;
     auto* rows = new Page;
@@ -78,7 +79,8 @@ const ParticipantModel::Page* ParticipantModel::page(int number) const {
     return rows;
 }
 
-QVariant ParticipantModel::data(const QModelIndex& index, int role) const {
+QVariant ParticipantModel::data(const QModelIndex& index, int role) const
+{
     if (!checkIndex(index, CheckIndexOption::IndexIsValid) ||
         (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
@@ -87,20 +89,23 @@ QVariant ParticipantModel::data(const QModelIndex& index, int role) const {
     return at < rows->size() ? GbkToText((*rows)[at][index.column()]) : QString();
 }
 
-QVariant ParticipantModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant ParticipantModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < kColumns)
         return GbkToText(ParticipantFieldNames()[section]);
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-Qt::ItemFlags ParticipantModel::flags(const QModelIndex& index) const {
+Qt::ItemFlags ParticipantModel::flags(const QModelIndex& index) const
+{
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (index.isValid())
         f |= Qt::ItemIsEditable;
     return f;
 }
 
-QByteArray ParticipantModel::cellText(int row, int column) const {
+QByteArray ParticipantModel::cellText(int row, int column) const
+{
     Borrowed db(db_, file_);
     if (!db.ok() || row < 1 || row > db_.RecordDbCount())
         return {};
@@ -108,7 +113,8 @@ QByteArray ParticipantModel::cellText(int row, int column) const {
     return db_.RecordDbReadField(column);
 }
 
-Participant ParticipantModel::record(int row) const {
+Participant ParticipantModel::record(int row) const
+{
     Borrowed db(db_, file_);
     if (!db.ok() || row < 1 || row > db_.RecordDbCount())
         return {};
@@ -116,7 +122,8 @@ Participant ParticipantModel::record(int row) const {
     return {db_.RecordDbReadField(1), db_.RecordDbReadField(2), db_.RecordDbReadField(3)};
 }
 
-bool ParticipantModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+bool ParticipantModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
     if (role != Qt::EditRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return false;
     const int row = index.row() + 1;
@@ -145,7 +152,8 @@ bool ParticipantModel::setData(const QModelIndex& index, const QVariant& value, 
     return true;
 }
 
-void ParticipantModel::reload() {
+void ParticipantModel::reload()
+{
     Borrowed db(db_, file_);
     const int count = db.ok() ? db_.RecordDbCount() : 0;
     if (count == count_) {

@@ -18,7 +18,7 @@ class RecordDb;
 // database is left as it was found: open with its cursor where it stood, or closed.
 class ParticipantModel : public QAbstractTableModel {
     Q_OBJECT
-  public:
+public:
     ParticipantModel(RecordDb& db, QString databaseFile, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -38,14 +38,14 @@ class ParticipantModel : public QAbstractTableModel {
     // The whole record, read at once.
     Participant record(int row) const;
 
-  signals:
+signals:
     // A cell's text was changed in place and written; `earlier` is what it held before.
     // Row and column are 1-based.
     void cellEdited(int row, int column, const QByteArray& earlier);
     // An in-place edit could not be written; the file keeps what it had.
     void writeFailed(const QString& why);
 
-  private:
+private:
     using Row = std::array<QByteArray, 3>;
     using Page = QList<Row>;
     const Page* page(int number) const;

@@ -6,36 +6,43 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool SameFields(const Participant& a, const Participant& b) {
+bool SameFields(const Participant& a, const Participant& b)
+{
     return a.姓名 == b.姓名 && a.备注 == b.备注 && a.照片 == b.照片;
 }
 
 } // namespace
 
-ParticipantRemoval::ParticipantRemoval(const ProgramDir& dir, RecordDb& db)
-    : dir_(dir), db_(db), store_(dir) {}
+ParticipantRemoval::ParticipantRemoval(const ProgramDir& dir, RecordDb& db) : dir_(dir), db_(db), store_(dir)
+{
+}
 
-bool ParticipantRemoval::DeleteNameMatches(const QByteArray& name, bool* ok) {
+bool ParticipantRemoval::DeleteNameMatches(const QByteArray& name, bool* ok)
+{
     db_.RecordDbGoFirst();
     return db_.RecordDbFindEqual(1, name, ok);
 }
 
 // A register that cannot be read counts as naming the photo: it is kept rather than lost.
-bool ParticipantRemoval::photoNamedByAnyone(const QByteArray& photo) {
+bool ParticipantRemoval::photoNamedByAnyone(const QByteArray& photo)
+{
     db_.RecordDbGoFirst();
     bool ok = true;
     return db_.RecordDbFindEqual(3, photo, &ok) || !ok;
 }
 
-std::optional<Participant> ParticipantRemoval::current() const {
+std::optional<Participant> ParticipantRemoval::current() const
+{
     bool ok1 = true, ok2 = true, ok3 = true;
-    Participant p{db_.RecordDbReadField(1, &ok1), db_.RecordDbReadField(2, &ok2), db_.RecordDbReadField(3, &ok3)};
+    Participant p{db_.RecordDbReadField(1, &ok1), db_.RecordDbReadField(2, &ok2),
+                  db_.RecordDbReadField(3, &ok3)};
     if (!ok1 || !ok2 || !ok3)
         return std::nullopt;
     return p;
 }
 
-std::optional<ParticipantRemoval::Target> ParticipantRemoval::find(const QByteArray& name, bool* readFailed) {
+std::optional<ParticipantRemoval::Target> ParticipantRemoval::find(const QByteArray& name, bool* readFailed)
+{
     db_.RecordDbOpen(dir_.databaseBase());
     bool ok = true;
     std::optional<Target> target;
@@ -50,7 +57,8 @@ std::optional<ParticipantRemoval::Target> ParticipantRemoval::find(const QByteAr
     return target;
 }
 
-QString ParticipantRemoval::remove(const Target& target) {
+QString ParticipantRemoval::remove(const Target& target)
+{
     const QString who = GbkToText(target.fields.姓名);
     db_.RecordDbOpen(dir_.databaseBase());
     if (!db_.isOpen())

@@ -10,7 +10,7 @@ class RecordDb;
 // Deleting one participant by 姓名, in two steps around the operator's confirmation: the
 // participant is noted first, and the removal then acts on that record alone.
 class ParticipantRemoval {
-  public:
+public:
     struct Target {
         int number = 0;
         Participant fields;
@@ -28,7 +28,7 @@ class ParticipantRemoval {
     // changed. Empty when removed, otherwise why nothing changed (for the operator).
     QString remove(const Target& target);
 
-  private:
+private:
     bool DeleteNameMatches(const QByteArray& name, bool* ok);
     bool photoNamedByAnyone(const QByteArray& photo);
     std::optional<Participant> current() const; // nothing when the record cannot be read

@@ -11,7 +11,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool SameContent(const QString& a, const QString& b) {
+bool SameContent(const QString& a, const QString& b)
+{
     QFile fa(a), fb(b);
     if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
         return false;
@@ -26,19 +27,22 @@ bool SameContent(const QString& a, const QString& b) {
 
 PhotoImport::PhotoImport(const ProgramDir& dir, RecordDb& db) : dir_(dir), db_(db), store_(dir) {}
 
-QString PhotoImport::registerProblem() {
+QString PhotoImport::registerProblem()
+{
     db_.RecordDbOpen(dir_.databaseBase());
     if (db_.isOpen())
         return {};
     return u"无法打开参选人数据库，没有导入任何照片。\n%1"_s.arg(db_.lastError());
 }
 
-bool PhotoImport::UploadPhotoMatches(const QByteArray& photo, bool* ok) {
+bool PhotoImport::UploadPhotoMatches(const QByteArray& photo, bool* ok)
+{
     db_.RecordDbGoFirst();
     return db_.RecordDbFindEqual(3, photo, ok);
 }
 
-ImportResult PhotoImport::run(const QStringList& paths, const Progress& progress) {
+ImportResult PhotoImport::run(const QStringList& paths, const Progress& progress)
+{
     ImportResult result;
     for (const QString& path : paths) {
         const QString fileName = QFileInfo(path).fileName();
@@ -60,7 +64,8 @@ ImportResult PhotoImport::run(const QStringList& paths, const Progress& progress
     return result;
 }
 
-PhotoImport::Outcome PhotoImport::importOne(const QString& path, const QString& fileName, QString& why) {
+PhotoImport::Outcome PhotoImport::importOne(const QString& path, const QString& fileName, QString& why)
+{
     auto fail = [&why](const QString& reason) {
         why = reason;
         return Outcome::Failed;

@@ -26,7 +26,7 @@ struct ImportResult {
 // photos/. Names longer than the field are stored cut, and the photo is stored under the cut
 // name too, so that record and file agree.
 class PhotoImport {
-  public:
+public:
     // After each imported file: the count so far and the share of the batch in per cent.
     using Progress = std::function<void(int imported, int percent)>;
 
@@ -36,7 +36,7 @@ class PhotoImport {
     QString registerProblem();
     ImportResult run(const QStringList& paths, const Progress& progress);
 
-  private:
+private:
     // Whether a participant, marked or not, already holds this 照片.
     bool UploadPhotoMatches(const QByteArray& photo, bool* ok = nullptr);
     enum class Outcome { Imported, Registered, Failed };

@@ -17,7 +17,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int Retry(auto call) {
+int Retry(auto call)
+{
     int rc;
     do {
         rc = call();
@@ -25,15 +26,14 @@ int Retry(auto call) {
     return rc;
 }
 
-QString SystemError(int code) {
-    return QString::fromLocal8Bit(std::strerror(code));
-}
+QString SystemError(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
 // Closes a descriptor when it goes out of scope.
 class Fd {
-  public:
+public:
     explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
+    ~Fd()
+    {
         if (fd_ >= 0)
             ::close(fd_);
     }
@@ -41,17 +41,19 @@ class Fd {
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
     // close() can report a deferred write error, so callers that wrote ask for its result.
-    bool close() {
+    bool close()
+    {
         const int fd = fd_;
         fd_ = -1;
         return ::close(fd) == 0;
     }
 
-  private:
+private:
     int fd_;
 };
 
-bool WriteAll(int fd, const char* data, size_t size) {
+bool WriteAll(int fd, const char* data, size_t size)
+{
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0 && errno == EINTR)
@@ -65,7 +67,8 @@ bool WriteAll(int fd, const char* data, size_t size) {
 }
 
 // Streams the source into the destination; false with errno set on a read or write failure.
-bool CopyBytes(int from, int to) {
+bool CopyBytes(int from, int to)
+{
     char buf[65536];
     for (;;) {
         const ssize_t n = ::read(from, buf, sizeof buf);
@@ -82,7 +85,8 @@ bool CopyBytes(int from, int to) {
 
 // Moves without ever replacing an existing entry. Falls back to link + unlink where the file
 // system has no RENAME_NOREPLACE; both fail with EEXIST when the target is taken.
-int RenameNoReplace(int dirFd, const char* from, const char* to) {
+int RenameNoReplace(int dirFd, const char* from, const char* to)
+{
     if (Retry([&] { return ::renameat2(dirFd, from, dirFd, to, RENAME_NOREPLACE); }) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
@@ -96,7 +100,8 @@ int RenameNoReplace(int dirFd, const char* from, const char* to) {
 
 PhotoStore::PhotoStore(const ProgramDir& dir) : photosDir_(dir.photosDir()) {}
 
-QByteArray PhotoStore::diskName(const QByteArray& gbkName, QString* why) const {
+QByteArray PhotoStore::diskName(const QByteArray& gbkName, QString* why) const
+{
     const QString shown = GbkToText(gbkName);
     auto refuse = [&](const QString& reason) {
         *why = reason;
@@ -123,20 +128,23 @@ QByteArray PhotoStore::diskName(const QByteArray& gbkName, QString* why) const {
     return native;
 }
 
-QString PhotoStore::refusal(const QByteArray& gbkName) const {
+QString PhotoStore::refusal(const QByteArray& gbkName) const
+{
     QString why;
     diskName(gbkName, &why);
     return why;
 }
 
-std::optional<QString> PhotoStore::path(const QByteArray& gbkName) const {
+std::optional<QString> PhotoStore::path(const QByteArray& gbkName) const
+{
     QString why;
     if (diskName(gbkName, &why).isEmpty())
         return std::nullopt;
     return photosDir_ + u'/' + GbkToText(gbkName);
 }
 
-bool PhotoStore::exists(const QByteArray& gbkName) const {
+bool PhotoStore::exists(const QByteArray& gbkName) const
+{
     QString why;
     const QByteArray name = diskName(gbkName, &why);
     if (name.isEmpty())
@@ -145,12 +153,14 @@ bool PhotoStore::exists(const QByteArray& gbkName) const {
     return ::lstat(QFile::encodeName(photosDir_ + u'/').append(name).constData(), &st) == 0;
 }
 
-bool PhotoStore::fail(const QString& why) {
+bool PhotoStore::fail(const QString& why)
+{
     error_ = why;
     return false;
 }
 
-int PhotoStore::openFolder(bool create) {
+int PhotoStore::openFolder(bool create)
+{
     const QByteArray dir = QFile::encodeName(photosDir_);
     if (create && ::mkdir(dir.constData(), 0777) != 0 && errno != EEXIST) {
         fail(u"无法创建照片文件夹“%1”：%2"_s.arg(photosDir_, SystemError(errno)));
@@ -169,7 +179,8 @@ int PhotoStore::openFolder(bool create) {
     return fd;
 }
 
-bool PhotoStore::copyIn(const QString& sourcePath, const QByteArray& gbkName) {
+bool PhotoStore::copyIn(const QString& sourcePath, const QByteArray& gbkName)
+{
     QString why;
     const QByteArray name = diskName(gbkName, &why);
     if (name.isEmpty())
@@ -224,7 +235,8 @@ bool PhotoStore::copyIn(const QString& sourcePath, const QByteArray& gbkName) {
     return true;
 }
 
-bool PhotoStore::rename(const QByteArray& fromGbk, const QByteArray& toGbk) {
+bool PhotoStore::rename(const QByteArray& fromGbk, const QByteArray& toGbk)
+{
     QString why;
     const QByteArray from = diskName(fromGbk, &why);
     if (from.isEmpty())
@@ -248,7 +260,8 @@ bool PhotoStore::rename(const QByteArray& fromGbk, const QByteArray& toGbk) {
     return true;
 }
 
-bool PhotoStore::remove(const QByteArray& gbkName) {
+bool PhotoStore::remove(const QByteArray& gbkName)
+{
     QString why;
     const QByteArray name = diskName(gbkName, &why);
     if (name.isEmpty())

@@ -11,7 +11,7 @@
 // only: names holding "/", "\", NUL, equal to "." or "..", empty, or not convertible, and a
 // photos/ that is a symbolic link, name nothing and are refused with a message for the operator.
 class PhotoStore {
-  public:
+public:
     explicit PhotoStore(const ProgramDir& dir);
 
     // Empty when the name can name a file in photos/; otherwise why not (for the operator).
@@ -32,7 +32,7 @@ class PhotoStore {
     // No picture is this large; a bigger source is refused before a byte of it is read.
     static constexpr qint64 kMaxPhotoBytes = 100 * 1024 * 1024;
 
-  private:
+private:
     // The name as it is on disk (UTF-8), or empty with the refusal in *why.
     QByteArray diskName(const QByteArray& gbkName, QString* why) const;
     // photos/ opened without following a link; -1 with error_ set.

@@ -21,7 +21,8 @@ constexpr int kBatchPauseMs = 2000;
 // A box lists this many files at most; a batch of thousands would not fit on the screen.
 constexpr int kListedFailures = 20;
 
-QByteArray FailureList(const QList<ImportFailure>& failures) {
+QByteArray FailureList(const QList<ImportFailure>& failures)
+{
     QByteArray text = TextToGbk(u"以下 %1 个文件没有导入：\r\n"_s.arg(failures.size()));
     for (qsizetype i = 0; i < failures.size() && i < kListedFailures; ++i)
         text += TextToGbk(failures[i].fileName + u"："_s + failures[i].reason) + "\r\n";
@@ -33,7 +34,8 @@ QByteArray FailureList(const QList<ImportFailure>& failures) {
 
 } // namespace
 
-void RegisterWindow::DeleteParticipant() {
+void RegisterWindow::DeleteParticipant()
+{
     const QByteArray name = nameBox_->text();
     ParticipantRemoval removal(ctx_.dir, ctx_.db);
     bool readFailed = false;
@@ -58,7 +60,8 @@ void RegisterWindow::DeleteParticipant() {
     RefreshRegisterGrid();
 }
 
-void RegisterWindow::BatchUploadPhotos() {
+void RegisterWindow::BatchUploadPhotos()
+{
     PhotoImport import(ctx_.dir, ctx_.db);
     // Without a register nothing can be added: say so before a file is chosen or copied.
     QString problem = import.registerProblem();
@@ -101,6 +104,4 @@ void RegisterWindow::BatchUploadPhotos() {
         ctx_.dialogs.ShowMessageBox(FailureList(result.failures), MsgStyle::Warning);
 }
 
-void RegisterWindow::HideUploadPanel() {
-    uploadPanel_->hide();
-}
+void RegisterWindow::HideUploadPanel() { uploadPanel_->hide(); }

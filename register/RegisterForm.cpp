@@ -40,6 +40,4 @@ const ComponentSpec kTable[] = {
 };
 } // namespace
 
-std::span<const ComponentSpec> RegisterFormTable() {
-    return kTable;
-}
+std::span<const ComponentSpec> RegisterFormTable() { return kTable; }

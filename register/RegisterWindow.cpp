@@ -53,19 +53,19 @@ const char16_t* const kHelpLines[] = {
     u"  5、若需要采取其他抽奖方式（如电话号码、身份证、数字等抽奖方式），可再备注一栏中添加相应内容。",
 };
 
-QList<RecordField> ParticipantFields() {
+QList<RecordField> ParticipantFields()
+{
     QList<RecordField> fields;
     for (const QByteArray& name : ParticipantFieldNames())
         fields.append({name, kParticipantFieldSize});
     return fields;
 }
 
-QByteArray Quoted(const QByteArray& text) {
-    return Gbk(u"“") + text + Gbk(u"”");
-}
+QByteArray Quoted(const QByteArray& text) { return Gbk(u"“") + text + Gbk(u"”"); }
 
 // The stage's festive picture, cut to the register's proportions rather than stretched.
-QImage RegisterBackground() {
+QImage RegisterBackground()
+{
     const QSize size(kRegisterWidth, kRegisterHeight);
     const QImage wide =
         Media::stageBackground().scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
@@ -75,7 +75,8 @@ QImage RegisterBackground() {
 
 // Empties the photos folder and makes it anew. A photos folder that is a link to somewhere else
 // is left alone: emptying it would delete files outside the program's directory.
-QString EmptyPhotosFolder(const QString& dir) {
+QString EmptyPhotosFolder(const QString& dir)
+{
     const QFileInfo info(dir);
     if (info.isSymLink())
         return u"照片文件夹“%1”是一个链接，为安全起见没有清空。"_s.arg(QDir::toNativeSeparators(dir));
@@ -119,7 +120,8 @@ constexpr const char16_t* kUploadStyle = uR"(
 
 RegisterWindow::RegisterWindow(StageContext& context, QWidget* parent)
     : WindowEx(parent), ctx_(context), photos_(std::make_unique<PhotoStore>(context.dir)),
-      exitProgram_([](int code) { QCoreApplication::exit(code); }) {
+      exitProgram_([](int code) { QCoreApplication::exit(code); })
+{
     setAttribute(Qt::WA_DeleteOnClose);
     const QByteArray title = Gbk(u"添加设置参选人名单");
     setWindowTitle(GbkToText(title));
@@ -159,7 +161,8 @@ RegisterWindow::RegisterWindow(StageContext& context, QWidget* parent)
 
 RegisterWindow::~RegisterWindow() = default;
 
-RegisterWindow* RegisterWindow::Load(StageContext& context) {
+RegisterWindow* RegisterWindow::Load(StageContext& context)
+{
     auto* window = new RegisterWindow(context);
     if (context.windows)
         context.windows->placeOverStage(window);
@@ -167,11 +170,10 @@ RegisterWindow* RegisterWindow::Load(StageContext& context) {
     return window;
 }
 
-void RegisterWindow::OnRegisterCreated() {
-    RefreshRegisterGrid();
-}
+void RegisterWindow::OnRegisterCreated() { RefreshRegisterGrid(); }
 
-void RegisterWindow::styleControls() {
+void RegisterWindow::styleControls()
+{
     grid_->setStyleSheet(QString::fromUtf16(kGridStyle));
     grid_->setAlternatingRowColors(true);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -198,7 +200,8 @@ void RegisterWindow::styleControls() {
     uploadClose_->installEventFilter(this);
 }
 
-void RegisterWindow::connectHandlers() {
+void RegisterWindow::connectHandlers()
+{
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &RegisterWindow::OnGridCursorMoved);
     // Queued: the handler shows boxes and rebuilds the grid, which must not happen while the
@@ -222,7 +225,8 @@ void RegisterWindow::connectHandlers() {
         connect(form_.get<ButtonEx>(QString::fromUtf16(name)), &ButtonEx::clicked, this, handler);
 }
 
-bool RegisterWindow::eventFilter(QObject* watched, QEvent* event) {
+bool RegisterWindow::eventFilter(QObject* watched, QEvent* event)
+{
     if (watched == uploadClose_) {
         if (event->type() == QEvent::MouseButtonPress)
             return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
@@ -237,27 +241,29 @@ bool RegisterWindow::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- Messages -----------------------------------------------------------------------
 
-void RegisterWindow::info(const QByteArray& text) {
+void RegisterWindow::info(const QByteArray& text)
+{
     ctx_.dialogs.ShowMessageBox(text, MsgStyle::Information);
 }
 
-void RegisterWindow::stop(const QByteArray& text) {
-    ctx_.dialogs.ShowMessageBox(text, MsgStyle::Stop);
-}
+void RegisterWindow::stop(const QByteArray& text) { ctx_.dialogs.ShowMessageBox(text, MsgStyle::Stop); }
 
-void RegisterWindow::reportWriteFailure(const QString& why) {
+void RegisterWindow::reportWriteFailure(const QString& why)
+{
     stop(Gbk(u"修改没有保存：") + TextToGbk(why));
     RefreshRegisterGrid();
 }
 
 // ---- The grid -----------------------------------------------------------------------
 
-bool RegisterWindow::openDatabase() {
+bool RegisterWindow::openDatabase()
+{
     ctx_.db.RecordDbOpen(ctx_.dir.databaseBase());
     return ctx_.db.isOpen();
 }
 
-void RegisterWindow::RefreshRegisterGrid() {
+void RegisterWindow::RefreshRegisterGrid()
+{
     const QString path = ctx_.dir.databaseFile();
     ctx_.db.RecordDbOpen(path);
     model_->reload();
@@ -265,13 +271,15 @@ void RegisterWindow::RefreshRegisterGrid() {
     ctx_.db.RecordDbClose(path);
 }
 
-void RegisterWindow::showPreview(const QString& file) {
+void RegisterWindow::showPreview(const QString& file)
+{
     const QFileInfo info(file);
     const bool readable = !file.isEmpty() && info.isFile() && info.size() <= kPreviewMaxBytes;
     preview_->setPicture(readable ? ReadWholeFile(file) : QByteArray());
 }
 
-void RegisterWindow::OnGridCursorMoved() {
+void RegisterWindow::OnGridCursorMoved()
+{
     const QModelIndex current = grid_->currentIndex();
     const Participant p = model_->record(current.isValid() ? current.row() + 1 : 0);
     nameBox_->setText(p.姓名);
@@ -280,12 +288,14 @@ void RegisterWindow::OnGridCursorMoved() {
     choosePhotoButton_->show();
 }
 
-bool RegisterWindow::AddNameMatches(const QByteArray& name) {
+bool RegisterWindow::AddNameMatches(const QByteArray& name)
+{
     ctx_.db.RecordDbGoFirst();
     return ctx_.db.RecordDbFindEqual(1, name);
 }
 
-int RegisterWindow::countHolding(int column, const QByteArray& text) {
+int RegisterWindow::countHolding(int column, const QByteArray& text)
+{
     RecordDb& db = ctx_.db;
     db.RecordDbGoFirst();
     int count = 0;
@@ -298,7 +308,8 @@ int RegisterWindow::countHolding(int column, const QByteArray& text) {
     return count;
 }
 
-bool RegisterWindow::writeField(int row, int column, const QByteArray& text) {
+bool RegisterWindow::writeField(int row, int column, const QByteArray& text)
+{
     RecordDb& db = ctx_.db;
     if (row < 1 || row > db.RecordDbCount())
         return false;
@@ -306,12 +317,14 @@ bool RegisterWindow::writeField(int row, int column, const QByteArray& text) {
     return db.RecordDbWriteField(column, text);
 }
 
-void RegisterWindow::restoreCell(int row, int column, const QByteArray& earlier) {
+void RegisterWindow::restoreCell(int row, int column, const QByteArray& earlier)
+{
     if (!writeField(row, column, earlier))
         stop(Gbk(u"无法恢复原来的内容：") + TextToGbk(ctx_.db.lastError()));
 }
 
-void RegisterWindow::OnGridCellEdited(int row, int column, const QByteArray& earlier) {
+void RegisterWindow::OnGridCellEdited(int row, int column, const QByteArray& earlier)
+{
     openDatabase();
     const QByteArray v = model_->cellText(row, column);
     // A remark may be empty and may be shared; only the two names are kept unique and in step.
@@ -331,7 +344,8 @@ void RegisterWindow::OnGridCellEdited(int row, int column, const QByteArray& ear
 
 // The name was edited: the photo follows it (file and 照片), keeping its extension. A participant
 // without a photo keeps none.
-bool RegisterWindow::keepPhotoInStep(int row, const QByteArray& earlierName) {
+bool RegisterWindow::keepPhotoInStep(int row, const QByteArray& earlierName)
+{
     const Participant p = model_->record(row);
     if (p.照片.isEmpty())
         return true;
@@ -367,7 +381,8 @@ bool RegisterWindow::keepPhotoInStep(int row, const QByteArray& earlierName) {
 
 // The photo name was edited: the file is renamed from what the record named before, and the
 // name follows where it was the photo name without its extension.
-bool RegisterWindow::keepNameInStep(int row, const QByteArray& earlierPhoto) {
+bool RegisterWindow::keepNameInStep(int row, const QByteArray& earlierPhoto)
+{
     const Participant p = model_->record(row);
     if (const QString why = photos_->refusal(p.照片); !why.isEmpty()) {
         restoreCell(row, 3, earlierPhoto);
@@ -393,14 +408,16 @@ bool RegisterWindow::keepNameInStep(int row, const QByteArray& earlierPhoto) {
     return true;
 }
 
-void RegisterWindow::ShowRegisterHelp() {
+void RegisterWindow::ShowRegisterHelp()
+{
     QByteArray text;
     for (const char16_t* line : kHelpLines)
         text += (text.isEmpty() ? QByteArray() : QByteArray("\r\n")) + Gbk(line);
     ctx_.dialogs.ShowMessageBox(text, MsgStyle::Ok, Gbk(u"添加注意事项："));
 }
 
-void RegisterWindow::BackToSettings() {
+void RegisterWindow::BackToSettings()
+{
     if (!ctx_.windows) {
         close();
         return;
@@ -411,7 +428,8 @@ void RegisterWindow::BackToSettings() {
 
 // ---- Clearing and initialising ------------------------------------------------------
 
-void RegisterWindow::ClearAllParticipants() {
+void RegisterWindow::ClearAllParticipants()
+{
     openDatabase();
     const int answer = ctx_.dialogs.ShowMessageBox(Gbk(u"系统全部数据将要被清空？"),
                                                    MsgStyle::Warning | MsgStyle::OkCancel, Gbk(u"警告："));
@@ -431,7 +449,8 @@ void RegisterWindow::ClearAllParticipants() {
     RefreshRegisterGrid();
 }
 
-void RegisterWindow::InitialiseSampleData() {
+void RegisterWindow::InitialiseSampleData()
+{
     nameBox_->setText({});
     if (!QFileInfo::exists(ctx_.dir.databaseFile())) {
         const int answer = ctx_.dialogs.ShowMessageBox(Gbk(u"系统文件不存在，是否创建初始化文件！"),
@@ -479,7 +498,8 @@ void RegisterWindow::InitialiseSampleData() {
 
 // ---- Adding one participant ---------------------------------------------------------
 
-void RegisterWindow::ChoosePhoto() {
+void RegisterWindow::ChoosePhoto()
+{
     const QString file = ctx_.dialogs.ChooseOpenFile(Gbk(u"上传照片"), u"图片文件(*.*) (*)"_s);
     if (file.isEmpty())
         return;
@@ -488,7 +508,8 @@ void RegisterWindow::ChoosePhoto() {
     choosePhotoButton_->hide();
 }
 
-void RegisterWindow::AddParticipant() {
+void RegisterWindow::AddParticipant()
+{
     const QByteArray typed = nameBox_->text();
     if (typed.isEmpty()) {
         info(Gbk(u"姓名不能为空！"));

@@ -22,7 +22,7 @@ class QTableView;
 // are public so tests can drive them the way the window's events do.
 class RegisterWindow : public WindowEx {
     Q_OBJECT
-  public:
+public:
     explicit RegisterWindow(StageContext& context, QWidget* parent = nullptr);
     ~RegisterWindow() override;
 
@@ -75,10 +75,10 @@ class RegisterWindow : public WindowEx {
     QLabel* uploadClose() const { return uploadClose_; }
     QProgressBar* uploadBar() const { return uploadBar_; }
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private:
+private:
     void styleControls();
     void connectHandlers();
     bool openDatabase();

@@ -10,7 +10,6 @@
 #include "settings/SettingsForm.h"
 #include "stage/StageWindow.h"
 
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -32,7 +31,8 @@ const char16_t kSavedForLater[] = u"设置已保存。舞台正在抽奖，本�
 // clang-format on
 } // namespace
 
-SettingsWindow::SettingsWindow(StageContext& context, QWidget* parent) : WindowEx(parent), ctx_(context) {
+SettingsWindow::SettingsWindow(StageContext& context, QWidget* parent) : WindowEx(parent), ctx_(context)
+{
     setAttribute(Qt::WA_DeleteOnClose);
     setTitle(Gbk(u"设置抽奖"));
     setTitleIcon(QImage::fromData(Media::stageIcon()));
@@ -50,7 +50,8 @@ SettingsWindow::SettingsWindow(StageContext& context, QWidget* parent) : WindowE
     connectHandlers();
 }
 
-SettingsWindow* SettingsWindow::Load(StageContext& context) {
+SettingsWindow* SettingsWindow::Load(StageContext& context)
+{
     auto* window = new SettingsWindow(context);
     if (context.windows)
         context.windows->placeOverStage(window);
@@ -58,7 +59,8 @@ SettingsWindow* SettingsWindow::Load(StageContext& context) {
     return window;
 }
 
-void SettingsWindow::bindControls() {
+void SettingsWindow::bindControls()
+{
     for (int item = 1; item <= 5; ++item) {
         for (int c = 0; c < 4; ++c) {
             const QString name = QString::fromUtf16(kRowBoxPrefixes[c]) + QString::number(item - 1);
@@ -84,7 +86,8 @@ void SettingsWindow::bindControls() {
     note_ = form_.get<LabelEx>(u"标签EX_提示"_s);
 }
 
-void SettingsWindow::connectHandlers() {
+void SettingsWindow::connectHandlers()
+{
     const auto button = [this](const char16_t* name) {
         return form_.get<ButtonEx>(QString::fromUtf16(name));
     };
@@ -94,14 +97,16 @@ void SettingsWindow::connectHandlers() {
     connect(button(u"按钮EX_返回"), &ButtonEx::clicked, this, &SettingsWindow::BackToStage);
 }
 
-void SettingsWindow::putDefaultTexts() {
+void SettingsWindow::putDefaultTexts()
+{
     const SettingsDefaults& d = Defaults();
     for (int i = 0; i < int(rows_.size()); ++i)
         rows_[i].box->setText(d.rows[i / 4][i % 4]);
     slogan_.box->setText(d.slogan);
 }
 
-void SettingsWindow::showChoice(const OptionBinding& option, const QByteArray& value) {
+void SettingsWindow::showChoice(const OptionBinding& option, const QByteArray& value)
+{
     const bool known = std::any_of(option.choices.begin(), option.choices.end(),
                                    [&value](const auto& choice) { return choice.second == value; });
     if (!known)
@@ -110,13 +115,15 @@ void SettingsWindow::showChoice(const OptionBinding& option, const QByteArray& v
         radio->setChecked(stands == value);
 }
 
-QByteArray SettingsWindow::read(const QByteArray& section, const QByteArray& key) const {
+QByteArray SettingsWindow::read(const QByteArray& section, const QByteArray& key) const
+{
     return IniReadKey(ctx_.dir.settingsFile(), section, key);
 }
 
 // ---- Handlers ---------------------------------------------------------------------
 
-void SettingsWindow::LoadSettingsWindow() {
+void SettingsWindow::LoadSettingsWindow()
+{
     for (const BoxBinding& b : rows_)
         b.box->setText(read(b.section, b.key));
     for (const OptionBinding& option : options_)
@@ -124,7 +131,8 @@ void SettingsWindow::LoadSettingsWindow() {
     slogan_.box->setText(read(slogan_.section, slogan_.key));
 }
 
-void SettingsWindow::SaveSettings() {
+void SettingsWindow::SaveSettings()
+{
     // The keys in the order a save writes them, stored in one go: a save that fails leaves
     // the file as it was rather than half of it new.
     QList<IniEntry> entries;
@@ -155,7 +163,8 @@ void SettingsWindow::SaveSettings() {
     }
 }
 
-void SettingsWindow::ResetSettingsDefaults() {
+void SettingsWindow::ResetSettingsDefaults()
+{
     putDefaultTexts();
     const SettingsDefaults& d = Defaults();
     showChoice(options_[0], d.noRepeat);
@@ -170,15 +179,15 @@ void SettingsWindow::ResetSettingsDefaults() {
         ctx_.dialogs.ShowMessageBox(Gbk(kResetFailed), MsgStyle::Stop);
 }
 
-void SettingsWindow::clearNote() {
-    note_->setCaption({});
-}
+void SettingsWindow::clearNote() { note_->setCaption({}); }
 
-void SettingsWindow::ShowSettingsHelp() {
+void SettingsWindow::ShowSettingsHelp()
+{
     ctx_.dialogs.ShowMessageBox(Gbk(kHelpText), MsgStyle::Ok, Gbk(u"说明："));
 }
 
-void SettingsWindow::BackToStage() {
+void SettingsWindow::BackToStage()
+{
     if (!ctx_.windows) {
         close();
         return;

@@ -17,7 +17,7 @@ class RadiobuttonsEx;
 // loading and saving. Handlers are public so tests can drive them the way the events do.
 class SettingsWindow : public WindowEx {
     Q_OBJECT
-  public:
+public:
     explicit SettingsWindow(StageContext& context, QWidget* parent = nullptr);
 
     // Builds the window and runs its created handler; the window loader shows it.
@@ -34,7 +34,7 @@ class SettingsWindow : public WindowEx {
 
     const Form& form() const { return form_; }
 
-  private:
+private:
     // A box that edits one key.
     struct BoxBinding {
         QByteArray section, key;

@@ -3,7 +3,6 @@
 #include "common/ProgramDir.h"
 #include "stage/StageState.h"
 
-
 class RecordDb;
 class SoundOutput;
 class RandomSource;

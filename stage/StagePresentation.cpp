@@ -39,17 +39,20 @@ constexpr char16_t kSupportContact[] = u"（项目说明 README.md）";
 
 // The largest whole number not above d; a value less than 1e-12 below a whole number counts as
 // that whole number, so a quotient that lands a hair short of it is not cut one lower.
-double FloorToInt(double d) {
+double FloorToInt(double d)
+{
     const double up = std::ceil(d);
     return up - d < 1e-12 ? up : std::floor(d);
 }
 
-QByteArray Notice(const char16_t* first, const char16_t* last) {
+QByteArray Notice(const char16_t* first, const char16_t* last)
+{
     return Gbk(first) + Gbk(kSupportContact) + Gbk(last);
 }
 } // namespace
 
-void StageWindow::setUpPresentation() {
+void StageWindow::setUpPresentation()
+{
     viewBoardLabel_ = form_.get<LabelEx>(u"标签EX_查看榜单"_s);
     setUpLegibleText();
     // A step of 5 pixels five times a second reads as a jerk on a big screen: between two
@@ -96,7 +99,8 @@ void StageWindow::setUpPresentation() {
     connect(this, &WindowEx::captionButtonClicked, this, &StageWindow::OnCaptionButton);
 }
 
-void StageWindow::setUpLegibleText() {
+void StageWindow::setUpLegibleText()
+{
     // The two corner labels share an edge and stand half below the stage: their words sit at
     // the top, each inside its own box with a gap between them.
     for (LabelEx* corner : {viewBoardLabel_, restartLabel_}) {
@@ -112,14 +116,16 @@ void StageWindow::setUpLegibleText() {
     displayLine_->setTextMargins(QMargins(side, 0, side, 0));
 }
 
-QByteArray StageWindow::photoBytes(const QByteArray& photoName) const {
+QByteArray StageWindow::photoBytes(const QByteArray& photoName) const
+{
     const std::optional<QString> path = ctx_.dir.photoPath(photoName);
     if (!path)
         return {};
     return ctx_.photoCache ? ctx_.photoCache->bytesFor(*path) : ReadWholeFile(*path);
 }
 
-void StageWindow::connectTray() {
+void StageWindow::connectTray()
+{
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         switch (reason) {
         case QSystemTrayIcon::Trigger:
@@ -134,43 +140,50 @@ void StageWindow::connectTray() {
     });
 }
 
-QAction* StageWindow::menuItem(const QString& caption) const {
+QAction* StageWindow::menuItem(const QString& caption) const
+{
     return menu_->findChild<QAction*>(caption, Qt::FindDirectChildrenOnly);
 }
 
 // ---- Menu items -----------------------------------------------------------------------
 
-void StageWindow::OnRegisterMenu() {
+void StageWindow::OnRegisterMenu()
+{
     if (ctx_.windows)
         ctx_.windows->LoadWindow(ProgramWindow::Register);
 }
 
-void StageWindow::OnSettingsMenu() {
+void StageWindow::OnSettingsMenu()
+{
     if (ctx_.windows)
         ctx_.windows->LoadWindow(ProgramWindow::Settings);
 }
 
-void StageWindow::ShowAboutNotice() {
+void StageWindow::ShowAboutNotice()
+{
     ctx_.dialogs.ShowMessageBox(Notice(u"为了更好地完善和改进本软件，若发现问题，欢迎大家联系在线客服 ",
                                        u"发表意见和纠正错误。\r\n感谢您对本软件的支持和关注，谢谢！！"),
                                 MsgStyle::Information);
 }
 
-void StageWindow::ShowUpdateNotice() {
+void StageWindow::ShowUpdateNotice()
+{
     ctx_.dialogs.ShowMessageBox(
         Notice(u"欢迎使用澜岫抽奖软件，最新版本请到官方网站查询和下载，或者联系在线客服 ",
                u"咨询版本情况。\r\n感谢您对本软件的支持和关注，谢谢！！"),
         MsgStyle::Information);
 }
 
-void StageWindow::OnExitMenu() {
+void StageWindow::OnExitMenu()
+{
     // Closed once the running handler has returned; the other windows stay open.
     QTimer::singleShot(0, this, &QWidget::close);
 }
 
 // ---- Full screen ----------------------------------------------------------------------
 
-void StageWindow::layOutAfterGeometryChange() {
+void StageWindow::layOutAfterGeometryChange()
+{
     // A top-level window may learn its new size only from the window system, later; the
     // re-layout belongs to the toggle itself.
     if (layoutSize_.isValid() && size() != layoutSize_) {
@@ -179,7 +192,8 @@ void StageWindow::layOutAfterGeometryChange() {
     }
 }
 
-void StageWindow::ToggleFullScreen() {
+void StageWindow::ToggleFullScreen()
+{
     QAction* fullScreen = menuItem(u"全屏显示"_s);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, kStageWidth, kStageHeight);
@@ -200,7 +214,8 @@ void StageWindow::ToggleFullScreen() {
 
 // ---- Slogan marquee -------------------------------------------------------------------
 
-void StageWindow::OnMarqueeTick() {
+void StageWindow::OnMarqueeTick()
+{
     // Width and left are read afresh at each use: a re-layout may have moved or sized the label.
     const auto stageWidth = [this] { return double(frameGeometry().width()); };
     const auto left = [this] { return double(sloganLabel_->x()); };
@@ -228,31 +243,28 @@ void StageWindow::OnMarqueeTick() {
 
 // ---- Board view and restart label -----------------------------------------------------
 
-void StageWindow::OnViewBoardEnter() {
+void StageWindow::OnViewBoardEnter()
+{
     viewBoardLabel_->setOpacity(kViewBoardHover);
     st_.tuneToggle = 0;
 }
 
-void StageWindow::OnViewBoardLeave() {
-    viewBoardLabel_->setOpacity(kViewBoardIdle);
-}
+void StageWindow::OnViewBoardLeave() { viewBoardLabel_->setOpacity(kViewBoardIdle); }
 
-void StageWindow::OnViewBoardClicked() {
+void StageWindow::OnViewBoardClicked()
+{
     st_.tuneToggle = 1 - st_.tuneToggle;
     board_->setVisible(st_.tuneToggle == 1);
 }
 
-void StageWindow::OnRestartEnter() {
-    restartLabel_->setOpacity(kRestartHover);
-}
+void StageWindow::OnRestartEnter() { restartLabel_->setOpacity(kRestartHover); }
 
-void StageWindow::OnRestartLeave() {
-    restartLabel_->setOpacity(kRestartIdle);
-}
+void StageWindow::OnRestartLeave() { restartLabel_->setOpacity(kRestartIdle); }
 
 // ---- Surface, title bar and tray ------------------------------------------------------
 
-void StageWindow::fitMenuToStage() {
+void StageWindow::fitMenuToStage()
+{
     // The menu in the stage's colours, its text growing with the stage like the components'.
     const qreal scale = qMax(1.0, qMin(width() / qreal(kStageWidth), height() / qreal(kStageHeight)));
     const auto px = [scale](int n) { return QString::number(qRound(n * scale)); };
@@ -265,27 +277,26 @@ void StageWindow::fitMenuToStage() {
     )"_s.arg(px(2), px(17), px(5), px(26), px(32), px(10), px(3)));
 }
 
-void StageWindow::popUpMenuAtCursor() {
+void StageWindow::popUpMenuAtCursor()
+{
     fitMenuToStage();
     menu_->popup(QCursor::pos());
 }
 
-void StageWindow::OnCaptionDoubleClick() {
-    ToggleFullScreen();
-}
+void StageWindow::OnCaptionDoubleClick() { ToggleFullScreen(); }
 
-void StageWindow::OnCaptionRightClick() {
-    popUpMenuAtCursor();
-}
+void StageWindow::OnCaptionRightClick() { popUpMenuAtCursor(); }
 
-void StageWindow::OnCaptionButton(int number) {
+void StageWindow::OnCaptionButton(int number)
+{
     if (number == 1)
         popUpMenuAtCursor();
     else if (number == 2)
         ctx_.sound.Mp3Pause(); // the kit minimises the stage afterwards
 }
 
-void StageWindow::OnTrayEvent(int kind) {
+void StageWindow::OnTrayEvent(int kind)
+{
     if (kind == 1) {
         if (isMinimized())
             setWindowState(windowState() & ~Qt::WindowMinimized);

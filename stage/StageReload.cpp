@@ -7,12 +7,14 @@
 // Winners the reload must not lose are replayed from the draw log, so idle is all it waits for.
 bool StageWindow::isIdle() const { return !isDrawing() && !startButton_->isHidden(); }
 
-void StageWindow::ReloadWhenIdle() {
+void StageWindow::ReloadWhenIdle()
+{
     reloadPending_ = true;
     applyPendingReload();
 }
 
-void StageWindow::applyPendingReload() {
+void StageWindow::applyPendingReload()
+{
     if (!reloadPending_ || !isIdle())
         return;
     reloadPending_ = false;

@@ -27,9 +27,9 @@ struct ChildLayout {
 // works on the same state.
 struct StageState {
     PrizeItems prizeItems{};
-    qint16 selectedItem = 0;  // 1..5, 0 = none chosen
-    qint16 noRepeatMode = 0;  // NoRepeatMode, 0 until a reload finds one
-    qint16 displayMode = 0;   // DisplayMode, 0 until a reload finds one
+    qint16 selectedItem = 0; // 1..5, 0 = none chosen
+    qint16 noRepeatMode = 0; // NoRepeatMode, 0 until a reload finds one
+    qint16 displayMode = 0;  // DisplayMode, 0 until a reload finds one
     qint16 revealCountdown = 0;
     qint32 roundCounter = 0;  // rolling ticks since Start, then winners of the running round
     qint16 lastRoundItem = 0; // item of the last round that ended with its quota not reached

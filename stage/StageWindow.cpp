@@ -55,8 +55,8 @@ StageWindow::StageWindow(StageContext& context, QWidget* parent)
     setTitleIcon(icon);
     setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     setBackground(Media::stageBackground());
-    setCaptionButtons({CaptionButton::Custom, CaptionButton::Minimise, CaptionButton::Maximise,
-                       CaptionButton::Close});
+    setCaptionButtons(
+        {CaptionButton::Custom, CaptionButton::Minimise, CaptionButton::Maximise, CaptionButton::Close});
     resize(kStageWidth, kStageHeight);
 
     form_ = BuildForm(this, StageFormTable());
@@ -257,7 +257,8 @@ qint32 StageWindow::CaptureChildLayout()
     const double W = outer.width(), H = outer.height();
     for (const QPointer<QWidget>& w : layout.windows) {
         const QPoint topLeft = w->mapToGlobal(QPoint(0, 0));
-        const ChildLayout::Rect r{topLeft.x(), topLeft.y(), topLeft.x() + w->width(), topLeft.y() + w->height()};
+        const ChildLayout::Rect r{topLeft.x(), topLeft.y(), topLeft.x() + w->width(),
+                                  topLeft.y() + w->height()};
         layout.rects.append(r);
         layout.ratios.append({double(r.left - outer.left() - 4) / W, double(r.top - outer.top() - 32) / H,
                               double(r.right - r.left) / W, double(r.bottom - r.top) / H});
@@ -316,7 +317,8 @@ void StageWindow::OnStartClicked()
 {
     // One draw at a time: a second one would reveal winners beside the first.
     if (isDrawing()) {
-        ctx_.dialogs.ShowMessageBox(Gbk(u"本轮抽奖还没有结束，请等本轮揭晓完毕后再开始。"), MsgStyle::Information);
+        ctx_.dialogs.ShowMessageBox(Gbk(u"本轮抽奖还没有结束，请等本轮揭晓完毕后再开始。"),
+                                    MsgStyle::Information);
         return;
     }
     if (st_.selectedItem <= 0) {
@@ -329,13 +331,15 @@ void StageWindow::OnStartClicked()
         db.clearLastError();
     const int records = opened == Database::Open ? db.RecordDbCount() : 0;
     // A register that exists but cannot be read is not an empty one: say what is wrong.
-    if (opened == Database::Failed || (opened == Database::Open && (records < 0 || !db.lastError().isEmpty()))) {
+    if (opened == Database::Failed ||
+        (opened == Database::Open && (records < 0 || !db.lastError().isEmpty()))) {
         ctx_.dialogs.ShowMessageBox(TextToGbk(db.lastError()), MsgStyle::Stop);
         db.RecordDbClose();
         return;
     }
     if (records == 0) {
-        ctx_.dialogs.ShowMessageBox(Gbk(u"参选人为空，请先添加参选人并设置抽奖参数。"), MsgStyle::Information);
+        ctx_.dialogs.ShowMessageBox(Gbk(u"参选人为空，请先添加参选人并设置抽奖参数。"),
+                                    MsgStyle::Information);
         db.RecordDbClose();
         return;
     }
@@ -470,15 +474,19 @@ void StageWindow::OnRevealTick()
 void StageWindow::stopForWantOfCandidates()
 {
     revealTimer_->setPeriod(0);
-    const int answer = ctx_.dialogs.ShowMessageBox(Gbk(u"80%参选人均已中奖，候参选人太少，请添加参选人或者重新开始！"),
-                                                   MsgStyle::Information | MsgStyle::YesNo);
+    const int answer =
+        ctx_.dialogs.ShowMessageBox(Gbk(u"80%参选人均已中奖，候参选人太少，请添加参选人或者重新开始！"),
+                                    MsgStyle::Information | MsgStyle::YesNo);
     if (answer == MsgAnswer::Yes)
         OnRegisterMenu();
     ctx_.db.RecordDbClose();
 }
 
 namespace {
-QByteArray ReadFailure(const RecordDb& db) { return Gbk(u"读取参选人数据库失败：") + TextToGbk(db.lastError()); }
+QByteArray ReadFailure(const RecordDb& db)
+{
+    return Gbk(u"读取参选人数据库失败：") + TextToGbk(db.lastError());
+}
 } // namespace
 
 void StageWindow::applyRevealRule()
@@ -490,7 +498,8 @@ void StageWindow::applyRevealRule()
     // No database file counts as no participants, which the rule stops; a file that cannot be
     // read is no lack of people.
     const qint64 records = opened == Database::Open ? db.RecordDbCount() : 0;
-    if (opened == Database::Failed || (opened == Database::Open && (records < 0 || !db.lastError().isEmpty()))) {
+    if (opened == Database::Failed ||
+        (opened == Database::Open && (records < 0 || !db.lastError().isEmpty()))) {
         stopReveal(ReadFailure(db));
         return;
     }
@@ -649,7 +658,8 @@ bool StageWindow::readDrawLog(QList<DrawLogEntry>& log)
     RecordDb& db = ctx_.db;
     const bool wasOpen = db.isOpen();
     const Database opened = openDatabase();
-    const bool read = opened == Database::Missing || (opened == Database::Open && db.RecordDbReadDrawLog(log));
+    const bool read =
+        opened == Database::Missing || (opened == Database::Open && db.RecordDbReadDrawLog(log));
     if (!wasOpen)
         db.RecordDbClose();
     return read;
@@ -660,9 +670,10 @@ void StageWindow::applyDrawLog()
     QList<DrawLogEntry> log;
     drawLogUnread_ = !readDrawLog(log);
     if (drawLogUnread_)
-        ctx_.dialogs.ShowMessageBox(Gbk(u"无法读取数据库中尚未保存的中奖记录，中奖名单和已抽名额可能不完整：") +
-                                        TextToGbk(ctx_.db.lastError()),
-                                    MsgStyle::Stop);
+        ctx_.dialogs.ShowMessageBox(
+            Gbk(u"无法读取数据库中尚未保存的中奖记录，中奖名单和已抽名额可能不完整：") +
+                TextToGbk(ctx_.db.lastError()),
+            MsgStyle::Stop);
     // Without a database a restart is remembered here alone.
     if (st_.unsaved.restart && (log.isEmpty() || log.first().item != 0))
         log.prepend(DrawLogEntry{});
@@ -680,7 +691,8 @@ QStringList StageWindow::saveDraws()
             settingsSaved = IniDeleteKey(ini, ItemSection(k), drawnKey) && settingsSaved;
         if (unsaved.counts[k - 1])
             settingsSaved =
-                IniWriteKey(ini, ItemSection(k), drawnKey, Decimal(st_.prizeItems[k - 1].已抽名额)) && settingsSaved;
+                IniWriteKey(ini, ItemSection(k), drawnKey, Decimal(st_.prizeItems[k - 1].已抽名额)) &&
+                settingsSaved;
     }
     // A board file that could not be read is kept: the stage's board lacks what it holds.
     const bool boardSaved = !(unsaved.board || unsaved.restart) ||
@@ -724,13 +736,15 @@ void StageWindow::recoverInterruptedDraws()
 
     const QStringList failed = saveDraws();
     if (!failed.isEmpty()) {
-        ctx_.dialogs.ShowMessageBox(Gbk(u"上次抽奖没有正常结束，其中的结果还没有保存。") + unsavedText(failed),
-                                    MsgStyle::Stop);
-    } else if (filesBehind) {
-        const bool winners = std::any_of(unsaved.counts.cbegin(), unsaved.counts.cend(), [](bool c) { return c; });
         ctx_.dialogs.ShowMessageBox(
-            winners ? Gbk(u"上次抽奖在本轮结束前中断，已揭晓的中奖人已补记到“中奖名单.txt”和各奖项的已抽名额中。")
-                    : Gbk(u"上次的“重新开始”没有完成，现已完成。"),
+            Gbk(u"上次抽奖没有正常结束，其中的结果还没有保存。") + unsavedText(failed), MsgStyle::Stop);
+    } else if (filesBehind) {
+        const bool winners =
+            std::any_of(unsaved.counts.cbegin(), unsaved.counts.cend(), [](bool c) { return c; });
+        ctx_.dialogs.ShowMessageBox(
+            winners
+                ? Gbk(u"上次抽奖在本轮结束前中断，已揭晓的中奖人已补记到“中奖名单.txt”和各奖项的已抽名额中。")
+                : Gbk(u"上次的“重新开始”没有完成，现已完成。"),
             MsgStyle::Information);
     }
 }
@@ -779,8 +793,9 @@ void StageWindow::RestartDraw()
     const QStringList unsaved = saveDraws();
     ctx_.sound.Mp3Play(-1, ctx_.dir.backMusicFile());
     if (!unsaved.isEmpty())
-        ctx_.dialogs.ShowMessageBox(Gbk(u"“重新开始”没有完成：无法保存文件") + fileList(unsaved) +
-                                        Gbk(u"。中奖标记已清除；请检查磁盘后再按一次“重新开始”，下次启动时也会补做。"),
-                                    MsgStyle::Stop);
+        ctx_.dialogs.ShowMessageBox(
+            Gbk(u"“重新开始”没有完成：无法保存文件") + fileList(unsaved) +
+                Gbk(u"。中奖标记已清除；请检查磁盘后再按一次“重新开始”，下次启动时也会补做。"),
+            MsgStyle::Stop);
     applyPendingReload();
 }

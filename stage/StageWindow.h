@@ -45,7 +45,6 @@ signals:
     void pendingReloadDone();
 
 public:
-
     // Draw start, rolling and pause.
     void OnItemRadio1Clicked() { selectItem(1); }
     void OnItemRadio2Clicked() { selectItem(2); }
@@ -144,23 +143,23 @@ private:
     Form form_;
     std::array<RadiobuttonsEx*, 5> itemRadios_{};
     std::array<ChoiceboxEx*, 5> prizeBoxes_{};
-    Timer* rollTimer_ = nullptr;    // 时钟1
-    Timer* revealTimer_ = nullptr;  // 时钟2
-    Timer* marqueeTimer_ = nullptr; // 时钟3
-    LabelEx* statusLabel_ = nullptr;   // 标签EX_过度状态
-    LabelEx* winnersList_ = nullptr;   // 标签EX_中奖名单
-    LabelEx* displayLine_ = nullptr;   // 标签EX_显示
-    LabelEx* nameLine_ = nullptr;      // 标签EX_幸运星
-    LabelEx* sloganLabel_ = nullptr;   // 标签EX_活动语
-    LabelEx* restartLabel_ = nullptr;  // 标签EX_重新开始
-    LabelEx* viewBoardLabel_ = nullptr; // 标签EX_查看榜单
+    Timer* rollTimer_ = nullptr;               // 时钟1
+    Timer* revealTimer_ = nullptr;             // 时钟2
+    Timer* marqueeTimer_ = nullptr;            // 时钟3
+    LabelEx* statusLabel_ = nullptr;           // 标签EX_过度状态
+    LabelEx* winnersList_ = nullptr;           // 标签EX_中奖名单
+    LabelEx* displayLine_ = nullptr;           // 标签EX_显示
+    LabelEx* nameLine_ = nullptr;              // 标签EX_幸运星
+    LabelEx* sloganLabel_ = nullptr;           // 标签EX_活动语
+    LabelEx* restartLabel_ = nullptr;          // 标签EX_重新开始
+    LabelEx* viewBoardLabel_ = nullptr;        // 标签EX_查看榜单
     QVariantAnimation* sloganGlide_ = nullptr; // the slogan's text between two marquee steps
-    PictureEx* photoFrame_ = nullptr;  // 图片框EX_照片
-    PictureEx* muteIcon_ = nullptr;    // 图片框EX_静音
-    PictureEx* soundIcon_ = nullptr;   // 图片框EX_声音
-    ButtonEx* startButton_ = nullptr;  // 按钮EX_开始
-    ButtonEx* pauseButton_ = nullptr;  // 按钮EX_暂停
-    EditboxEx* board_ = nullptr;       // 编辑框EX_榜单
+    PictureEx* photoFrame_ = nullptr;          // 图片框EX_照片
+    PictureEx* muteIcon_ = nullptr;            // 图片框EX_静音
+    PictureEx* soundIcon_ = nullptr;           // 图片框EX_声音
+    ButtonEx* startButton_ = nullptr;          // 按钮EX_开始
+    ButtonEx* pauseButton_ = nullptr;          // 按钮EX_暂停
+    EditboxEx* board_ = nullptr;               // 编辑框EX_榜单
     QMenu* menu_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     QSize layoutSize_; // the size the children were last laid out for

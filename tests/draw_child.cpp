@@ -28,20 +28,23 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // One write per line: a kill never leaves half a line in the pipe.
-void say(const QByteArray& line) {
+void say(const QByteArray& line)
+{
     const QByteArray l = line + '\n';
     if (::write(STDOUT_FILENO, l.constData(), size_t(l.size())) != l.size())
         std::_Exit(3);
 }
 
-[[noreturn]] void fail(const QByteArray& why) {
+[[noreturn]] void fail(const QByteArray& why)
+{
     std::fprintf(stderr, "draw_child: %s\n", why.constData());
     std::_Exit(1);
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QApplication app(argc, argv);
     if (argc != 3)
         fail("usage: draw_child <program directory> <seed>");

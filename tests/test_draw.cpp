@@ -179,7 +179,8 @@ void DrawTest::rollingDisplay_data()
     QTest::newRow("photo") << QByteArray("2") << true << Gbk(u"我是幸运星！") << name << true;
     QTest::newRow("photo missing") << QByteArray("2") << false << Gbk(u"我是幸运星！") << name << false;
     QTest::newRow("remark") << QByteArray("3") << true << remark << name << false;
-    QTest::newRow("no display mode") << QByteArray("9") << true << Gbk(u"我是幸运星！") << Gbk(u"幸运星") << false;
+    QTest::newRow("no display mode") << QByteArray("9") << true << Gbk(u"我是幸运星！") << Gbk(u"幸运星")
+                                     << false;
 }
 
 void DrawTest::rollingDisplay()
@@ -413,7 +414,7 @@ void DrawTest::closingCountAfterStoredCountsWereDeleted()
     f.writeDefaultSettings();
     f.makeRegister(60);
     f.load();
-    f.runRound(4); // 4 winners, saved
+    f.runRound(4);                                                                  // 4 winners, saved
     QVERIFY(IniDeleteKey(f.t.dir.settingsFile(), Gbk(u"项目3"), Gbk(u"已抽名额"))); // a settings reset
     f.runRound(4);
     QVERIFY(f.label(u"标签EX_中奖名单")->caption().endsWith(Gbk(u"恭喜以上8位荣获三等奖。")));
@@ -459,7 +460,8 @@ void DrawTest::eightyPercentRule()
     QCOMPARE(f.timer(u"时钟2")->period() == 0, stops);
     if (stops) {
         QCOMPARE(f.dialogs.shown.size(), 1);
-        QCOMPARE(GbkToText(f.dialogs.shown[0].text), u"80%参选人均已中奖，候参选人太少，请添加参选人或者重新开始！"_s);
+        QCOMPARE(GbkToText(f.dialogs.shown[0].text),
+                 u"80%参选人均已中奖，候参选人太少，请添加参选人或者重新开始！"_s);
         QCOMPARE(f.dialogs.shown[0].style, 68);
         QCOMPARE(registerOpened, answer == MsgAnswer::Yes ? 1 : 0);
         QVERIFY(!f.db.isOpen());

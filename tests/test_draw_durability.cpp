@@ -17,7 +17,10 @@ const char16_t* const kDrawKeys[] = {u"抽奖方式", u"抽奖形式", u"抽奖�
 
 QByteArray section(int item) { return Gbk(u"项目") + QByteArray::number(item - 1); }
 
-QString hexText(const QByteArray& gbk) { return GbkToText(gbk) + u" ("_s + QString::fromLatin1(gbk.toHex()) + u')'; }
+QString hexText(const QByteArray& gbk)
+{
+    return GbkToText(gbk) + u" ("_s + QString::fromLatin1(gbk.toHex()) + u')';
+}
 
 // A winner the child reported as shown.
 struct Shown {
@@ -39,14 +42,14 @@ private:
                        QSet<QByteArray>& marked, int run);
     void checkSettings(const QString& ini, const QMap<QByteArray, QByteArray>& expected, int run);
     // The board's winner lines go to winners ("N、name").
-    void checkBoard(const QByteArray& board, const QList<QByteArray>& names, const QList<QByteArray>& headings,
-                    QList<QByteArray>& winners, int run);
+    void checkBoard(const QByteArray& board, const QList<QByteArray>& names,
+                    const QList<QByteArray>& headings, QList<QByteArray>& winners, int run);
     void checkAgreement(const StageFixture& f, const QList<Shown>& shown, const QSet<QByteArray>& marked,
                         const QList<QByteArray>& boardWinners, int run);
 };
 
-void DrawDurabilityTest::checkRegister(const QString& dbFile, const QList<QByteArray>& names, const QList<Shown>& shown,
-                                       QSet<QByteArray>& marked, int run)
+void DrawDurabilityTest::checkRegister(const QString& dbFile, const QList<QByteArray>& names,
+                                       const QList<Shown>& shown, QSet<QByteArray>& marked, int run)
 {
     RecordDb db;
     QVERIFY2(db.RecordDbOpen(dbFile), qPrintable(u"run %1: %2"_s.arg(run).arg(db.lastError())));
@@ -63,15 +66,18 @@ void DrawDurabilityTest::checkRegister(const QString& dbFile, const QList<QByteA
     QVERIFY2(db.lastError().isEmpty(), qPrintable(db.lastError()));
     QCOMPARE(read, names);
     for (const Shown& w : shown)
-        QVERIFY2(marked.contains(w.name),
-                 qPrintable(u"run %1: winner %2 was shown but is not marked"_s.arg(run).arg(hexText(w.name))));
+        QVERIFY2(
+            marked.contains(w.name),
+            qPrintable(u"run %1: winner %2 was shown but is not marked"_s.arg(run).arg(hexText(w.name))));
     // The start completed what was cut off, so nothing is left to save.
     QList<DrawLogEntry> log;
     QVERIFY(db.RecordDbReadDrawLog(log));
-    QVERIFY2(log.isEmpty(), qPrintable(u"run %1: %2 entries left in the draw log"_s.arg(run).arg(log.size())));
+    QVERIFY2(log.isEmpty(),
+             qPrintable(u"run %1: %2 entries left in the draw log"_s.arg(run).arg(log.size())));
 }
 
-void DrawDurabilityTest::checkSettings(const QString& ini, const QMap<QByteArray, QByteArray>& expected, int run)
+void DrawDurabilityTest::checkSettings(const QString& ini, const QMap<QByteArray, QByteArray>& expected,
+                                       int run)
 {
     // Line by line: sections and key=value lines only, the six sections once each.
     const QByteArray bytes = ReadWholeFile(ini);
@@ -84,7 +90,8 @@ void DrawDurabilityTest::checkSettings(const QString& ini, const QMap<QByteArray
         if (line.startsWith('[') && line.endsWith(']'))
             sections << line.mid(1, line.size() - 2);
         else
-            QVERIFY2(line.contains('='), qPrintable(u"run %1: setting.ini line %2"_s.arg(run).arg(hexText(line))));
+            QVERIFY2(line.contains('='),
+                     qPrintable(u"run %1: setting.ini line %2"_s.arg(run).arg(hexText(line))));
     }
     QCOMPARE(sections.size(), 6);
     QCOMPARE(QSet<QByteArray>(sections.cbegin(), sections.cend()).size(), 6);
@@ -113,12 +120,14 @@ void DrawDurabilityTest::checkBoard(const QByteArray& board, const QList<QByteAr
     winners.clear();
     // The title, then for each heading and winner "\r\n\r\n" and its line; no line end at the end.
     const QByteArray title = Gbk(u" 幸运星榜单");
-    QVERIFY2(board.startsWith(title), qPrintable(u"run %1: board %2"_s.arg(run).arg(hexText(board.left(40)))));
+    QVERIFY2(board.startsWith(title),
+             qPrintable(u"run %1: board %2"_s.arg(run).arg(hexText(board.left(40)))));
     const QByteArray sep = Gbk(u"、");
     const QByteArray gap = "\r\n\r\n";
     qsizetype at = title.size();
     while (at < board.size()) {
-        QVERIFY2(board.mid(at, gap.size()) == gap, qPrintable(u"run %1: board at byte %2"_s.arg(run).arg(at)));
+        QVERIFY2(board.mid(at, gap.size()) == gap,
+                 qPrintable(u"run %1: board at byte %2"_s.arg(run).arg(at)));
         at += gap.size();
         const qsizetype next = board.indexOf(gap, at);
         const QByteArray line = board.mid(at, next < 0 ? -1 : next - at);
@@ -137,7 +146,8 @@ void DrawDurabilityTest::checkBoard(const QByteArray& board, const QList<QByteAr
 }
 
 void DrawDurabilityTest::checkAgreement(const StageFixture& f, const QList<Shown>& shown,
-                                        const QSet<QByteArray>& marked, const QList<QByteArray>& boardWinners, int run)
+                                        const QSet<QByteArray>& marked, const QList<QByteArray>& boardWinners,
+                                        int run)
 {
     // Every shown winner is on the board with its number.
     const QByteArray sep = Gbk(u"、");
@@ -159,9 +169,10 @@ void DrawDurabilityTest::checkAgreement(const StageFixture& f, const QList<Shown
         const int drawn = f.ini(k, u"已抽名额").toInt();
         counted += drawn;
         for (const Shown& w : shown)
-            QVERIFY2(w.item != k || w.drawn <= drawn,
-                     qPrintable(
-                         u"run %1: item %2 counts %3 but showed winner %4"_s.arg(run).arg(k).arg(drawn).arg(w.drawn)));
+            QVERIFY2(
+                w.item != k || w.drawn <= drawn,
+                qPrintable(u"run %1: item %2 counts %3 but showed winner %4"_s.arg(run).arg(k).arg(drawn).arg(
+                    w.drawn)));
     }
     QCOMPARE(counted, int(boardWinners.size()));
 }

@@ -179,7 +179,8 @@ void DrawRecoveryTest::interruptedRoundCompletedAtNextStart()
     QCOMPARE(f.ctx.state.prizeItems[2].已抽名额, shown.size());
     QCOMPARE(f.stage->itemRadio(3)->caption(), Gbk(u" 二等奖(") + QByteArray::number(shown.size()) + "/8)");
     const QList<QByteArray> marked = f.markedNames();
-    QCOMPARE(QSet<QByteArray>(marked.cbegin(), marked.cend()), QSet<QByteArray>(shown.cbegin(), shown.cend()));
+    QCOMPARE(QSet<QByteArray>(marked.cbegin(), marked.cend()),
+             QSet<QByteArray>(shown.cbegin(), shown.cend()));
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown[0].style, int(MsgStyle::Information));
     QVERIFY(GbkToText(f.dialogs.shown[0].text).contains(u"中断"_s));

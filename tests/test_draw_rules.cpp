@@ -55,14 +55,14 @@ void DrawRulesTest::replayDrawLog_data()
     QTest::addColumn<bool>("restart");
     const QList<int> before{1, 5, 0, 0, 0};
     QTest::newRow("empty log") << u"2:1"_s << QString() << u"2:1"_s << before << false;
-    QTest::newRow("board holds none") << QString() << u"2:1,2:2"_s << u"2:1,2:2"_s << QList<int>{1, 2, 0, 0, 0}
-                                      << false;
+    QTest::newRow("board holds none")
+        << QString() << u"2:1,2:2"_s << u"2:1,2:2"_s << QList<int>{1, 2, 0, 0, 0} << false;
     QTest::newRow("board holds the first")
         << u"2:1"_s << u"2:1,2:2"_s << u"2:1,2:2"_s << QList<int>{1, 2, 0, 0, 0} << false;
-    QTest::newRow("board holds all") << u"2:1,2:2"_s << u"2:1,2:2"_s << u"2:1,2:2"_s << QList<int>{1, 2, 0, 0, 0}
-                                     << false;
-    QTest::newRow("two items") << u"2:1"_s << u"2:1,3:1,3:2"_s << u"2:1,3:1,3:2"_s << QList<int>{1, 1, 2, 0, 0}
-                               << false;
+    QTest::newRow("board holds all") << u"2:1,2:2"_s << u"2:1,2:2"_s << u"2:1,2:2"_s
+                                     << QList<int>{1, 2, 0, 0, 0} << false;
+    QTest::newRow("two items") << u"2:1"_s << u"2:1,3:1,3:2"_s << u"2:1,3:1,3:2"_s
+                               << QList<int>{1, 1, 2, 0, 0} << false;
     QTest::newRow("restart alone") << u"2:1"_s << u"R"_s << QString() << QList<int>{0, 0, 0, 0, 0} << true;
     QTest::newRow("restart, then a round")
         << u"2:1"_s << u"R,3:1,3:2"_s << u"3:1,3:2"_s << QList<int>{0, 0, 2, 0, 0} << true;

@@ -22,14 +22,16 @@ namespace {
 
 // Everything in the folder besides the given names, hidden files included: a temp file left
 // behind shows up here.
-QStringList Leftovers(const QString& dir, const QStringList& expected) {
+QStringList Leftovers(const QString& dir, const QStringList& expected)
+{
     QStringList names = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString& name : expected)
         names.removeAll(name);
     return names;
 }
 
-QString Describe(const QByteArray& bytes) {
+QString Describe(const QByteArray& bytes)
+{
     return QStringLiteral("%1 bytes starting %2")
         .arg(bytes.size())
         .arg(QString::fromLatin1(bytes.left(12).toHex()));
@@ -40,7 +42,7 @@ QString Describe(const QByteArray& bytes) {
 class TestFileIo : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void readMissingOrFolderGivesEmpty();
     void writeReplacesWholeFile_data();
     void writeReplacesWholeFile();
@@ -56,14 +58,16 @@ class TestFileIo : public QObject {
     void staleTempFilesRemoved();
 };
 
-void TestFileIo::readMissingOrFolderGivesEmpty() {
+void TestFileIo::readMissingOrFolderGivesEmpty()
+{
     TestDir d;
     QCOMPARE(ReadWholeFile(d.dir.boardFile()), QByteArray());
     QCOMPARE(ReadWholeFile(d.tmp.path()), QByteArray());
     QCOMPARE(ReadWholeFile(QString()), QByteArray());
 }
 
-void TestFileIo::writeReplacesWholeFile_data() {
+void TestFileIo::writeReplacesWholeFile_data()
+{
     QTest::addColumn<QByteArray>("first");
     QTest::addColumn<QByteArray>("second");
     const QByteArray board = Gbk(u" 幸运星榜单\r\n\r\n一等奖\r\n\r\n1、张三");
@@ -73,7 +77,8 @@ void TestFileIo::writeReplacesWholeFile_data() {
     QTest::newRow("zero-bytes") << QByteArray("a") << QByteArray("b\0c", 3);
 }
 
-void TestFileIo::writeReplacesWholeFile() {
+void TestFileIo::writeReplacesWholeFile()
+{
     QFETCH(QByteArray, first);
     QFETCH(QByteArray, second);
     TestDir d;
@@ -86,7 +91,8 @@ void TestFileIo::writeReplacesWholeFile() {
     QCOMPARE(Leftovers(d.tmp.path(), {QStringLiteral("中奖名单.txt")}), QStringList());
 }
 
-void TestFileIo::newFileGetsDefaultPermissions() {
+void TestFileIo::newFileGetsDefaultPermissions()
+{
     TestDir d;
     const mode_t mask = ::umask(022);
     const QString path = d.dir.settingsFile();
@@ -99,7 +105,8 @@ void TestFileIo::newFileGetsDefaultPermissions() {
     QCOMPARE(st.st_mode & 07777, mode_t(0644));
 }
 
-void TestFileIo::failedWriteKeepsOldFile_data() {
+void TestFileIo::failedWriteKeepsOldFile_data()
+{
     QTest::addColumn<QString>("how");
     QTest::newRow("target-is-folder") << QStringLiteral("folder");
     QTest::newRow("no-such-folder") << QStringLiteral("missing");
@@ -107,7 +114,8 @@ void TestFileIo::failedWriteKeepsOldFile_data() {
     QTest::newRow("write-fails-midway") << QStringLiteral("fsize");
 }
 
-void TestFileIo::failedWriteKeepsOldFile() {
+void TestFileIo::failedWriteKeepsOldFile()
+{
     QFETCH(QString, how);
     TestDir d;
     const QByteArray old = Gbk(u" 幸运星榜单\r\n\r\n一等奖");
@@ -148,7 +156,8 @@ void TestFileIo::failedWriteKeepsOldFile() {
              QStringList());
 }
 
-void TestFileIo::killedWriterLeavesWholeFiles() {
+void TestFileIo::killedWriterLeavesWholeFiles()
+{
     TestDir d;
     const QString ini = d.dir.settingsFile();
     const QString board = d.dir.boardFile();
@@ -194,7 +203,8 @@ void TestFileIo::killedWriterLeavesWholeFiles() {
              QStringList());
 }
 
-void TestFileIo::readRefusesOddFiles_data() {
+void TestFileIo::readRefusesOddFiles_data()
+{
     QTest::addColumn<QString>("kind");
     QTest::addColumn<qint64>("size");
     QTest::addColumn<bool>("read");
@@ -205,7 +215,8 @@ void TestFileIo::readRefusesOddFiles_data() {
     QTest::newRow("2 GB") << QStringLiteral("file") << (qint64(2) << 30) << false;
 }
 
-void TestFileIo::readRefusesOddFiles() {
+void TestFileIo::readRefusesOddFiles()
+{
     QFETCH(QString, kind);
     QFETCH(qint64, size);
     QFETCH(bool, read);
@@ -234,7 +245,8 @@ void TestFileIo::readRefusesOddFiles() {
     QVERIFY(why.isEmpty()); // a missing file is no error
 }
 
-void TestFileIo::writeKeepsModeAndRefusesReadOnly() {
+void TestFileIo::writeKeepsModeAndRefusesReadOnly()
+{
     TestDir d;
     const QString path = d.dir.settingsFile();
     const QByteArray native = QFile::encodeName(path);
@@ -256,7 +268,8 @@ void TestFileIo::writeKeepsModeAndRefusesReadOnly() {
     QCOMPARE(Leftovers(d.tmp.path(), {QStringLiteral("setting.ini")}), QStringList());
 }
 
-void TestFileIo::writeFollowsSymbolicLink() {
+void TestFileIo::writeFollowsSymbolicLink()
+{
     TestDir d;
     QVERIFY(QDir(d.tmp.path()).mkdir(QStringLiteral("real")));
     const QString real = d.tmp.filePath(QStringLiteral("real/settings"));
@@ -274,7 +287,8 @@ void TestFileIo::writeFollowsSymbolicLink() {
     QCOMPARE(Leftovers(d.tmp.filePath(QStringLiteral("real")), {QStringLiteral("settings")}), QStringList());
 }
 
-void TestFileIo::writeRefusesNonRegularTarget() {
+void TestFileIo::writeRefusesNonRegularTarget()
+{
     TestDir d;
     const QString path = d.dir.boardFile();
     QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
@@ -286,7 +300,8 @@ void TestFileIo::writeRefusesNonRegularTarget() {
     QVERIFY(S_ISFIFO(st.st_mode));
 }
 
-void TestFileIo::staleTempFilesRemoved() {
+void TestFileIo::staleTempFilesRemoved()
+{
     TestDir d;
     QVERIFY(QDir(d.tmp.path()).mkdir(QStringLiteral("photos")));
     const auto make = [&](const QString& relative) {

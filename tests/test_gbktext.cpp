@@ -7,7 +7,7 @@
 class TestGbkText : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void roundTrip_data();
     void roundTrip();
     void knownBytes();
@@ -28,7 +28,8 @@ class TestGbkText : public QObject {
     void low16();
 };
 
-void TestGbkText::roundTrip_data() {
+void TestGbkText::roundTrip_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("bytes");
     QTest::newRow("empty") << QString() << 0;
@@ -41,7 +42,8 @@ void TestGbkText::roundTrip_data() {
     QTest::newRow("euro-and-emoji") << QStringLiteral("€😀") << 6;
 }
 
-void TestGbkText::roundTrip() {
+void TestGbkText::roundTrip()
+{
     QFETCH(QString, text);
     QFETCH(int, bytes);
     const QByteArray gbk = TextToGbk(text);
@@ -49,19 +51,22 @@ void TestGbkText::roundTrip() {
     QCOMPARE(GbkToText(gbk), text);
 }
 
-void TestGbkText::knownBytes() {
+void TestGbkText::knownBytes()
+{
     QCOMPARE(Gbk(u"信息："), QByteArray("\xD0\xC5\xCF\xA2\xA3\xBA"));
     QCOMPARE(Gbk(u"𠀀"), QByteArray("\x95\x32\x82\x36"));
     QCOMPARE(GbkToText(QByteArray("\xD6\xD0\xBD\xB1")), QStringLiteral("中奖"));
 }
 
-void TestGbkText::decodeStopsAtZeroByte() {
+void TestGbkText::decodeStopsAtZeroByte()
+{
     const QByteArray board = Gbk(u"幸运") + QByteArray(1, '\0') + Gbk(u"星");
     QCOMPARE(GbkToText(board), QStringLiteral("幸运"));
     QCOMPARE(GbkToText(QByteArray(3, '\0')), QString());
 }
 
-void TestGbkText::undecodableBytesBecomeReplacement() {
+void TestGbkText::undecodableBytesBecomeReplacement()
+{
     // A lone 0xFF, then a lead byte cut off at the end; the text around them survives.
     QCOMPARE(GbkToText(QByteArray("a\xFF"
                                   "b\xD6")),
@@ -70,7 +75,8 @@ void TestGbkText::undecodableBytesBecomeReplacement() {
     QCOMPARE(GbkToText(QByteArray(100000, '\xFF')), QString(100000, QChar(0xFFFD)));
 }
 
-void TestGbkText::cut_data() {
+void TestGbkText::cut_data()
+{
     QTest::addColumn<QByteArray>("gbk");
     QTest::addColumn<int>("maxBytes");
     QTest::addColumn<QByteArray>("expected");
@@ -88,14 +94,16 @@ void TestGbkText::cut_data() {
     QTest::newRow("zero") << QByteArray("abc") << 0 << QByteArray();
 }
 
-void TestGbkText::cut() {
+void TestGbkText::cut()
+{
     QFETCH(QByteArray, gbk);
     QFETCH(int, maxBytes);
     QFETCH(QByteArray, expected);
     QCOMPARE(GbkCut(gbk, maxBytes), expected);
 }
 
-void TestGbkText::lastBytes_data() {
+void TestGbkText::lastBytes_data()
+{
     QTest::addColumn<QByteArray>("gbk");
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("jpg") << QByteArray("photo.jpg") << QByteArray(".jpg");
@@ -105,13 +113,15 @@ void TestGbkText::lastBytes_data() {
     QTest::newRow("empty") << QByteArray() << QByteArray();
 }
 
-void TestGbkText::lastBytes() {
+void TestGbkText::lastBytes()
+{
     QFETCH(QByteArray, gbk);
     QFETCH(QByteArray, expected);
     QCOMPARE(GbkLastBytes(gbk), expected);
 }
 
-void TestGbkText::beforeFirstDot_data() {
+void TestGbkText::beforeFirstDot_data()
+{
     QTest::addColumn<QByteArray>("gbk");
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("simple") << QByteArray("alice.jpg") << QByteArray("alice");
@@ -121,13 +131,15 @@ void TestGbkText::beforeFirstDot_data() {
     QTest::newRow("four-byte-before") << Gbk(u"𠀀.bmp") << Gbk(u"𠀀");
 }
 
-void TestGbkText::beforeFirstDot() {
+void TestGbkText::beforeFirstDot()
+{
     QFETCH(QByteArray, gbk);
     QFETCH(QByteArray, expected);
     QCOMPARE(GbkBeforeFirstDot(gbk), expected);
 }
 
-void TestGbkText::noMultiByteCharacterHoldsADot() {
+void TestGbkText::noMultiByteCharacterHoldsADot()
+{
     // Every character beyond ASCII up to plane 2: if any of their bytes were '.', a byte
     // search for the first dot would cut inside a character. The private use area is left
     // out: glibc's GB18030-2022 table gives a few of its code points no bytes of their own.
@@ -143,7 +155,8 @@ void TestGbkText::noMultiByteCharacterHoldsADot() {
     QCOMPARE(GbkToText(gbk), all);
 }
 
-void TestGbkText::toInt_data() {
+void TestGbkText::toInt_data()
+{
     QTest::addColumn<QByteArray>("gbk");
     QTest::addColumn<qint32>("expected");
     QTest::newRow("empty") << QByteArray() << 0;
@@ -170,13 +183,15 @@ void TestGbkText::toInt_data() {
     QTest::newRow("trail-not-full-width") << QByteArray("\xB0\xA3\xB1") << 0;
 }
 
-void TestGbkText::toInt() {
+void TestGbkText::toInt()
+{
     QFETCH(QByteArray, gbk);
     QFETCH(qint32, expected);
     QCOMPARE(ToInt(gbk), expected);
 }
 
-void TestGbkText::low16_data() {
+void TestGbkText::low16_data()
+{
     QTest::addColumn<QByteArray>("gbk");
     QTest::addColumn<qint16>("expected");
     QTest::newRow("small") << QByteArray("12") << qint16(12);
@@ -187,7 +202,8 @@ void TestGbkText::low16_data() {
     QTest::newRow("clamped") << QByteArray("99999999999") << qint16(-1);
 }
 
-void TestGbkText::low16() {
+void TestGbkText::low16()
+{
     QFETCH(QByteArray, gbk);
     QFETCH(qint16, expected);
     QCOMPARE(Low16(ToInt(gbk)), expected);

@@ -22,7 +22,8 @@ const QByteArray kPrize = Gbk(u"奖品");
 
 // A settings file as another program could have left it: LF line ends, blanks around "=",
 // a comment.
-QByteArray HandWritten() {
+QByteArray HandWritten()
+{
     return "; kept\n[" + kItem0 + "]\n" + kName + " = " + Gbk(u"一等奖") + "\n" + kQuota + "=3\n" + kDrawn +
            "=1\n[" + kDraw + "]\n" + Gbk(u"抽奖方式") + "=2\n";
 }
@@ -32,7 +33,7 @@ QByteArray HandWritten() {
 class TestIniFile : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void absentGivesEmptyAndCreatesNothing();
     void readsLfAndCrLf_data();
     void readsLfAndCrLf();
@@ -53,7 +54,8 @@ class TestIniFile : public QObject {
     void firstCopyIsReadAndWritten();
 };
 
-void TestIniFile::absentGivesEmptyAndCreatesNothing() {
+void TestIniFile::absentGivesEmptyAndCreatesNothing()
+{
     TestDir d;
     const QString ini = d.dir.settingsFile();
     QCOMPARE(IniReadKey(ini, kItem0, kQuota), QByteArray());
@@ -65,13 +67,15 @@ void TestIniFile::absentGivesEmptyAndCreatesNothing() {
     QCOMPARE(IniReadKey(ini, kItem0, kPrize), QByteArray());
 }
 
-void TestIniFile::readsLfAndCrLf_data() {
+void TestIniFile::readsLfAndCrLf_data()
+{
     QTest::addColumn<QByteArray>("lineEnd");
     QTest::newRow("LF") << QByteArray("\n");
     QTest::newRow("CRLF") << QByteArray("\r\n");
 }
 
-void TestIniFile::readsLfAndCrLf() {
+void TestIniFile::readsLfAndCrLf()
+{
     QFETCH(QByteArray, lineEnd);
     TestDir d;
     const QString ini = d.dir.settingsFile();
@@ -81,7 +85,8 @@ void TestIniFile::readsLfAndCrLf() {
     QCOMPARE(IniReadKey(ini, kDraw, Gbk(u"抽奖方式")), QByteArray("2"));
 }
 
-void TestIniFile::writeCreatesFileAndSection() {
+void TestIniFile::writeCreatesFileAndSection()
+{
     TestDir d;
     const QString ini = d.dir.settingsFile();
     QVERIFY(IniWriteKey(ini, kItem0, kQuota, "5"));
@@ -91,7 +96,8 @@ void TestIniFile::writeCreatesFileAndSection() {
     QCOMPARE(IniReadKey(ini, kDraw, Gbk(u"活动语句")), Gbk(u"恭喜发财"));
 }
 
-void TestIniFile::writeKeepsOtherKeysAndOrder() {
+void TestIniFile::writeKeepsOtherKeysAndOrder()
+{
     TestDir d;
     const QString ini = d.dir.settingsFile();
     QVERIFY(WriteWholeFile(ini, HandWritten()));
@@ -112,7 +118,8 @@ void TestIniFile::writeKeepsOtherKeysAndOrder() {
                         Gbk(u"抽奖方式") + "=2\n");
 }
 
-void TestIniFile::writeManyIsAllOrNothing() {
+void TestIniFile::writeManyIsAllOrNothing()
+{
     TestDir d;
     const QString ini = d.dir.settingsFile();
     QVERIFY(WriteWholeFile(ini, HandWritten()));
@@ -134,7 +141,8 @@ void TestIniFile::writeManyIsAllOrNothing() {
     QCOMPARE(ReadWholeFile(ini), after);
 }
 
-void TestIniFile::emptyValueStaysAsKey() {
+void TestIniFile::emptyValueStaysAsKey()
+{
     TestDir d;
     const QString ini = d.dir.settingsFile();
     QVERIFY(IniWriteKey(ini, kItem0, kPrize, Gbk(u"冰箱")));
@@ -143,7 +151,8 @@ void TestIniFile::emptyValueStaysAsKey() {
     QCOMPARE(IniReadKey(ini, kItem0, kPrize), QByteArray());
 }
 
-void TestIniFile::namesIgnoreAsciiCaseOnly() {
+void TestIniFile::namesIgnoreAsciiCaseOnly()
+{
     TestDir d;
     const QString ini = d.dir.settingsFile();
     QVERIFY(IniWriteKey(ini, "Options", "Speed", "100"));
@@ -156,7 +165,8 @@ void TestIniFile::namesIgnoreAsciiCaseOnly() {
     QCOMPARE(IniReadKey(ini, kItem0, "\x81\x61"), QByteArray("lower"));
 }
 
-void TestIniFile::deleteRemovesOnlyThatKey() {
+void TestIniFile::deleteRemovesOnlyThatKey()
+{
     TestDir d;
     const QString ini = d.dir.settingsFile();
     QVERIFY(WriteWholeFile(ini, HandWritten()));
@@ -175,7 +185,8 @@ void TestIniFile::deleteRemovesOnlyThatKey() {
     QCOMPARE(ReadWholeFile(ini).count("[" + kDraw + "]"), 1);
 }
 
-void TestIniFile::deleteAbsentKeyChangesNothing() {
+void TestIniFile::deleteAbsentKeyChangesNothing()
+{
     TestDir d;
     const QString ini = d.dir.settingsFile();
     QVERIFY(WriteWholeFile(ini, HandWritten()));
@@ -184,7 +195,8 @@ void TestIniFile::deleteAbsentKeyChangesNothing() {
     QCOMPARE(ReadWholeFile(ini), HandWritten());
 }
 
-void TestIniFile::lineBreaksInValueCannotAddLines() {
+void TestIniFile::lineBreaksInValueCannotAddLines()
+{
     TestDir d;
     const QString ini = d.dir.settingsFile();
     QVERIFY(IniWriteKey(ini, kDraw, Gbk(u"活动语句"), "hello\r\n[evil]\r\nx=1\nlast\rline"));
@@ -194,7 +206,8 @@ void TestIniFile::lineBreaksInValueCannotAddLines() {
     QCOMPARE(ReadWholeFile(ini).count("\r\n"), 2);
 }
 
-void TestIniFile::unsafeNamesAreRefused_data() {
+void TestIniFile::unsafeNamesAreRefused_data()
+{
     QTest::addColumn<QByteArray>("section");
     QTest::addColumn<QByteArray>("key");
     QTest::newRow("section-LF") << QByteArray("a\nb") << QByteArray("k");
@@ -210,7 +223,8 @@ void TestIniFile::unsafeNamesAreRefused_data() {
     QTest::newRow("key-empty") << QByteArray("s") << QByteArray();
 }
 
-void TestIniFile::unsafeNamesAreRefused() {
+void TestIniFile::unsafeNamesAreRefused()
+{
     QFETCH(QByteArray, section);
     QFETCH(QByteArray, key);
     TestDir d;
@@ -222,7 +236,8 @@ void TestIniFile::unsafeNamesAreRefused() {
     QCOMPARE(ReadWholeFile(ini), HandWritten());
 }
 
-void TestIniFile::longValueIsCut() {
+void TestIniFile::longValueIsCut()
+{
     TestDir d;
     const QString ini = d.dir.settingsFile();
     QByteArray value(20000, 'x');
@@ -239,7 +254,8 @@ void TestIniFile::longValueIsCut() {
     QCOMPARE(IniReadKey(ini, kItem0, kPrize), QByteArray(10238, 'y'));
 }
 
-void TestIniFile::unwritableFileReportsFailure() {
+void TestIniFile::unwritableFileReportsFailure()
+{
     TestDir d;
     // A folder where the file should be: nothing can be read or written there.
     const QString ini = d.dir.settingsFile();
@@ -259,7 +275,8 @@ void TestIniFile::unwritableFileReportsFailure() {
     QCOMPARE(ReadWholeFile(locked), HandWritten());
 }
 
-void TestIniFile::rewriteKeepsEveryOtherLine_data() {
+void TestIniFile::rewriteKeepsEveryOtherLine_data()
+{
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArray>("after"); // once s/k is written as "9"
     const QByteArray zero("b=x\0y\r\n", 7);
@@ -276,7 +293,8 @@ void TestIniFile::rewriteKeepsEveryOtherLine_data() {
         << QByteArray("  [s]  \r\n\tk = 1 \r\n") << QByteArray("  [s]  \r\nk=9\r\n");
 }
 
-void TestIniFile::rewriteKeepsEveryOtherLine() {
+void TestIniFile::rewriteKeepsEveryOtherLine()
+{
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, after);
     TestDir d;
@@ -294,7 +312,8 @@ void TestIniFile::rewriteKeepsEveryOtherLine() {
     QCOMPARE(IniReadKey(ini, "s", "k"), QByteArray());
 }
 
-void TestIniFile::firstCopyIsReadAndWritten() {
+void TestIniFile::firstCopyIsReadAndWritten()
+{
     TestDir d;
     const QString ini = d.dir.settingsFile();
     const QByteArray tail = "[t]\r\nx=1\r\n[S]\r\nk=third\r\nonly=here\r\n";

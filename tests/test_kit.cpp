@@ -105,11 +105,55 @@ const ComponentSpec kTable[] = {
     {ComponentKind::LabelEx, u"标签EX_查看榜单", 820, 480, 70, 45, u"查看\r\n榜单", {u"宋体", 15}},
     {ComponentKind::ChoiceboxEx, u"选择框EX1", 57, 419, 280, 25, u"特等奖：笔记本电脑", {u"宋体", 15}},
     {ComponentKind::ChoiceboxEx, u"选择框EX2", 57, 449, 280, 25, u"一等奖：平板电脑", {u"宋体", 15}},
-    {ComponentKind::RadiobuttonsEx, u"单选框EX1", 190, 166, 140, 40, u" 特等奖(0/1)", {u"新宋体", 16, true}, true, 1},
-    {ComponentKind::RadiobuttonsEx, u"单选框EX2", 190, 212, 140, 40, u" 一等奖(0/4)", {u"新宋体", 16, true}, true, 1},
-    {ComponentKind::RadiobuttonsEx, u"单选框EX3", 190, 258, 140, 40, u" 二等奖(0/8)", {u"新宋体", 16, true}, true, 1},
-    {ComponentKind::RadiobuttonsEx, u"单选框EX9", 30, 166, 140, 40, u" 另一组", {u"新宋体", 16, true}, true, 2},
-    {ComponentKind::EditboxEx, u"编辑框EX_榜单", 620, 120, 180, 300, u"  幸运星榜单", {u"宋体", 16, true}, false},
+    {ComponentKind::RadiobuttonsEx,
+     u"单选框EX1",
+     190,
+     166,
+     140,
+     40,
+     u" 特等奖(0/1)",
+     {u"新宋体", 16, true},
+     true,
+     1},
+    {ComponentKind::RadiobuttonsEx,
+     u"单选框EX2",
+     190,
+     212,
+     140,
+     40,
+     u" 一等奖(0/4)",
+     {u"新宋体", 16, true},
+     true,
+     1},
+    {ComponentKind::RadiobuttonsEx,
+     u"单选框EX3",
+     190,
+     258,
+     140,
+     40,
+     u" 二等奖(0/8)",
+     {u"新宋体", 16, true},
+     true,
+     1},
+    {ComponentKind::RadiobuttonsEx,
+     u"单选框EX9",
+     30,
+     166,
+     140,
+     40,
+     u" 另一组",
+     {u"新宋体", 16, true},
+     true,
+     2},
+    {ComponentKind::EditboxEx,
+     u"编辑框EX_榜单",
+     620,
+     120,
+     180,
+     300,
+     u"  幸运星榜单",
+     {u"宋体", 16, true},
+     false},
     {ComponentKind::LabelEx, u"标签EX_幸运星", 420, 400, 120, 40, u"幸运星", {u"微软雅黑", 20, true}},
     {ComponentKind::ButtonEx, u"按钮EX_开始", 435, 450, 90, 90, u"开始", {u"微软雅黑", 16, true}},
     {ComponentKind::LabelEx, u"标签EX_过度状态", 435, 450, 90, 90, u"正在\r\n抽奖", {u"微软雅黑", 28, true}},
@@ -446,10 +490,12 @@ void TestKit::tabsShowOnePageAtATime()
 
     // The current tab again, and the page below the strip, change nothing.
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, onTab);
-    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, tabs->mapTo(&window, QPoint(5, tabs->height() - 5)));
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                      tabs->mapTo(&window, QPoint(5, tabs->height() - 5)));
     QCOMPARE(tabs->currentIndex(), 2);
     QCOMPARE(changed.size(), 1);
-    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, tabs->mapTo(&window, tabs->tabRect(1).center()));
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                      tabs->mapTo(&window, tabs->tabRect(1).center()));
     QCOMPARE(tabs->currentIndex(), 1);
     QVERIFY(form.get<RadiobuttonsEx>(u"单选框EX_全部奖项"_s)->isVisible());
 }
@@ -626,13 +672,15 @@ void TestKit::labelTextGrowsWithItsForm()
     // (the shadow's offset does not grow with it).
     WindowEx window;
     window.resize(400, 300);
-    const ComponentSpec table[] = {{ComponentKind::LabelEx, u"name", 0, 0, 120, 40, u"幸运", {u"微软雅黑", 15}}};
+    const ComponentSpec table[] = {
+        {ComponentKind::LabelEx, u"name", 0, 0, 120, 40, u"幸运", {u"微软雅黑", 15}}};
     const Form form = BuildForm(&window, table);
     auto* label = form.get<LabelEx>(u"name"_s);
     const int atForm = InkRows(label);
     label->resize(240, 80);
     const int laidOut = InkRows(label);
-    QVERIFY2(laidOut >= atForm * 17 / 10 && laidOut <= atForm * 2, qPrintable(u"%1 then %2"_s.arg(atForm).arg(laidOut)));
+    QVERIFY2(laidOut >= atForm * 17 / 10 && laidOut <= atForm * 2,
+             qPrintable(u"%1 then %2"_s.arg(atForm).arg(laidOut)));
     QCOMPARE(label->font().pixelSize(), 20); // the label's own font is untouched
 
     // A label without a form size keeps its font at any size.
@@ -892,7 +940,7 @@ void TestKit::captionButtons()
 
     QCOMPARE(numbers, QList<int>{number});
     QVERIFY(untouchedAtSignal); // the handler runs before the kit acts
-    const QString state = !w.isVisible() ? u"closed"_s
+    const QString state = !w.isVisible()    ? u"closed"_s
                           : w.isMinimized() ? u"minimised"_s
                           : w.isMaximized() ? u"maximised"_s
                                             : u"normal"_s;
@@ -1055,8 +1103,8 @@ void TestKit::messageBox_data()
                                 << u"信息："_s;
     QTest::newRow("warning cancel") << 49 << QString() << u"取消"_s << MsgAnswer::Cancel
                                     << int(QMessageBox::Warning) << u"信息："_s;
-    QTest::newRow("ok/cancel closed") << 49 << QString() << u"Esc"_s << MsgAnswer::Cancel
-                                      << int(QMessageBox::Warning) << u"信息："_s;
+    QTest::newRow("ok/cancel closed")
+        << 49 << QString() << u"Esc"_s << MsgAnswer::Cancel << int(QMessageBox::Warning) << u"信息："_s;
 }
 
 void TestKit::messageBox()

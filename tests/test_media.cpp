@@ -16,20 +16,13 @@
 
 namespace {
 
-quint16 le16(const QByteArray& b, qsizetype at) {
-    return qFromLittleEndian<quint16>(b.constData() + at);
-}
-quint32 le32(const QByteArray& b, qsizetype at) {
-    return qFromLittleEndian<quint32>(b.constData() + at);
-}
-quint16 be16(const QByteArray& b, qsizetype at) {
-    return qFromBigEndian<quint16>(b.constData() + at);
-}
-quint32 be32(const QByteArray& b, qsizetype at) {
-    return qFromBigEndian<quint32>(b.constData() + at);
-}
+quint16 le16(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint16>(b.constData() + at); }
+quint32 le32(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint32>(b.constData() + at); }
+quint16 be16(const QByteArray& b, qsizetype at) { return qFromBigEndian<quint16>(b.constData() + at); }
+quint32 be32(const QByteArray& b, qsizetype at) { return qFromBigEndian<quint32>(b.constData() + at); }
 
-quint32 crc32(const QByteArray& data) {
+quint32 crc32(const QByteArray& data)
+{
     quint32 c = 0xFFFFFFFFu;
     for (char ch : data) {
         c ^= uchar(ch);
@@ -39,9 +32,7 @@ quint32 crc32(const QByteArray& data) {
     return c ^ 0xFFFFFFFFu;
 }
 
-QString runDir() {
-    return QStringLiteral(JUBILOR_RUN_DIR_FOR_TESTS);
-}
+QString runDir() { return QStringLiteral(JUBILOR_RUN_DIR_FOR_TESTS); }
 
 const QStringList samplePhotos = {
     QStringLiteral(u"石小川.jpg"), QStringLiteral(u"阿松.jpg"),   QStringLiteral(u"阿柏.jpg"),
@@ -56,7 +47,7 @@ const QStringList samplePhotos = {
 class TestMedia : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void wavImage_data();
     void wavImage();
     void drawTunesLoopWithoutClick_data();
@@ -68,7 +59,8 @@ class TestMedia : public QObject {
     void idleTuneShipped();
 };
 
-void TestMedia::wavImage_data() {
+void TestMedia::wavImage_data()
+{
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("rate");
     QTest::addColumn<int>("channels");
@@ -80,7 +72,8 @@ void TestMedia::wavImage_data() {
     QTest::newRow("revealCue") << Media::revealCue() << 44100 << 2 << 92169 * 4;
 }
 
-void TestMedia::wavImage() {
+void TestMedia::wavImage()
+{
     QFETCH(QByteArray, bytes);
     QFETCH(int, rate);
     QFETCH(int, channels);
@@ -114,13 +107,15 @@ void TestMedia::wavImage() {
     QCOMPARE(clipped, 0);
 }
 
-void TestMedia::drawTunesLoopWithoutClick_data() {
+void TestMedia::drawTunesLoopWithoutClick_data()
+{
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("drawTuneA") << Media::drawTuneA();
     QTest::newRow("drawTuneB") << Media::drawTuneB();
 }
 
-void TestMedia::drawTunesLoopWithoutClick() {
+void TestMedia::drawTunesLoopWithoutClick()
+{
     // The draw tunes play looped: the step from the last frame back to the first must be no larger
     // than a step the music makes anyway.
     QFETCH(QByteArray, bytes);
@@ -137,7 +132,8 @@ void TestMedia::drawTunesLoopWithoutClick() {
     }
 }
 
-void TestMedia::defaultPhotoIsBaselineJfif() {
+void TestMedia::defaultPhotoIsBaselineJfif()
+{
     const QByteArray jpg = Media::defaultPhoto();
     QCOMPARE(jpg.size(), qsizetype(30565));
     QCOMPARE(be16(jpg, 0), quint16(0xFFD8));
@@ -173,7 +169,8 @@ void TestMedia::defaultPhotoIsBaselineJfif() {
     QCOMPARE(image.size(), QSize(140, 180));
 }
 
-void TestMedia::stageIconHoldsOnePngImage() {
+void TestMedia::stageIconHoldsOnePngImage()
+{
     const QByteArray ico = Media::stageIcon();
     QCOMPARE(ico.size(), qsizetype(2209));
     QCOMPARE(le16(ico, 0), quint16(0)); // reserved
@@ -216,7 +213,8 @@ void TestMedia::stageIconHoldsOnePngImage() {
     QVERIFY(image.hasAlphaChannel());
 }
 
-void TestMedia::skinPictures() {
+void TestMedia::skinPictures()
+{
     const QImage background = Media::stageBackground();
     QCOMPARE(background.size(), QSize(960, 540));
 
@@ -243,7 +241,8 @@ void TestMedia::skinPictures() {
     QVERIFY(Media::muteIcon() != Media::soundIcon());
 }
 
-void TestMedia::samplePhotosShipped() {
+void TestMedia::samplePhotosShipped()
+{
     const QDir images(runDir() + QStringLiteral("/images"));
     QSet<QByteArray> contents;
     for (const QString& name : samplePhotos) {
@@ -260,7 +259,8 @@ void TestMedia::samplePhotosShipped() {
     QCOMPARE(contents.size(), samplePhotos.size()); // one distinct portrait each
 }
 
-void TestMedia::idleTuneShipped() {
+void TestMedia::idleTuneShipped()
+{
     QFile file(runDir() + QStringLiteral("/music/Backmusic.mp3"));
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
     const QByteArray mp3 = file.readAll();

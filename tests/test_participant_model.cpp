@@ -6,14 +6,15 @@
 #include <QSignalSpy>
 
 namespace {
-Participant P(const QString& name, const QString& remark = {}, const QString& photo = {}) {
+Participant P(const QString& name, const QString& remark = {}, const QString& photo = {})
+{
     return {TextToGbk(name), TextToGbk(remark), TextToGbk(photo)};
 }
 } // namespace
 
 class ParticipantModelTest : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void showsFileInOrderMarkedIncluded();
     void readsLargeRegisterOnDemand();
     void editWritesCutTextAndSignalsEarlier_data();
@@ -24,7 +25,8 @@ class ParticipantModelTest : public QObject {
     void leavesSharedDatabaseAsFound();
 };
 
-void ParticipantModelTest::showsFileInOrderMarkedIncluded() {
+void ParticipantModelTest::showsFileInOrderMarkedIncluded()
+{
     RegisterFixture f;
     f.makeRecords({P(u"阿松"_s, u"园艺师"_s, u"阿松.jpg"_s), P(u"阿柏"_s), P(u"朵朵"_s, u"合唱团长"_s)}, {2});
     ParticipantModel model(f.db, f.t.dir.databaseFile());
@@ -48,7 +50,8 @@ void ParticipantModelTest::showsFileInOrderMarkedIncluded() {
     QVERIFY(!QFileInfo::exists(none.t.dir.databaseFile()));
 }
 
-void ParticipantModelTest::readsLargeRegisterOnDemand() {
+void ParticipantModelTest::readsLargeRegisterOnDemand()
+{
     RegisterFixture f;
     f.makeRegister(300);
     ParticipantModel model(f.db, f.t.dir.databaseFile());
@@ -62,7 +65,8 @@ void ParticipantModelTest::readsLargeRegisterOnDemand() {
     QCOMPARE(model.cellText(301, 1), QByteArray());
 }
 
-void ParticipantModelTest::editWritesCutTextAndSignalsEarlier_data() {
+void ParticipantModelTest::editWritesCutTextAndSignalsEarlier_data()
+{
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
@@ -76,7 +80,8 @@ void ParticipantModelTest::editWritesCutTextAndSignalsEarlier_data() {
     QTest::newRow("four-byte character not split") << 1 << u"abcdefghijklmnop😀😀"_s << u"abcdefghijklmnop😀"_s;
 }
 
-void ParticipantModelTest::editWritesCutTextAndSignalsEarlier() {
+void ParticipantModelTest::editWritesCutTextAndSignalsEarlier()
+{
     QFETCH(int, column);
     QFETCH(QString, typed);
     QFETCH(QString, stored);
@@ -103,7 +108,8 @@ void ParticipantModelTest::editWritesCutTextAndSignalsEarlier() {
     QCOMPARE(f.records().first(), u"阿松|园艺师|阿松.jpg"_s);
 }
 
-void ParticipantModelTest::unchangedEditSignalsNothing() {
+void ParticipantModelTest::unchangedEditSignalsNothing()
+{
     RegisterFixture f;
     f.makeRecords({P(u"一二三四五六七八九十"_s)});
     ParticipantModel model(f.db, f.t.dir.databaseFile());
@@ -117,7 +123,8 @@ void ParticipantModelTest::unchangedEditSignalsNothing() {
     QCOMPARE(edited.size(), 0);
 }
 
-void ParticipantModelTest::writeFailureIsSignalled() {
+void ParticipantModelTest::writeFailureIsSignalled()
+{
     RegisterFixture f;
     f.makeRecords({P(u"阿松"_s), P(u"阿柏"_s)});
     ParticipantModel model(f.db, f.t.dir.databaseFile());
@@ -141,7 +148,8 @@ void ParticipantModelTest::writeFailureIsSignalled() {
     QVERIFY(!failed.last().at(0).toString().isEmpty());
 }
 
-void ParticipantModelTest::reloadFollowsTheFile() {
+void ParticipantModelTest::reloadFollowsTheFile()
+{
     RegisterFixture f;
     f.makeRecords({P(u"阿松"_s), P(u"阿柏"_s)});
     ParticipantModel model(f.db, f.t.dir.databaseFile());
@@ -172,7 +180,8 @@ void ParticipantModelTest::reloadFollowsTheFile() {
     QCOMPARE(model.index(2, 0).data().toString(), u"圆圆"_s);
 }
 
-void ParticipantModelTest::leavesSharedDatabaseAsFound() {
+void ParticipantModelTest::leavesSharedDatabaseAsFound()
+{
     RegisterFixture f;
     f.makeRegister(300);
     ParticipantModel model(f.db, f.t.dir.databaseFile());

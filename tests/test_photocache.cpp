@@ -16,7 +16,8 @@ using namespace Qt::StringLiterals;
 namespace {
 const QSize kFrame(184, 220);
 
-QByteArray Encoded(QSize size, QColor color, const char* format) {
+QByteArray Encoded(QSize size, QColor color, const char* format)
+{
     QImage image(size, QImage::Format_ARGB32);
     image.fill(color);
     QByteArray bytes;
@@ -30,7 +31,8 @@ struct Photos {
     TestDir t;
     PhotoCache cache{t.dir.photoCacheDir(), kFrame};
     Photos() { QDir().mkpath(t.dir.photosDir()); }
-    QString put(const QString& name, const QByteArray& bytes) {
+    QString put(const QString& name, const QByteArray& bytes)
+    {
         const QString path = t.dir.photosDir() + u'/' + name;
         if (!WriteWholeFile(path, bytes))
             qFatal("cannot write %s", qPrintable(path));
@@ -41,7 +43,7 @@ struct Photos {
 
 class PhotoCacheTest : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void madeOnDemandAtFrameSize();
     void changedPhotoIsMadeAgain();
     void damagedEntryIsNotShown_data();
@@ -50,7 +52,8 @@ class PhotoCacheTest : public QObject {
     void missingPhotoShowsNothing();
 };
 
-void PhotoCacheTest::madeOnDemandAtFrameSize() {
+void PhotoCacheTest::madeOnDemandAtFrameSize()
+{
     Photos p;
     const QByteArray own = Encoded(QSize(2000, 1500), Qt::blue, "JPG");
     const QString path = p.put(u"阿松.jpg"_s, own);
@@ -66,7 +69,8 @@ void PhotoCacheTest::madeOnDemandAtFrameSize() {
     QVERIFY(p.cache.entryPath(path).startsWith(p.t.dir.photoCacheDir() + u'/'));
 }
 
-void PhotoCacheTest::changedPhotoIsMadeAgain() {
+void PhotoCacheTest::changedPhotoIsMadeAgain()
+{
     Photos p;
     const QString path = p.put(u"朵朵.png"_s, Encoded(QSize(800, 800), Qt::red, "PNG"));
     p.cache.bytesFor(path);
@@ -87,7 +91,8 @@ void PhotoCacheTest::changedPhotoIsMadeAgain() {
     QVERIFY(qGreen(shown.pixel(10, 10)) > 200);
 }
 
-void PhotoCacheTest::damagedEntryIsNotShown_data() {
+void PhotoCacheTest::damagedEntryIsNotShown_data()
+{
     QTest::addColumn<QString>("damage");
     QTest::newRow("torn") << u"torn"_s;
     QTest::newRow("garbage") << u"garbage"_s;
@@ -95,7 +100,8 @@ void PhotoCacheTest::damagedEntryIsNotShown_data() {
     QTest::newRow("other frame") << u"frame"_s;
 }
 
-void PhotoCacheTest::damagedEntryIsNotShown() {
+void PhotoCacheTest::damagedEntryIsNotShown()
+{
     QFETCH(QString, damage);
     Photos p;
     const QByteArray own = Encoded(QSize(600, 400), Qt::yellow, "JPG");
@@ -124,7 +130,8 @@ void PhotoCacheTest::damagedEntryIsNotShown() {
     QVERIFY(!p.cache.freshEntry(path).isEmpty()); // made again
 }
 
-void PhotoCacheTest::folderIsPrepared() {
+void PhotoCacheTest::folderIsPrepared()
+{
     Photos p;
     QImage clear(400, 400, QImage::Format_ARGB32);
     clear.fill(Qt::transparent);
@@ -147,7 +154,8 @@ void PhotoCacheTest::folderIsPrepared() {
     QVERIFY(QDir(p.t.dir.photoCacheDir()).entryList({u"*.part"_s}, QDir::Files).isEmpty());
 }
 
-void PhotoCacheTest::missingPhotoShowsNothing() {
+void PhotoCacheTest::missingPhotoShowsNothing()
+{
     Photos p;
     const QString path = p.t.dir.photosDir() + u"/nobody.jpg"_s;
     QVERIFY(p.cache.bytesFor(path).isEmpty());

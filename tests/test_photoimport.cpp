@@ -29,7 +29,8 @@ struct Batch {
 
     explicit Batch(const QList<StoredRow>& registered = {}) { QVERIFY(WriteRegister(t.dir, registered)); }
 
-    ImportResult run(const QStringList& paths) {
+    ImportResult run(const QStringList& paths)
+    {
         PhotoImport import(t.dir, db);
         if (!import.registerProblem().isEmpty())
             qFatal("no register");
@@ -37,7 +38,8 @@ struct Batch {
     }
 };
 
-QStringList FailedNames(const ImportResult& r) {
+QStringList FailedNames(const ImportResult& r)
+{
     QStringList names;
     for (const ImportFailure& f : r.failures)
         names << f.fileName;
@@ -49,7 +51,7 @@ QStringList FailedNames(const ImportResult& r) {
 class TestPhotoImport : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void fileBecomesParticipant_data();
     void fileBecomesParticipant();
     void progressCountsImportedFiles_data();
@@ -60,7 +62,8 @@ class TestPhotoImport : public QObject {
     void missingOrForeignRegisterIsReportedFirst();
 };
 
-void TestPhotoImport::fileBecomesParticipant_data() {
+void TestPhotoImport::fileBecomesParticipant_data()
+{
     QTest::addColumn<QString>("relativePath");
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QByteArray>("photo");
@@ -77,7 +80,8 @@ void TestPhotoImport::fileBecomesParticipant_data() {
                                 << QByteArray("abcdefghijklmnopqrst");
 }
 
-void TestPhotoImport::fileBecomesParticipant() {
+void TestPhotoImport::fileBecomesParticipant()
+{
     QFETCH(QString, relativePath);
     QFETCH(QByteArray, name);
     QFETCH(QByteArray, photo);
@@ -100,7 +104,8 @@ void TestPhotoImport::fileBecomesParticipant() {
     QCOMPARE(ReadRegister(b.t.dir).size(), 2);
 }
 
-void TestPhotoImport::progressCountsImportedFiles_data() {
+void TestPhotoImport::progressCountsImportedFiles_data()
+{
     QTest::addColumn<QList<StoredRow>>("registered");
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<Steps>("progress");
@@ -118,7 +123,8 @@ void TestPhotoImport::progressCountsImportedFiles_data() {
                                 << QStringList{u"A.jpg"_s, u"a.jpg "_s} << Steps{{1, 50}, {2, 100}} << 0;
 }
 
-void TestPhotoImport::progressCountsImportedFiles() {
+void TestPhotoImport::progressCountsImportedFiles()
+{
     QFETCH(QList<StoredRow>, registered);
     QFETCH(QStringList, files);
     QFETCH(Steps, progress);
@@ -138,7 +144,8 @@ void TestPhotoImport::progressCountsImportedFiles() {
     QCOMPARE(PhotoFiles(b.t.dir).size(), progress.size());
 }
 
-void TestPhotoImport::cutNamesThatCollideAreListed() {
+void TestPhotoImport::cutNamesThatCollideAreListed()
+{
     Batch b;
     const QString first = b.source.file(u"abcdefghijklmnopqrst-1.jpg"_s);
     const QString second = b.source.file(u"abcdefghijklmnopqrst-2.jpg"_s);
@@ -157,7 +164,8 @@ void TestPhotoImport::cutNamesThatCollideAreListed() {
     QCOMPARE(ReadRegister(b.t.dir).size(), 1);
 }
 
-void TestPhotoImport::unusableFilesAreListedAndBatchGoesOn() {
+void TestPhotoImport::unusableFilesAreListedAndBatchGoesOn()
+{
     Batch b;
     QStringList paths{b.source.file(u"好.jpg"_s)};
     paths << b.source.path(u"missing.jpg"_s);
@@ -188,7 +196,8 @@ void TestPhotoImport::unusableFilesAreListedAndBatchGoesOn() {
              (QStringList{u"database.edb"_s, u"photos"_s}));
 }
 
-void TestPhotoImport::failedAddLeavesNoStrayPhoto() {
+void TestPhotoImport::failedAddLeavesNoStrayPhoto()
+{
     Batch b;
     const QString path = b.source.file(u"a.jpg"_s);
     PhotoImport import(b.t.dir, b.db);
@@ -201,7 +210,8 @@ void TestPhotoImport::failedAddLeavesNoStrayPhoto() {
     QCOMPARE(PhotoFiles(b.t.dir), QStringList());
 }
 
-void TestPhotoImport::missingOrForeignRegisterIsReportedFirst() {
+void TestPhotoImport::missingOrForeignRegisterIsReportedFirst()
+{
     TestDir t;
     RecordDb db;
     PhotoImport import(t.dir, db);

@@ -13,7 +13,8 @@
 
 namespace {
 
-QStringList Entries(const QString& dir) {
+QStringList Entries(const QString& dir)
+{
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
                                QDir::Name);
 }
@@ -25,7 +26,7 @@ using namespace Qt::StringLiterals;
 class TestPhotoStore : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void namesOutsideTheFolderAreRefused_data();
     void namesOutsideTheFolderAreRefused();
     void linkedPhotosFolderIsRefused();
@@ -38,7 +39,8 @@ class TestPhotoStore : public QObject {
     void namesOutsideGbkKeepTheirPhoto();
 };
 
-void TestPhotoStore::namesOutsideTheFolderAreRefused_data() {
+void TestPhotoStore::namesOutsideTheFolderAreRefused_data()
+{
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<bool>("refused");
     QTest::newRow("slash") << QByteArray("../outside.jpg") << true;
@@ -55,7 +57,8 @@ void TestPhotoStore::namesOutsideTheFolderAreRefused_data() {
     QTest::newRow("leading dot") << QByteArray(".hidden.jpg") << false;
 }
 
-void TestPhotoStore::namesOutsideTheFolderAreRefused() {
+void TestPhotoStore::namesOutsideTheFolderAreRefused()
+{
     QFETCH(QByteArray, name);
     QFETCH(bool, refused);
     TestDir d;
@@ -80,7 +83,8 @@ void TestPhotoStore::namesOutsideTheFolderAreRefused() {
     QCOMPARE(Entries(d.tmp.path()), top);
 }
 
-void TestPhotoStore::linkedPhotosFolderIsRefused() {
+void TestPhotoStore::linkedPhotosFolderIsRefused()
+{
     TestDir d;
     QTemporaryDir elsewhere;
     PictureFolder src;
@@ -100,7 +104,8 @@ void TestPhotoStore::linkedPhotosFolderIsRefused() {
     QCOMPARE(ReadWholeFile(elsewhere.filePath(u"a.jpg"_s)), QByteArray("theirs"));
 }
 
-void TestPhotoStore::copyCreatesFolderAndReplacesAtomically() {
+void TestPhotoStore::copyCreatesFolderAndReplacesAtomically()
+{
     TestDir d;
     PictureFolder src;
     PhotoStore store(d.dir);
@@ -115,7 +120,8 @@ void TestPhotoStore::copyCreatesFolderAndReplacesAtomically() {
     QCOMPARE(Entries(d.dir.photosDir()), QStringList({u"empty.jpg"_s, u"李四.jpg"_s}));
 }
 
-void TestPhotoStore::nonRegularOrHugeSourceIsRefused_data() {
+void TestPhotoStore::nonRegularOrHugeSourceIsRefused_data()
+{
     QTest::addColumn<QString>("kind");
     QTest::newRow("fifo") << u"fifo"_s;
     QTest::newRow("folder") << u"folder"_s;
@@ -123,7 +129,8 @@ void TestPhotoStore::nonRegularOrHugeSourceIsRefused_data() {
     QTest::newRow("huge") << u"huge"_s;
 }
 
-void TestPhotoStore::nonRegularOrHugeSourceIsRefused() {
+void TestPhotoStore::nonRegularOrHugeSourceIsRefused()
+{
     QFETCH(QString, kind);
     TestDir d;
     PictureFolder src;
@@ -145,7 +152,8 @@ void TestPhotoStore::nonRegularOrHugeSourceIsRefused() {
     QCOMPARE(Entries(d.dir.photosDir()), QStringList({u"x.jpg"_s}));
 }
 
-void TestPhotoStore::renameNeverReplaces() {
+void TestPhotoStore::renameNeverReplaces()
+{
     TestDir d;
     QVERIFY(QDir().mkpath(d.dir.photosDir()));
     QVERIFY(WriteWholeFile(d.dir.photosDir() + u"/a.jpg"_s, "a"));
@@ -164,7 +172,8 @@ void TestPhotoStore::renameNeverReplaces() {
     QCOMPARE(ReadWholeFile(d.dir.photosDir() + u"/王五.jpg"_s), QByteArray("a"));
 }
 
-void TestPhotoStore::removeToleratesMissing() {
+void TestPhotoStore::removeToleratesMissing()
+{
     TestDir d;
     PhotoStore store(d.dir);
     QVERIFY(store.remove("none.jpg")); // no photos/ at all
@@ -176,14 +185,16 @@ void TestPhotoStore::removeToleratesMissing() {
     QVERIFY(!store.exists("a.jpg"));
 }
 
-void TestPhotoStore::namesOutsideGbkKeepTheirPhoto_data() {
+void TestPhotoStore::namesOutsideGbkKeepTheirPhoto_data()
+{
     QTest::addColumn<QString>("name");
     QTest::newRow("cjk extension b") << u"𠀀𪚥.jpg"_s;
     QTest::newRow("extension a") << u"㐀明.png"_s;
     QTest::newRow("emoji") << u"小明😀.jpg"_s;
 }
 
-void TestPhotoStore::namesOutsideGbkKeepTheirPhoto() {
+void TestPhotoStore::namesOutsideGbkKeepTheirPhoto()
+{
     QFETCH(QString, name);
     TestDir d;
     PictureFolder src;

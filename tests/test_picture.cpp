@@ -34,7 +34,8 @@ QByteArray encode(const QImage& image, const char* format)
 // a clear code before every 128 pixels.
 QByteArray gifOf(const QImage& source)
 {
-    const QImage image = source.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    const QImage image =
+        source.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
     QList<QRgb> palette = image.colorTable();
     palette.resize(256);
     auto le16 = [](QByteArray& out, int v) {
@@ -98,8 +99,8 @@ QByteArray gifOf(const QImage& source)
 QByteArray withExifOrientation(const QByteArray& jpeg, quint16 orientation)
 {
     QByteArray tiff("II*\0\x08\0\0\0", 8);
-    tiff.append("\x01\0", 2);                         // one entry
-    tiff.append("\x12\x01\x03\0\x01\0\0\0", 8);       // Orientation, SHORT, count 1
+    tiff.append("\x01\0", 2);                   // one entry
+    tiff.append("\x12\x01\x03\0\x01\0\0\0", 8); // Orientation, SHORT, count 1
     tiff.append(char(orientation));
     tiff.append("\0\0\0", 3);
     tiff.append("\0\0\0\0", 4); // no next directory

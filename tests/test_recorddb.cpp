@@ -16,22 +16,26 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QList<RecordField> participantFields() {
+QList<RecordField> participantFields()
+{
     return {{Gbk(u"姓名"), 20}, {Gbk(u"备注"), 20}, {Gbk(u"照片"), 20}};
 }
 
-QByteArray readBytes(const QString& path) {
+QByteArray readBytes(const QString& path)
+{
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
-bool rawExec(const QString& path, const char* sql) {
+bool rawExec(const QString& path, const char* sql)
+{
     sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
@@ -43,12 +47,14 @@ bool rawExec(const QString& path, const char* sql) {
 // A second program holding the file: an exclusive lock from BEGIN EXCLUSIVE until release().
 struct LockHolder {
     sqlite3* raw = nullptr;
-    explicit LockHolder(const QString& path) {
+    explicit LockHolder(const QString& path)
+    {
         if (sqlite3_open(QFile::encodeName(path).constData(), &raw) != SQLITE_OK ||
             sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
             qFatal("lock: %s", sqlite3_errmsg(raw));
     }
-    void release() {
+    void release()
+    {
         if (raw) {
             sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_close(raw);
@@ -59,7 +65,8 @@ struct LockHolder {
 };
 
 // Every record as "name" or "name*" when marked; the cursor is put back.
-QStringList dump(RecordDb& db) {
+QStringList dump(RecordDb& db)
+{
     const int saved = db.cursor();
     QStringList out;
     for (int i = 1; i <= db.RecordDbCount(); ++i) {
@@ -78,7 +85,8 @@ struct Fixture {
     QString file = base + u".edb"_s;
     RecordDb db;
 
-    explicit Fixture(const QStringList& names = {}) {
+    explicit Fixture(const QStringList& names = {})
+    {
         if (!db.RecordDbCreate(base, participantFields()) || !db.RecordDbOpen(base))
             qFatal("fixture: %s", qPrintable(db.lastError()));
         for (QString name : names) {
@@ -100,7 +108,7 @@ const QStringList fiveNames{u"甲"_s, u"乙"_s, u"丙"_s, u"丁"_s, u"戊"_s};
 class TestRecordDb : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void createWritesEmptyFileNotOpened();
     void createRefuses_data();
     void createRefuses();
@@ -141,7 +149,8 @@ class TestRecordDb : public QObject {
     void upgradesVersion1File();
 };
 
-void TestRecordDb::createWritesEmptyFileNotOpened() {
+void TestRecordDb::createWritesEmptyFileNotOpened()
+{
     TestDir dir;
     RecordDb db;
     QVERIFY(db.RecordDbCreate(dir.tmp.path() + u"/database"_s, participantFields()));
@@ -165,7 +174,8 @@ void TestRecordDb::createWritesEmptyFileNotOpened() {
     QVERIFY(!QFile::exists(dir.tmp.path() + u"/database.edb-journal"_s));
 }
 
-void TestRecordDb::createRefuses_data() {
+void TestRecordDb::createRefuses_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QList<RecordField>>("fields");
     QTest::newRow("no fields") << u"database"_s << QList<RecordField>{};
@@ -174,7 +184,8 @@ void TestRecordDb::createRefuses_data() {
     QTest::newRow("missing folder") << u"no/such/database"_s << participantFields();
 }
 
-void TestRecordDb::createRefuses() {
+void TestRecordDb::createRefuses()
+{
     QFETCH(QString, name);
     QFETCH(QList<RecordField>, fields);
     TestDir dir;
@@ -184,7 +195,8 @@ void TestRecordDb::createRefuses() {
     QVERIFY(QDir(dir.tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
-void TestRecordDb::createReplacesExistingFile() {
+void TestRecordDb::createReplacesExistingFile()
+{
     Fixture f(fiveNames);
     RecordDb other;
     QVERIFY(other.RecordDbCreate(f.base, participantFields()));
@@ -202,7 +214,8 @@ void TestRecordDb::createReplacesExistingFile() {
              QStringList{u"database.edb"_s});
 }
 
-void TestRecordDb::extensionAdded_data() {
+void TestRecordDb::extensionAdded_data()
+{
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("onDisk");
     QTest::newRow("none") << u"database"_s << u"database.edb"_s;
@@ -211,7 +224,8 @@ void TestRecordDb::extensionAdded_data() {
     QTest::newRow("chinese") << u"参选人"_s << u"参选人.edb"_s;
 }
 
-void TestRecordDb::extensionAdded() {
+void TestRecordDb::extensionAdded()
+{
     QFETCH(QString, given);
     QFETCH(QString, onDisk);
     TestDir dir;
@@ -222,7 +236,8 @@ void TestRecordDb::extensionAdded() {
     QCOMPARE(db.currentPath(), dir.tmp.path() + u'/' + onDisk);
 }
 
-void TestRecordDb::openWhatIsOpenChangesNothing_data() {
+void TestRecordDb::openWhatIsOpenChangesNothing_data()
+{
     QTest::addColumn<QString>("suffix"); // appended to the directory
     QTest::newRow("same path") << u"/database.edb"_s;
     QTest::newRow("without extension") << u"/database"_s;
@@ -231,7 +246,8 @@ void TestRecordDb::openWhatIsOpenChangesNothing_data() {
     QTest::newRow("dot segment") << u"/./database.edb"_s;
 }
 
-void TestRecordDb::openWhatIsOpenChangesNothing() {
+void TestRecordDb::openWhatIsOpenChangesNothing()
+{
     QFETCH(QString, suffix);
     Fixture f(fiveNames);
     f.db.RecordDbGoTo(3);
@@ -246,7 +262,8 @@ void TestRecordDb::openWhatIsOpenChangesNothing() {
     QCOMPARE(f.db.currentPath(), f.file);
 }
 
-void TestRecordDb::openMissingFileCreatesNothing() {
+void TestRecordDb::openMissingFileCreatesNothing()
+{
     Fixture f(fiveNames);
     const QString missing = f.dir.tmp.path() + u"/missing"_s;
     QVERIFY(!f.db.RecordDbOpen(missing));
@@ -264,7 +281,8 @@ void TestRecordDb::openMissingFileCreatesNothing() {
     QVERIFY(f.db.lastError().contains(u"fifo.edb"_s));
 }
 
-void TestRecordDb::closeByPath_data() {
+void TestRecordDb::closeByPath_data()
+{
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<bool>("closes");
     QTest::newRow("same") << u"/database.edb"_s << true;
@@ -273,7 +291,8 @@ void TestRecordDb::closeByPath_data() {
     QTest::newRow("another file") << u"/other.edb"_s << false;
 }
 
-void TestRecordDb::closeByPath() {
+void TestRecordDb::closeByPath()
+{
     QFETCH(QString, suffix);
     QFETCH(bool, closes);
     Fixture f(fiveNames);
@@ -285,7 +304,8 @@ void TestRecordDb::closeByPath() {
     QVERIFY(!f.db.isOpen());
 }
 
-void TestRecordDb::countIncludesMarked() {
+void TestRecordDb::countIncludesMarked()
+{
     Fixture f({u"甲"_s, u"乙*"_s, u"丙"_s, u"丁*"_s});
     QCOMPARE(f.db.RecordDbCount(), 4);
     f.db.RecordDbClose();
@@ -294,7 +314,8 @@ void TestRecordDb::countIncludesMarked() {
     QCOMPARE(f.db.RecordDbCount(), 4);
 }
 
-void TestRecordDb::goToClamps_data() {
+void TestRecordDb::goToClamps_data()
+{
     QTest::addColumn<int>("records");
     QTest::addColumn<int>("target");
     QTest::addColumn<int>("expected");
@@ -307,7 +328,8 @@ void TestRecordDb::goToClamps_data() {
     QTest::newRow("empty table") << 0 << 3 << 1;
 }
 
-void TestRecordDb::goToClamps() {
+void TestRecordDb::goToClamps()
+{
     QFETCH(int, records);
     QFETCH(int, target);
     QFETCH(int, expected);
@@ -321,7 +343,8 @@ void TestRecordDb::goToClamps() {
     QCOMPARE(f.db.cursor(), 1);
 }
 
-void TestRecordDb::readFieldByPositionAndName() {
+void TestRecordDb::readFieldByPositionAndName()
+{
     Fixture f({u"甲"_s, u"乙*"_s, u"丙"_s});
     f.db.RecordDbGoTo(2);
     QCOMPARE(f.db.RecordDbReadField(1), Gbk(u"乙"));
@@ -337,7 +360,8 @@ void TestRecordDb::readFieldByPositionAndName() {
     QCOMPARE(f.db.cursor(), 2);
 }
 
-void TestRecordDb::noRecordUnderCursor() {
+void TestRecordDb::noRecordUnderCursor()
+{
     Fixture f;
     QCOMPARE(f.db.cursor(), 1);
     QCOMPARE(f.db.RecordDbReadField(1), QByteArray());
@@ -352,7 +376,8 @@ void TestRecordDb::noRecordUnderCursor() {
     QCOMPARE(f.db.cursor(), 1);
 }
 
-void TestRecordDb::writeFieldCutsToSize_data() {
+void TestRecordDb::writeFieldCutsToSize_data()
+{
     QTest::addColumn<bool>("byName");
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("stored");
@@ -370,7 +395,8 @@ void TestRecordDb::writeFieldCutsToSize_data() {
     }
 }
 
-void TestRecordDb::writeFieldCutsToSize() {
+void TestRecordDb::writeFieldCutsToSize()
+{
     QFETCH(bool, byName);
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, stored);
@@ -388,7 +414,8 @@ void TestRecordDb::writeFieldCutsToSize() {
     QCOMPARE(f.db.RecordDbReadField(2), stored);
 }
 
-void TestRecordDb::addAppendsAndMovesCursor() {
+void TestRecordDb::addAppendsAndMovesCursor()
+{
     Fixture f(fiveNames);
     f.db.RecordDbGoTo(2);
     QVERIFY(f.db.RecordDbAdd({Gbk(u"己")}));
@@ -408,7 +435,8 @@ void TestRecordDb::addAppendsAndMovesCursor() {
     QCOMPARE(dump(f.db), (fiveNames + QStringList{u"己"_s, QString(), u"a"_s}));
 }
 
-void TestRecordDb::addWithNoneCurrent() {
+void TestRecordDb::addWithNoneCurrent()
+{
     Fixture f(fiveNames);
     f.db.RecordDbClose();
     QVERIFY(!f.db.RecordDbAdd({Gbk(u"己")}));
@@ -417,7 +445,8 @@ void TestRecordDb::addWithNoneCurrent() {
     QCOMPARE(f.db.RecordDbCount(), 5);
 }
 
-void TestRecordDb::findFromCursor() {
+void TestRecordDb::findFromCursor()
+{
     Fixture f({u"甲"_s, u"乙"_s, u"甲*"_s, u"丙"_s, u"甲"_s});
     const auto named = [](const char16_t* name) {
         return [gbk = Gbk(name)](const RecordView& r) { return r.fields.value(0) == gbk; };
@@ -453,7 +482,8 @@ void TestRecordDb::findFromCursor() {
     QVERIFY(!f.db.RecordDbFind([](const RecordView&) { return true; }));
 }
 
-void TestRecordDb::markAndUndelete() {
+void TestRecordDb::markAndUndelete()
+{
     Fixture f(fiveNames);
     for (int n : {2, 4, 5}) {
         f.db.RecordDbGoTo(n);
@@ -484,7 +514,8 @@ void TestRecordDb::markAndUndelete() {
     QVERIFY(!f.db.RecordDbUndelete(true));
 }
 
-void TestRecordDb::removeRenumbers_data() {
+void TestRecordDb::removeRenumbers_data()
+{
     QTest::addColumn<int>("number");
     QTest::addColumn<QStringList>("left");
     QTest::newRow("first") << 1 << QStringList{u"乙*"_s, u"丙"_s, u"丁*"_s, u"戊"_s};
@@ -493,7 +524,8 @@ void TestRecordDb::removeRenumbers_data() {
     QTest::newRow("last") << 5 << QStringList{u"甲"_s, u"乙*"_s, u"丙"_s, u"丁*"_s};
 }
 
-void TestRecordDb::removeRenumbers() {
+void TestRecordDb::removeRenumbers()
+{
     QFETCH(int, number);
     QFETCH(QStringList, left);
     Fixture f({u"甲"_s, u"乙*"_s, u"丙"_s, u"丁*"_s, u"戊"_s});
@@ -514,7 +546,8 @@ void TestRecordDb::removeRenumbers() {
     QCOMPARE(f.db.RecordDbCount(), 5);
 }
 
-void TestRecordDb::removeUnknownNumberChangesNothing() {
+void TestRecordDb::removeUnknownNumberChangesNothing()
+{
     Fixture f({u"甲"_s, u"乙*"_s, u"丙"_s});
     f.db.RecordDbGoTo(3);
     for (int n : {0, -1, 4}) {
@@ -524,7 +557,8 @@ void TestRecordDb::removeUnknownNumberChangesNothing() {
     }
 }
 
-void TestRecordDb::clearRemovesAll() {
+void TestRecordDb::clearRemovesAll()
+{
     Fixture f({u"甲"_s, u"乙*"_s, u"丙"_s});
     f.db.RecordDbGoTo(3);
     QVERIFY(f.db.RecordDbClear());
@@ -551,7 +585,8 @@ enum class Damage {
 }
 Q_DECLARE_METATYPE(Damage)
 
-void TestRecordDb::refusesDamagedFile_data() {
+void TestRecordDb::refusesDamagedFile_data()
+{
     QTest::addColumn<Damage>("damage");
     QTest::newRow("text file named .edb") << Damage::TextFile;
     QTest::newRow("empty file") << Damage::EmptyFile;
@@ -563,7 +598,8 @@ void TestRecordDb::refusesDamagedFile_data() {
     QTest::newRow("numbering table wrong") << Damage::BlockCountsWrong;
 }
 
-void TestRecordDb::refusesDamagedFile() {
+void TestRecordDb::refusesDamagedFile()
+{
     QFETCH(Damage, damage);
     TestDir dir;
     const QString file = dir.tmp.path() + u"/database.edb"_s;
@@ -624,7 +660,8 @@ void TestRecordDb::refusesDamagedFile() {
              QStringList{u"database.edb"_s});
 }
 
-void TestRecordDb::recoversCutOffTransaction() {
+void TestRecordDb::recoversCutOffTransaction()
+{
     // The file and journal as a power cut would leave them in the middle of a transaction: the
     // journal is hot and some changed pages are already in the file.
     TestDir dir;
@@ -663,7 +700,8 @@ void TestRecordDb::recoversCutOffTransaction() {
     QVERIFY(!QFile::exists(image + u"-journal"_s));
 }
 
-void TestRecordDb::changesAreSeenByAnotherConnection() {
+void TestRecordDb::changesAreSeenByAnotherConnection()
+{
     Fixture f(fiveNames);
     f.db.RecordDbGoTo(3);
     QVERIFY(f.db.RecordDbMarkDeleted());
@@ -691,7 +729,8 @@ void TestRecordDb::changesAreSeenByAnotherConnection() {
     QVERIFY(!other.RecordDbIsDeleted());
 }
 
-void TestRecordDb::shortLockIsWaitedOut() {
+void TestRecordDb::shortLockIsWaitedOut()
+{
     Fixture f({u"甲"_s, u"乙*"_s});
     RecordDb reader;
     QVERIFY(reader.RecordDbOpen(f.file));
@@ -709,7 +748,8 @@ void TestRecordDb::shortLockIsWaitedOut() {
     QCOMPARE(reader.RecordDbCount(), 2);
 }
 
-void TestRecordDb::failedReadIsNoAnswer() {
+void TestRecordDb::failedReadIsNoAnswer()
+{
     Fixture f({u"甲"_s, u"乙*"_s, u"丙"_s});
     RecordDb reader;
     reader.setBusyTimeout(50);
@@ -747,7 +787,8 @@ void TestRecordDb::failedReadIsNoAnswer() {
     QCOMPARE(dump(f.db), (QStringList{u"甲"_s, u"乙*"_s, u"丙*"_s}));
 }
 
-void TestRecordDb::markRefusedWhenMarkedMeanwhile() {
+void TestRecordDb::markRefusedWhenMarkedMeanwhile()
+{
     Fixture f({u"甲"_s, u"乙"_s});
     f.db.RecordDbGoTo(2);
     QVERIFY(!f.db.RecordDbIsDeleted());
@@ -760,13 +801,15 @@ void TestRecordDb::markRefusedWhenMarkedMeanwhile() {
     QVERIFY(f.db.RecordDbIsDeleted());
 }
 
-void TestRecordDb::createOverOpenFile_data() {
+void TestRecordDb::createOverOpenFile_data()
+{
     QTest::addColumn<bool>("sameHandle");
     QTest::newRow("by the handle that holds it") << true;
     QTest::newRow("by another handle") << false;
 }
 
-void TestRecordDb::createOverOpenFile() {
+void TestRecordDb::createOverOpenFile()
+{
     QFETCH(bool, sameHandle);
     Fixture f(fiveNames);
     f.db.RecordDbGoTo(3);
@@ -785,7 +828,8 @@ void TestRecordDb::createOverOpenFile() {
     QVERIFY(!f.db.isOpen());
 }
 
-void TestRecordDb::findEqualAnswersAsFind() {
+void TestRecordDb::findEqualAnswersAsFind()
+{
     // Equal names across blocks of the numbering, marked ones, texts cut to the field size.
     QStringList names;
     for (int i = 1; i <= 700; ++i)
@@ -815,7 +859,8 @@ void TestRecordDb::findEqualAnswersAsFind() {
     }
 }
 
-void TestRecordDb::removeKeepsNumberingAcrossBlocks() {
+void TestRecordDb::removeKeepsNumberingAcrossBlocks()
+{
     QStringList names;
     for (int i = 1; i <= 600; ++i)
         names << u"人%1"_s.arg(i) + (i % 7 == 0 ? u"*"_s : u""_s);
@@ -834,7 +879,8 @@ void TestRecordDb::removeKeepsNumberingAcrossBlocks() {
     QCOMPARE(dump(f.db), names);
 }
 
-void TestRecordDb::upgradesVersion1File() {
+void TestRecordDb::upgradesVersion1File()
+{
     // The first format: the record number itself as a dense key.
     TestDir dir;
     const QString file = dir.tmp.path() + u"/database.edb"_s;

@@ -11,15 +11,14 @@
 #include <QTableView>
 
 namespace {
-Participant P(const QString& name, const QString& remark = {}, const QString& photo = {}) {
+Participant P(const QString& name, const QString& remark = {}, const QString& photo = {})
+{
     return {TextToGbk(name), TextToGbk(remark), TextToGbk(photo)};
 }
 
 const QString kSaved = u"姓名与照片名同步修改成功！"_s;
 const QString kEmpty = u"姓名和照片名不能为空！"_s;
-QString Exists(const QString& v) {
-    return u"“"_s + v + u"”已经存在，请另取名！"_s;
-}
+QString Exists(const QString& v) { return u"“"_s + v + u"”已经存在，请另取名！"_s; }
 
 const QStringList kSampleNames{u"石小川"_s, u"阿松"_s, u"阿柏"_s, u"程大勇"_s, u"朵朵"_s,
                                u"乐乐"_s,   u"豆豆"_s, u"青禾"_s, u"糖糖"_s,   u"圆圆"_s,
@@ -28,7 +27,7 @@ const QStringList kSampleNames{u"石小川"_s, u"阿松"_s, u"阿柏"_s, u"程�
 
 class RegisterTest : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void opensWithItsForm();
     void refreshEndsWithNoDatabaseOpen();
     void cursorMoveShowsRowAndForgetsChosenPhoto();
@@ -53,7 +52,8 @@ class RegisterTest : public QObject {
     void wiring();
 };
 
-void RegisterTest::opensWithItsForm() {
+void RegisterTest::opensWithItsForm()
+{
     RegisterFixture f;
     f.makeRegister(3);
     RegisterWindow* w = f.loadRegister();
@@ -88,7 +88,8 @@ void RegisterTest::opensWithItsForm() {
         }
 }
 
-void RegisterTest::refreshEndsWithNoDatabaseOpen() {
+void RegisterTest::refreshEndsWithNoDatabaseOpen()
+{
     RegisterFixture f;
     f.makeRegister(2);
     RegisterWindow* w = f.loadRegister();
@@ -102,7 +103,8 @@ void RegisterTest::refreshEndsWithNoDatabaseOpen() {
     QVERIFY(!QFileInfo::exists(f.t.dir.databaseFile()));
 }
 
-void RegisterTest::cursorMoveShowsRowAndForgetsChosenPhoto() {
+void RegisterTest::cursorMoveShowsRowAndForgetsChosenPhoto()
+{
     RegisterFixture f;
     f.makeRecords({P(u"阿松"_s, u"园艺师"_s, u"阿松.jpg"_s), P(u"阿柏"_s, u"园艺师"_s)});
     f.writePhoto(u"阿松.jpg"_s, Media::defaultPhoto());
@@ -125,7 +127,8 @@ void RegisterTest::cursorMoveShowsRowAndForgetsChosenPhoto() {
     QVERIFY(!f.db.isOpen());
 }
 
-void RegisterTest::cellEdits_data() {
+void RegisterTest::cellEdits_data()
+{
     QTest::addColumn<QList<Participant>>("rows");
     QTest::addColumn<QList<int>>("marked");
     QTest::addColumn<QStringList>("files");
@@ -191,7 +194,8 @@ void RegisterTest::cellEdits_data() {
         << twoFiles << QString();
 }
 
-void RegisterTest::cellEdits() {
+void RegisterTest::cellEdits()
+{
     QFETCH(QList<Participant>, rows);
     QFETCH(QList<int>, marked);
     QFETCH(QStringList, files);
@@ -229,7 +233,8 @@ void RegisterTest::cellEdits() {
     QVERIFY(!f.db.isOpen());
 }
 
-void RegisterTest::longNamePhotoFollowsStoredName() {
+void RegisterTest::longNamePhotoFollowsStoredName()
+{
     RegisterFixture f;
     f.makeRecords({P(u"阿松"_s, {}, u"阿松.jpg"_s)});
     f.writePhoto(u"阿松.jpg"_s);
@@ -240,7 +245,8 @@ void RegisterTest::longNamePhotoFollowsStoredName() {
     QCOMPARE(f.photoFiles(), QStringList{u"一二三四五六七八九.j"_s});
 }
 
-void RegisterTest::helpText() {
+void RegisterTest::helpText()
+{
     RegisterFixture f;
     f.loadRegister()->ShowRegisterHelp();
     QCOMPARE(f.dialogs.shown.size(), 1);
@@ -261,7 +267,8 @@ void RegisterTest::helpText() {
                            u"添加相应内容。"));
 }
 
-void RegisterTest::backToSettings() {
+void RegisterTest::backToSettings()
+{
     RegisterFixture f;
     WindowLoader loader;
     f.ctx.windows = &loader;
@@ -283,7 +290,8 @@ void RegisterTest::backToSettings() {
     delete settings;
 }
 
-void RegisterTest::clear_data() {
+void RegisterTest::clear_data()
+{
     QTest::addColumn<bool>("withFile");
     QTest::addColumn<int>("answer");
     QTest::newRow("OK") << true << MsgAnswer::Ok;
@@ -291,7 +299,8 @@ void RegisterTest::clear_data() {
     QTest::newRow("no file") << false << MsgAnswer::Ok;
 }
 
-void RegisterTest::clear() {
+void RegisterTest::clear()
+{
     QFETCH(bool, withFile);
     QFETCH(int, answer);
     RegisterFixture f;
@@ -323,7 +332,8 @@ void RegisterTest::clear() {
     QVERIFY(!f.db.isOpen());
 }
 
-void RegisterTest::clearLeavesLinkedPhotosFolder() {
+void RegisterTest::clearLeavesLinkedPhotosFolder()
+{
     RegisterFixture f;
     QTemporaryDir elsewhere;
     f.writeFile(elsewhere.filePath(u"keep.jpg"_s));
@@ -336,11 +346,13 @@ void RegisterTest::clearLeavesLinkedPhotosFolder() {
 }
 
 namespace {
-void WriteSampleImages(RegisterFixture& f, const QStringList& names) {
+void WriteSampleImages(RegisterFixture& f, const QStringList& names)
+{
     for (const QString& name : names)
         f.writeFile(f.t.dir.imagesDir() + u'/' + name + u".jpg"_s, name.toUtf8());
 }
-QStringList SampleRecords() {
+QStringList SampleRecords()
+{
     const QStringList remarks{u"面包师"_s, u"园艺师"_s, u"园艺师"_s, u"司机"_s, u"合唱团长"_s,
                               u"厨师"_s,   u"画家"_s,   u"医生"_s,   u"教师"_s, u"歌手"_s,
                               u"教师"_s,   u"大学生"_s, u"邮差"_s,   u"律师"_s, u"Unknow"_s};
@@ -351,7 +363,8 @@ QStringList SampleRecords() {
 }
 } // namespace
 
-void RegisterTest::initialiseWithFile() {
+void RegisterTest::initialiseWithFile()
+{
     RegisterFixture f;
     f.makeRecords({P(u"旧人"_s, {}, u"旧人.jpg"_s)}, {1});
     f.writePhoto(u"旧人.jpg"_s);
@@ -385,13 +398,15 @@ void RegisterTest::initialiseWithFile() {
     QVERIFY(f.boxTexts().first().contains(u"乐乐.jpg"_s));
 }
 
-void RegisterTest::initialiseWithoutFile_data() {
+void RegisterTest::initialiseWithoutFile_data()
+{
     QTest::addColumn<int>("answer");
     QTest::newRow("Yes") << MsgAnswer::Yes;
     QTest::newRow("No") << MsgAnswer::No;
 }
 
-void RegisterTest::initialiseWithoutFile() {
+void RegisterTest::initialiseWithoutFile()
+{
     QFETCH(int, answer);
     RegisterFixture f;
     WriteSampleImages(f, kSampleNames);
@@ -417,7 +432,8 @@ void RegisterTest::initialiseWithoutFile() {
     }
 }
 
-void RegisterTest::addRefusals_data() {
+void RegisterTest::addRefusals_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("photoFile"); // empty: no photo chosen
     QTest::addColumn<QString>("box");
@@ -437,7 +453,8 @@ void RegisterTest::addRefusals_data() {
         << u"../乐"_s << u"x.jpg"_s << QString() << (MsgStyle::Information | MsgStyle::YesNo);
 }
 
-void RegisterTest::addRefusals() {
+void RegisterTest::addRefusals()
+{
     QFETCH(QString, name);
     QFETCH(QString, photoFile);
     QFETCH(QString, box);
@@ -470,7 +487,8 @@ void RegisterTest::addRefusals() {
         QVERIFY(w->nameBox()->editor()->hasFocus() || !QGuiApplication::focusWindow());
 }
 
-void RegisterTest::addWithPhoto_data() {
+void RegisterTest::addWithPhoto_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("photo");
@@ -484,7 +502,8 @@ void RegisterTest::addWithPhoto_data() {
     QTest::newRow("extension never splits a character") << u"小明"_s << u"照片a"_s << u"小明照片a"_s;
 }
 
-void RegisterTest::addWithPhoto() {
+void RegisterTest::addWithPhoto()
+{
     QFETCH(QString, name);
     QFETCH(QString, file);
     QFETCH(QString, photo);
@@ -512,7 +531,8 @@ void RegisterTest::addWithPhoto() {
     QCOMPARE(f.boxTexts(), QStringList{Exists(name)});
 }
 
-void RegisterTest::chosenPhotoUsedOnce() {
+void RegisterTest::chosenPhotoUsedOnce()
+{
     RegisterFixture f;
     f.makeRecords({});
     f.writeFile(f.t.tmp.filePath(u"a.jpg"_s));
@@ -536,7 +556,8 @@ void RegisterTest::chosenPhotoUsedOnce() {
     QCOMPARE(f.dialogs.fileDialogsShown, 3);
 }
 
-void RegisterTest::photoThatCannotBeCopied() {
+void RegisterTest::photoThatCannotBeCopied()
+{
     RegisterFixture f;
     f.makeRecords({});
     f.writeFile(f.t.tmp.filePath(u"gone.jpg"_s));
@@ -559,7 +580,8 @@ void RegisterTest::photoThatCannotBeCopied() {
     QVERIFY(f.photoFiles().isEmpty());
 }
 
-void RegisterTest::stageRollsWhileRegisterRefreshes() {
+void RegisterTest::stageRollsWhileRegisterRefreshes()
+{
     RegisterFixture f;
     f.writeDefaultSettings("50", "1");
     f.makeRegister(300);
@@ -598,7 +620,8 @@ void RegisterTest::stageRollsWhileRegisterRefreshes() {
     QVERIFY(!f.db.isOpen());
 }
 
-void RegisterTest::wiring() {
+void RegisterTest::wiring()
+{
     RegisterFixture f;
     WindowLoader loader;
     f.ctx.windows = &loader;

@@ -26,7 +26,8 @@ struct PanelView {
     bool operator==(const PanelView&) const = default;
 };
 
-char* toString(const PanelView& v) {
+char* toString(const PanelView& v)
+{
     return QTest::toString(u"%1 | %2 | %3 | %4 | %5"_s.arg(v.count, v.percent)
                                .arg(v.bar)
                                .arg(v.caption)
@@ -43,13 +44,15 @@ struct Fixture : QObject, RegisterFixture {
     QList<PanelView> paints;
     QList<std::pair<int, PanelView>> pauses;
 
-    explicit Fixture(const QList<StoredRow>& rows, bool withRegister = true) {
+    explicit Fixture(const QList<StoredRow>& rows, bool withRegister = true)
+    {
         if (withRegister)
             QVERIFY(WriteRegister(t.dir, rows));
         QVERIFY(WritePhotos(t.dir, rows));
         load();
     }
-    void load() {
+    void load()
+    {
         delete window;
         paints.clear();
         loadRegister();
@@ -58,23 +61,27 @@ struct Fixture : QObject, RegisterFixture {
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject*, QEvent* event) override
+    {
         // One entry per state painted; a state may take more than one paint.
         if (event->type() == QEvent::Paint && !window->isEnabled() &&
             (paints.isEmpty() || paints.last() != view()))
             paints.append(view());
         return false;
     }
-    PanelView view() const {
+    PanelView view() const
+    {
         return {window->uploadCount()->text(), window->uploadPercent()->text(), window->uploadBar()->value(),
                 window->uploadPanel()->title(), window->isEnabled()};
     }
 
-    void batch(const QStringList& paths) {
+    void batch(const QStringList& paths)
+    {
         dialogs.chosenFileLists.append(paths);
         window->BatchUploadPhotos();
     }
-    void deleteNamed(const QByteArray& name, int answer) {
+    void deleteNamed(const QByteArray& name, int answer)
+    {
         window->nameBox()->setText(name);
         dialogs.answers.append(answer);
         window->DeleteParticipant();
@@ -92,7 +99,7 @@ const QList<StoredRow> kSample{
 class TestRegisterBatch : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void deleteAsksAndRemovesTheFirstOfTheName();
     void deleteAnsweredNoChangesNothingButTheFields();
     void deleteOfUnknownNameStops_data();
@@ -108,7 +115,8 @@ class TestRegisterBatch : public QObject {
     void controlsAnswerRealClicks();
 };
 
-void TestRegisterBatch::deleteAsksAndRemovesTheFirstOfTheName() {
+void TestRegisterBatch::deleteAsksAndRemovesTheFirstOfTheName()
+{
     Fixture f(kSample);
     QVERIFY(WriteWholeFile(f.t.dir.settingsFile(), "[item]\r\ndrawn=3\r\n"));
     f.window->remarkBox()->setText("x");
@@ -137,7 +145,8 @@ void TestRegisterBatch::deleteAsksAndRemovesTheFirstOfTheName() {
     QCOMPARE(f.window->model()->rowCount(), 0);
 }
 
-void TestRegisterBatch::deleteAnsweredNoChangesNothingButTheFields() {
+void TestRegisterBatch::deleteAnsweredNoChangesNothingButTheFields()
+{
     Fixture f(kSample);
     f.window->remarkBox()->setText("x");
     f.deleteNamed(Gbk(u"李四"), MsgAnswer::No);
@@ -147,14 +156,16 @@ void TestRegisterBatch::deleteAnsweredNoChangesNothingButTheFields() {
     QCOMPARE(f.window->remarkBox()->text(), QByteArray());
 }
 
-void TestRegisterBatch::deleteOfUnknownNameStops_data() {
+void TestRegisterBatch::deleteOfUnknownNameStops_data()
+{
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<bool>("withRegister");
     QTest::newRow("trailing blank") << Gbk(u"张三 ") << true;
     QTest::newRow("no register file") << Gbk(u"张三") << false;
 }
 
-void TestRegisterBatch::deleteOfUnknownNameStops() {
+void TestRegisterBatch::deleteOfUnknownNameStops()
+{
     QFETCH(QByteArray, name);
     QFETCH(bool, withRegister);
     Fixture f(kSample, withRegister);
@@ -169,7 +180,8 @@ void TestRegisterBatch::deleteOfUnknownNameStops() {
     QCOMPARE(ReadRegister(f.t.dir), withRegister ? kSample : QList<StoredRow>());
 }
 
-void TestRegisterBatch::deleteAfterRegisterClosedDuringQuestion() {
+void TestRegisterBatch::deleteAfterRegisterClosedDuringQuestion()
+{
     Fixture f(kSample);
     // The stage's stop closes the register while the question is open.
     f.dialogs.whileOpen = [&f] { f.db.RecordDbClose(); };
@@ -188,7 +200,8 @@ void TestRegisterBatch::deleteAfterRegisterClosedDuringQuestion() {
     QCOMPARE(PhotoFiles(f.t.dir).size(), 2);
 }
 
-void TestRegisterBatch::batchShowsEachImportedFile_data() {
+void TestRegisterBatch::batchShowsEachImportedFile_data()
+{
     QTest::addColumn<QList<StoredRow>>("registered");
     QTest::addColumn<QList<PanelView>>("paints");
     QTest::addColumn<PanelView>("atPause");
@@ -211,7 +224,8 @@ void TestRegisterBatch::batchShowsEachImportedFile_data() {
                                     << PanelView{u"0"_s, u"0%"_s, 0, kWorking, true};
 }
 
-void TestRegisterBatch::batchShowsEachImportedFile() {
+void TestRegisterBatch::batchShowsEachImportedFile()
+{
     QFETCH(QList<StoredRow>, registered);
     QFETCH(QList<PanelView>, paints);
     QFETCH(PanelView, atPause);
@@ -229,7 +243,8 @@ void TestRegisterBatch::batchShowsEachImportedFile() {
     QVERIFY(!f.db.isOpen());
 }
 
-void TestRegisterBatch::panelKeepsValuesUntilNewLoad() {
+void TestRegisterBatch::panelKeepsValuesUntilNewLoad()
+{
     Fixture f({});
     f.batch({f.source.file(u"a.jpg"_s), f.source.file(u"b.jpg"_s), f.source.file(u"c.jpg"_s)});
     f.paints.clear();
@@ -248,7 +263,8 @@ void TestRegisterBatch::panelKeepsValuesUntilNewLoad() {
     QVERIFY(f.window->uploadPanel()->isHidden());
 }
 
-void TestRegisterBatch::cancelledBatchOnlyRefreshes() {
+void TestRegisterBatch::cancelledBatchOnlyRefreshes()
+{
     Fixture f(kSample);
     f.batch({});
     QCOMPARE(f.dialogs.multiFileDialogTitles.size(), 1);
@@ -258,7 +274,8 @@ void TestRegisterBatch::cancelledBatchOnlyRefreshes() {
     QVERIFY(!f.db.isOpen());
 }
 
-void TestRegisterBatch::batchWithoutRegisterCopiesNothing() {
+void TestRegisterBatch::batchWithoutRegisterCopiesNothing()
+{
     Fixture f({}, false);
     f.batch({f.source.file(u"a.jpg"_s)});
     QCOMPARE(f.dialogs.multiFileDialogTitles.size(), 0);
@@ -268,7 +285,8 @@ void TestRegisterBatch::batchWithoutRegisterCopiesNothing() {
     QCOMPARE(PhotoFiles(f.t.dir), QStringList());
 }
 
-void TestRegisterBatch::batchListsWhatFailed() {
+void TestRegisterBatch::batchListsWhatFailed()
+{
     Fixture f({});
     QStringList paths{f.source.file(u"a.jpg"_s)};
     for (int i = 0; i < 25; ++i)
@@ -286,7 +304,8 @@ void TestRegisterBatch::batchListsWhatFailed() {
              qPrintable(text));
 }
 
-void TestRegisterBatch::registerLostDuringFileDialog() {
+void TestRegisterBatch::registerLostDuringFileDialog()
+{
     {
         Fixture f({});
         f.dialogs.whileOpen = [&f] { f.db.RecordDbClose(); };
@@ -308,7 +327,8 @@ void TestRegisterBatch::registerLostDuringFileDialog() {
     }
 }
 
-void TestRegisterBatch::controlsAnswerRealClicks() {
+void TestRegisterBatch::controlsAnswerRealClicks()
+{
     Fixture f(kSample);
     auto button = [&f](const char16_t* name) {
         return f.window->form().get<QWidget>(QString::fromUtf16(name));

@@ -20,12 +20,14 @@ struct Register {
     ParticipantRemoval removal{t.dir, db};
     QList<StoredRow> rows;
 
-    explicit Register(const QList<StoredRow>& initial) : rows(initial) {
+    explicit Register(const QList<StoredRow>& initial) : rows(initial)
+    {
         QVERIFY(WriteRegister(t.dir, rows));
         QVERIFY(WritePhotos(t.dir, rows));
     }
     // Finds and removes; the rows expected afterwards lose that record.
-    void removeFirstNamed(const QByteArray& name) {
+    void removeFirstNamed(const QByteArray& name)
+    {
         const auto target = removal.find(name);
         QVERIFY(target);
         QCOMPARE(removal.remove(*target), QString());
@@ -46,7 +48,7 @@ const QList<StoredRow> kSample{
 class TestRemoval : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void removesFirstOfTheNameAndItsPhoto();
     void winnerAndOthersKeepTheirMarks();
     void participantWithoutPhoto();
@@ -59,7 +61,8 @@ class TestRemoval : public QObject {
     void photoNameCannotReachOutside();
 };
 
-void TestRemoval::removesFirstOfTheNameAndItsPhoto() {
+void TestRemoval::removesFirstOfTheNameAndItsPhoto()
+{
     Register r(kSample);
     r.removeFirstNamed(Gbk(u"张三"));
     QCOMPARE(PhotoFiles(r.t.dir), (QStringList{u"张三.png"_s, u"李四.jpg"_s}));
@@ -68,20 +71,23 @@ void TestRemoval::removesFirstOfTheNameAndItsPhoto() {
     QVERIFY(!r.removal.find(Gbk(u"张三")));
 }
 
-void TestRemoval::winnerAndOthersKeepTheirMarks() {
+void TestRemoval::winnerAndOthersKeepTheirMarks()
+{
     Register r(kSample);
     r.removeFirstNamed(Gbk(u"李四"));
     QCOMPARE(ReadRegister(r.t.dir).at(2).won, true); // 王五, now record 3
     QCOMPARE(PhotoFiles(r.t.dir), (QStringList{u"张三.jpg"_s, u"张三.png"_s}));
 }
 
-void TestRemoval::participantWithoutPhoto() {
+void TestRemoval::participantWithoutPhoto()
+{
     Register r(kSample);
     r.removeFirstNamed(Gbk(u"王五"));
     QCOMPARE(PhotoFiles(r.t.dir).size(), 3);
 }
 
-void TestRemoval::onlyParticipantLeavesEmptyRegister() {
+void TestRemoval::onlyParticipantLeavesEmptyRegister()
+{
     Register r({{"a", {}, "a.jpg"}});
     r.removeFirstNamed("a");
     QCOMPARE(ReadRegister(r.t.dir), QList<StoredRow>());
@@ -89,7 +95,8 @@ void TestRemoval::onlyParticipantLeavesEmptyRegister() {
     QVERIFY(!r.removal.find("a"));
 }
 
-void TestRemoval::nameMustMatchExactly_data() {
+void TestRemoval::nameMustMatchExactly_data()
+{
     QTest::addColumn<QByteArray>("name");
     QTest::newRow("letter case") << QByteArray("ANNA");
     QTest::newRow("trailing blank") << QByteArray("anna ");
@@ -97,14 +104,16 @@ void TestRemoval::nameMustMatchExactly_data() {
     QTest::newRow("photo name") << QByteArray("anna.jpg");
 }
 
-void TestRemoval::nameMustMatchExactly() {
+void TestRemoval::nameMustMatchExactly()
+{
     QFETCH(QByteArray, name);
     Register r({{"anna", {}, "anna.jpg"}});
     QVERIFY(!r.removal.find(name));
     QCOMPARE(ReadRegister(r.t.dir), r.rows);
 }
 
-void TestRemoval::sharedPhotoStays() {
+void TestRemoval::sharedPhotoStays()
+{
     Register r({{"a", {}, "same.jpg"}, {"b", {}, "same.jpg"}});
     r.removeFirstNamed("a");
     QCOMPARE(PhotoFiles(r.t.dir), QStringList{u"same.jpg"_s});
@@ -112,7 +121,8 @@ void TestRemoval::sharedPhotoStays() {
     QCOMPARE(PhotoFiles(r.t.dir), QStringList());
 }
 
-void TestRemoval::registerClosedDuringQuestion() {
+void TestRemoval::registerClosedDuringQuestion()
+{
     Register r(kSample);
     const auto target = r.removal.find(Gbk(u"张三"));
     QVERIFY(target);
@@ -131,7 +141,8 @@ void TestRemoval::registerClosedDuringQuestion() {
                  kSample[1], {kSample[2].姓名, kSample[2].备注, kSample[2].照片, true}, kSample[3]}));
 }
 
-void TestRemoval::changedOrLostRegisterChangesNothing() {
+void TestRemoval::changedOrLostRegisterChangesNothing()
+{
     {
         Register r(kSample);
         const auto target = r.removal.find(Gbk(u"王五"));
@@ -167,7 +178,8 @@ void TestRemoval::changedOrLostRegisterChangesNothing() {
     }
 }
 
-void TestRemoval::photoNameCannotReachOutside() {
+void TestRemoval::photoNameCannotReachOutside()
+{
     Register r({{"a", {}, "../setting.ini"}, {"b", {}, "..\\setting.ini"}, {"c", {}, "."}});
     QVERIFY(WriteWholeFile(r.t.dir.settingsFile(), "keep"));
     r.removeFirstNamed("a");

@@ -3,7 +3,7 @@
 
 class RestartTest : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void restartAfterRounds();
     void restartWithNothingDrawn();
     void restartWhileRolling();
@@ -14,7 +14,8 @@ class RestartTest : public QObject {
     void noSecondDrawAfterRestartDuringReveal();
 };
 
-void RestartTest::restartAfterRounds() {
+void RestartTest::restartAfterRounds()
+{
     StageFixture f;
     f.writeDefaultSettings();
     f.makeRegister(30);
@@ -61,7 +62,8 @@ void RestartTest::restartAfterRounds() {
     QCOMPARE(f.markedNames().size(), 2);
 }
 
-void RestartTest::restartWithNothingDrawn() {
+void RestartTest::restartWithNothingDrawn()
+{
     StageFixture f;
     f.writeDefaultSettings();
     f.load();
@@ -72,7 +74,8 @@ void RestartTest::restartWithNothingDrawn() {
     QVERIFY(!QFile::exists(f.t.dir.databaseFile()));
 }
 
-void RestartTest::restartWhileRolling() {
+void RestartTest::restartWhileRolling()
+{
     StageFixture f;
     f.writeDefaultSettings();
     f.makeRegister(20);
@@ -101,7 +104,8 @@ void RestartTest::restartWhileRolling() {
     QCOMPARE(f.ini(4, u"已抽名额"), QByteArray("4"));
 }
 
-void RestartTest::restartDuringReveal() {
+void RestartTest::restartDuringReveal()
+{
     StageFixture f;
     f.writeDefaultSettings();
     f.makeRegister(30);
@@ -123,7 +127,8 @@ void RestartTest::restartDuringReveal() {
     QVERIFY(ReadWholeFile(f.t.dir.boardFile()).startsWith(Gbk(u" 幸运星榜单\r\n\r\n1、")));
 }
 
-void RestartTest::restartKeepsLastRoundItemForHeadings() {
+void RestartTest::restartKeepsLastRoundItemForHeadings()
+{
     StageFixture f;
     f.writeDefaultSettings();
     f.makeRegister(30);
@@ -135,7 +140,8 @@ void RestartTest::restartKeepsLastRoundItemForHeadings() {
     QVERIFY(ReadWholeFile(f.t.dir.boardFile()).startsWith(Gbk(u" 幸运星榜单\r\n\r\n1、")));
 }
 
-void RestartTest::restartAfterEightyPercentStop() {
+void RestartTest::restartAfterEightyPercentStop()
+{
     StageFixture f;
     f.writeDefaultSettings();
     f.makeRegister(5);

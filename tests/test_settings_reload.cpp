@@ -106,7 +106,8 @@ void SettingsReloadTest::boardFile_data()
     QTest::addColumn<QByteArray>("board");
     const QByteArray saved = Gbk(u" 幸运星榜单\r\n\r\n特等奖\r\n\r\n1、阿松");
     QTest::newRow("saved board") << saved << saved;
-    QTest::newRow("zero byte ends it") << Gbk(u" 幸运星榜单") + QByteArray("\0tail", 5) << Gbk(u" 幸运星榜单");
+    QTest::newRow("zero byte ends it")
+        << Gbk(u" 幸运星榜单") + QByteArray("\0tail", 5) << Gbk(u" 幸运星榜单");
     QTest::newRow("empty file") << QByteArray("") << QByteArray();
 }
 

@@ -15,7 +15,8 @@ struct SettingsFixture : StageFixture {
     WindowLoader windows;
     QPointer<SettingsWindow> settings;
 
-    SettingsFixture() {
+    SettingsFixture()
+    {
         ctx.windows = &windows;
         windows.define(ProgramWindow::Stage, [this] {
             stage = StageWindow::Load(ctx);
@@ -29,11 +30,13 @@ struct SettingsFixture : StageFixture {
     ~SettingsFixture() { delete settings; }
 
     StageWindow* openStage() { return qobject_cast<StageWindow*>(windows.LoadWindow(ProgramWindow::Stage)); }
-    SettingsWindow* open() {
+    SettingsWindow* open()
+    {
         return qobject_cast<SettingsWindow*>(windows.LoadWindow(ProgramWindow::Settings));
     }
 
-    template <class T> T* control(const QString& name) const {
+    template <class T> T* control(const QString& name) const
+    {
         T* c = settings->form().get<T>(name);
         if (!c)
             qFatal("no control %s", qPrintable(name));
@@ -42,26 +45,30 @@ struct SettingsFixture : StageFixture {
     EditboxEx* box(const QString& name) const { return control<EditboxEx>(name); }
     RadiobuttonsEx* radio(const QString& name) const { return control<RadiobuttonsEx>(name); }
     ButtonEx* button(const QString& name) const { return control<ButtonEx>(name); }
-    QList<EditboxEx*> allBoxes() const {
+    QList<EditboxEx*> allBoxes() const
+    {
         QList<EditboxEx*> boxes;
         for (QObject* o : settings->form().inOrder())
             if (auto* b = qobject_cast<EditboxEx*>(o))
                 boxes << b;
         return boxes;
     }
-    QList<RadiobuttonsEx*> checkedRadios() const {
+    QList<RadiobuttonsEx*> checkedRadios() const
+    {
         QList<RadiobuttonsEx*> checked;
         for (QObject* o : settings->form().inOrder())
             if (auto* r = qobject_cast<RadiobuttonsEx*>(o); r && r->isChecked())
                 checked << r;
         return checked;
     }
-    QByteArray drawKey(const QByteArray& key) const {
+    QByteArray drawKey(const QByteArray& key) const
+    {
         return IniReadKey(t.dir.settingsFile(), Keys().抽奖, key);
     }
 
     // The file's keys in file order, as "section/key=value" (GBK).
-    QList<QByteArray> fileEntries() const {
+    QList<QByteArray> fileEntries() const
+    {
         QList<QByteArray> entries;
         QByteArray section;
         for (const QByteArray& line : ReadWholeFile(t.dir.settingsFile()).split('\n')) {
@@ -76,14 +83,16 @@ struct SettingsFixture : StageFixture {
 };
 
 // Text arrives the way an input method commits Chinese.
-void Type(QWidget* w, const QString& text) {
+void Type(QWidget* w, const QString& text)
+{
     QInputMethodEvent commit;
     commit.setCommitString(text);
     QApplication::sendEvent(w, &commit);
 }
 
 // A click at a point of the widget, routed by its window as a pointer's is.
-void Click(QWidget* w, QPoint at = {}) {
+void Click(QWidget* w, QPoint at = {})
+{
     QWidget* window = w->window();
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
                       w->mapTo(window, at.isNull() ? w->rect().center() : at));
@@ -96,7 +105,7 @@ const QString kRowBoxes[4] = {u"编辑框EX_奖项"_s, u"编辑框EX_名额"_s, 
 
 class SettingsWindowTest : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void builtFromItsTable();
     void rendersOnItsOwnBackground();
     void firstUseResetThenSave();
@@ -122,7 +131,8 @@ class SettingsWindowTest : public QObject {
     void wiring();
 };
 
-void SettingsWindowTest::builtFromItsTable() {
+void SettingsWindowTest::builtFromItsTable()
+{
     SettingsFixture f;
     SettingsWindow* w = f.open();
     QCOMPARE(w->size(), QSize(460, 460));
@@ -154,7 +164,8 @@ void SettingsWindowTest::builtFromItsTable() {
     QCOMPARE(f.control<LabelEx>(u"标签EX5"_s)->caption(), Gbk(u"设置主题标语（30字以内）"));
 }
 
-void SettingsWindowTest::rendersOnItsOwnBackground() {
+void SettingsWindowTest::rendersOnItsOwnBackground()
+{
     SettingsFixture f;
     f.writeDefaultSettings();
     SettingsWindow* w = f.open();
@@ -175,7 +186,8 @@ void SettingsWindowTest::rendersOnItsOwnBackground() {
     }
 }
 
-void SettingsWindowTest::firstUseResetThenSave() {
+void SettingsWindowTest::firstUseResetThenSave()
+{
     SettingsFixture f;
     f.openStage();
     f.open();
@@ -221,7 +233,8 @@ void SettingsWindowTest::firstUseResetThenSave() {
     QVERIFY(f.shown(u"图片框EX_照片") && f.shown(u"标签EX_幸运星") && !f.shown(u"标签EX_显示"));
 }
 
-void SettingsWindowTest::optionsMatchExactTexts_data() {
+void SettingsWindowTest::optionsMatchExactTexts_data()
+{
     QTest::addColumn<QByteArray>("key");
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QStringList>("checked");
@@ -238,7 +251,8 @@ void SettingsWindowTest::optionsMatchExactTexts_data() {
     QTest::newRow("display empty") << display << QByteArray() << QStringList{};
 }
 
-void SettingsWindowTest::optionsMatchExactTexts() {
+void SettingsWindowTest::optionsMatchExactTexts()
+{
     QFETCH(QByteArray, key);
     QFETCH(QByteArray, stored);
     QFETCH(QStringList, checked);
@@ -256,7 +270,8 @@ void SettingsWindowTest::optionsMatchExactTexts() {
     QCOMPARE(f.drawKey(key), stored);
 }
 
-void SettingsWindowTest::boxesShowTheFileAsItIs() {
+void SettingsWindowTest::boxesShowTheFileAsItIs()
+{
     SettingsFixture f;
     f.writeDefaultSettings("100", "2", "1");
     f.setItem(3, u"名额", "abc");
@@ -274,7 +289,8 @@ void SettingsWindowTest::boxesShowTheFileAsItIs() {
     QCOMPARE(f.ini(4, u"单次名额"), Gbk(u"４人"));
 }
 
-void SettingsWindowTest::saveWritesEmptyBoxes() {
+void SettingsWindowTest::saveWritesEmptyBoxes()
+{
     SettingsFixture f;
     f.writeDefaultSettings();
     f.open();
@@ -286,7 +302,8 @@ void SettingsWindowTest::saveWritesEmptyBoxes() {
     QCOMPARE(f.ini(1, u"奖品"), Defaults().rows[0][3]);
 }
 
-void SettingsWindowTest::everyTypedCharacterIsKept() {
+void SettingsWindowTest::everyTypedCharacterIsKept()
+{
     SettingsFixture f;
     f.open();
     // A rare name character outside GBK, an emoji and a CJK extension B character.
@@ -304,7 +321,8 @@ void SettingsWindowTest::everyTypedCharacterIsKept() {
     QCOMPARE(GbkToText(f.box(u"编辑框EX_活动语句"_s)->text()), typed);
 }
 
-void SettingsWindowTest::resetThenBackWithoutSaving() {
+void SettingsWindowTest::resetThenBackWithoutSaving()
+{
     SettingsFixture f;
     f.writeDefaultSettings("50", "3", "1");
     f.setItem(2, u"项目名称", Gbk(u"金奖"));
@@ -327,7 +345,8 @@ void SettingsWindowTest::resetThenBackWithoutSaving() {
     QCOMPARE(f.ctx.state.prizeItems[3].已抽名额, 2);
 }
 
-void SettingsWindowTest::failedWritesAreReported() {
+void SettingsWindowTest::failedWritesAreReported()
+{
     SettingsFixture f;
     f.openStage();
     f.open();
@@ -344,7 +363,8 @@ void SettingsWindowTest::failedWritesAreReported() {
     QVERIFY(f.settings->isVisible());
 }
 
-void SettingsWindowTest::helpText() {
+void SettingsWindowTest::helpText()
+{
     SettingsFixture f;
     f.open();
     f.settings->ShowSettingsHelp();
@@ -361,13 +381,15 @@ void SettingsWindowTest::helpText() {
 
 // ---- A save while a round runs on the stage
 
-void SettingsWindowTest::saveDuringDraw_data() {
+void SettingsWindowTest::saveDuringDraw_data()
+{
     QTest::addColumn<bool>("inReveal");
     QTest::newRow("rolling") << false;
     QTest::newRow("reveal, one winner shown") << true;
 }
 
-void SettingsWindowTest::saveDuringDraw() {
+void SettingsWindowTest::saveDuringDraw()
+{
     QFETCH(bool, inReveal);
     SettingsFixture f;
     f.writeDefaultSettings();
@@ -421,7 +443,8 @@ void SettingsWindowTest::saveDuringDraw() {
         QVERIFY(f.boardText().contains(name));
 }
 
-void SettingsWindowTest::pendingReloadKeepsWinnersTheFilesMiss() {
+void SettingsWindowTest::pendingReloadKeepsWinnersTheFilesMiss()
+{
     SettingsFixture f;
     f.writeDefaultSettings();
     f.makeRegister(20);
@@ -444,7 +467,8 @@ void SettingsWindowTest::pendingReloadKeepsWinnersTheFilesMiss() {
     QCOMPARE(f.ctx.state.prizeItems[1].已抽名额, 2);
 }
 
-void SettingsWindowTest::saveWithoutStageOnlyWritesTheFile() {
+void SettingsWindowTest::saveWithoutStageOnlyWritesTheFile()
+{
     SettingsFixture f;
     f.open();
     f.settings->ResetSettingsDefaults();
@@ -456,7 +480,8 @@ void SettingsWindowTest::saveWithoutStageOnlyWritesTheFile() {
 
 // ---- Opening windows
 
-void SettingsWindowTest::reopenWhileOpenKeepsEdits() {
+void SettingsWindowTest::reopenWhileOpenKeepsEdits()
+{
     SettingsFixture f;
     f.writeDefaultSettings();
     f.openStage();
@@ -472,7 +497,8 @@ void SettingsWindowTest::reopenWhileOpenKeepsEdits() {
     QVERIFY(f.radio(u"单选框EX_较快"_s)->isChecked());
 }
 
-void SettingsWindowTest::backRestoresMinimisedStage() {
+void SettingsWindowTest::backRestoresMinimisedStage()
+{
     SettingsFixture f;
     f.writeDefaultSettings();
     StageWindow* stage = f.openStage();
@@ -490,7 +516,8 @@ void SettingsWindowTest::backRestoresMinimisedStage() {
     QCOMPARE(ReadWholeFile(f.t.dir.settingsFile()), file);
 }
 
-void SettingsWindowTest::backToClosedStageCreatesItAgain() {
+void SettingsWindowTest::backToClosedStageCreatesItAgain()
+{
     SettingsFixture f;
     f.writeDefaultSettings();
     f.makeRegister(20);
@@ -515,7 +542,8 @@ void SettingsWindowTest::backToClosedStageCreatesItAgain() {
     QVERIFY(f.ctx.state.childLayout.count > 0);
 }
 
-void SettingsWindowTest::programEndsWithItsLastWindow() {
+void SettingsWindowTest::programEndsWithItsLastWindow()
+{
     SettingsFixture f;
     f.openStage();
     f.open();
@@ -536,7 +564,8 @@ void SettingsWindowTest::programEndsWithItsLastWindow() {
 
 // ---- Every control through real mouse and key events
 
-void SettingsWindowTest::wiring() {
+void SettingsWindowTest::wiring()
+{
     SettingsFixture f;
     f.writeDefaultSettings();
     f.makeRegister(10);

@@ -28,24 +28,28 @@ struct LoadedStage : StageFixture {
     WindowLoader windows;
     int registersBuilt = 0, settingsBuilt = 0;
 
-    LoadedStage() {
+    LoadedStage()
+    {
         ctx.windows = &windows;
         windows.define(ProgramWindow::Register,
                        [this] { return plainWindow(u"register"_s, registersBuilt); });
         windows.define(ProgramWindow::Settings, [this] { return plainWindow(u"settings"_s, settingsBuilt); });
     }
-    ~LoadedStage() {
+    ~LoadedStage()
+    {
         delete windows.window(ProgramWindow::Register);
         delete windows.window(ProgramWindow::Settings);
     }
-    static QWidget* plainWindow(const QString& name, int& built) {
+    static QWidget* plainWindow(const QString& name, int& built)
+    {
         ++built;
         auto* w = new QWidget;
         w->setObjectName(name);
         w->resize(300, 200);
         return w;
     }
-    StageWindow* show() {
+    StageWindow* show()
+    {
         load();
         stage->show();
         stage->activateWindow();
@@ -55,7 +59,8 @@ struct LoadedStage : StageFixture {
     }
     LabelEx* slogan() const { return label(u"标签EX_活动语"); }
     QAction* item(const char16_t* caption) const { return stage->menuItem(QString::fromUtf16(caption)); }
-    QList<QWidget*> childrenBottomToTop() const {
+    QList<QWidget*> childrenBottomToTop() const
+    {
         QList<QWidget*> kids;
         for (QObject* o : stage->children())
             if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow())
@@ -63,7 +68,8 @@ struct LoadedStage : StageFixture {
         return kids;
     }
     // A point of the stage's own surface: below the title bar, on no component.
-    QPoint surfacePoint() const {
+    QPoint surfacePoint() const
+    {
         for (int y = 40; y < stage->height(); y += 7)
             for (int x = 5; x < stage->width(); x += 7)
                 if (!stage->childAt(QPoint(x, y)))
@@ -73,7 +79,8 @@ struct LoadedStage : StageFixture {
 };
 
 // The left after every tick until the label has come back to the right edge once more.
-QList<int> MarqueePass(LoadedStage& f) {
+QList<int> MarqueePass(LoadedStage& f)
+{
     QList<int> lefts;
     const int limit = 10000;
     for (int i = 0; i < limit; ++i) {
@@ -88,7 +95,7 @@ QList<int> MarqueePass(LoadedStage& f) {
 
 class StagePresentationTest : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void marqueeFirstTick();
     void marqueeFullPass_data();
     void marqueeFullPass();
@@ -106,7 +113,8 @@ class StagePresentationTest : public QObject {
     void wiring();
 };
 
-void StagePresentationTest::marqueeFirstTick() {
+void StagePresentationTest::marqueeFirstTick()
+{
     LoadedStage f;
     f.load();
     QCOMPARE(f.slogan()->pos(), QPoint(175, 55));
@@ -116,7 +124,8 @@ void StagePresentationTest::marqueeFirstTick() {
     QCOMPARE(f.ctx.state.marqueeState, qint16(1));
 }
 
-void StagePresentationTest::marqueeFullPass_data() {
+void StagePresentationTest::marqueeFullPass_data()
+{
     QTest::addColumn<QSize>("stageSize");
     QTest::addColumn<int>("labelWidth");
     QTest::addColumn<int>("restart");
@@ -126,7 +135,8 @@ void StagePresentationTest::marqueeFullPass_data() {
     QTest::newRow("965, odd width") << QSize(965, 540) << 600 << 960 << 180;
 }
 
-void StagePresentationTest::marqueeFullPass() {
+void StagePresentationTest::marqueeFullPass()
+{
     QFETCH(QSize, stageSize);
     QFETCH(int, labelWidth);
     QFETCH(int, restart);
@@ -149,7 +159,8 @@ void StagePresentationTest::marqueeFullPass() {
         QVERIFY2(-610 + labelWidth > 0, "part of the wide label is still on the stage at the jump");
 }
 
-void StagePresentationTest::marqueeOffGridPassesCentre() {
+void StagePresentationTest::marqueeOffGridPassesCentre()
+{
     LoadedStage f;
     f.load();
     f.stage->OnMarqueeTick();
@@ -161,7 +172,8 @@ void StagePresentationTest::marqueeOffGridPassesCentre() {
     QCOMPARE(secondPass.count(180), 119);
 }
 
-void StagePresentationTest::boardViewSequence() {
+void StagePresentationTest::boardViewSequence()
+{
     LoadedStage f;
     f.load();
     LabelEx* view = f.label(u"标签EX_查看榜单");
@@ -189,7 +201,8 @@ void StagePresentationTest::boardViewSequence() {
     QCOMPARE(f.ctx.state.tuneToggle, 1);
 }
 
-void StagePresentationTest::restartLabelHover() {
+void StagePresentationTest::restartLabelHover()
+{
     LoadedStage f;
     f.load();
     f.stage->OnRestartEnter();
@@ -198,14 +211,16 @@ void StagePresentationTest::restartLabelHover() {
     QCOMPARE(f.label(u"标签EX_重新开始")->opacity(), 255);
 }
 
-void StagePresentationTest::notices_data() {
+void StagePresentationTest::notices_data()
+{
     QTest::addColumn<bool>("about");
     QTest::addColumn<QString>("text");
     QTest::newRow("about") << true << kAbout;
     QTest::newRow("update") << false << kUpdate;
 }
 
-void StagePresentationTest::notices() {
+void StagePresentationTest::notices()
+{
     QFETCH(bool, about);
     QFETCH(QString, text);
     LoadedStage f;
@@ -217,7 +232,8 @@ void StagePresentationTest::notices() {
     QVERIFY(f.dialogs.shown[0].title.isEmpty()); // the default "信息："
 }
 
-void StagePresentationTest::fullScreenRoundTrip() {
+void StagePresentationTest::fullScreenRoundTrip()
+{
     LoadedStage f;
     f.show();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -247,7 +263,8 @@ void StagePresentationTest::fullScreenRoundTrip() {
     QCOMPARE(f.childrenBottomToTop(), captured);
 }
 
-void StagePresentationTest::trayKinds() {
+void StagePresentationTest::trayKinds()
+{
     LoadedStage f;
     f.show();
     f.stage->showMinimized();
@@ -272,7 +289,8 @@ void StagePresentationTest::trayKinds() {
     menu->hide();
 }
 
-void StagePresentationTest::captionButtonTwoPausesTheTune() {
+void StagePresentationTest::captionButtonTwoPausesTheTune()
+{
     LoadedStage f;
     f.show();
     QVERIFY(f.sound.mp3Playing());
@@ -281,7 +299,8 @@ void StagePresentationTest::captionButtonTwoPausesTheTune() {
     QTRY_VERIFY(f.stage->isMinimized());
 }
 
-void StagePresentationTest::exitWithAnotherWindowOpen() {
+void StagePresentationTest::exitWithAnotherWindowOpen()
+{
     LoadedStage f;
     f.show();
     QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
@@ -295,7 +314,8 @@ void StagePresentationTest::exitWithAnotherWindowOpen() {
     QCOMPARE(lastClosed.count(), 0);
 }
 
-void StagePresentationTest::menuOpensWindowsOnce() {
+void StagePresentationTest::menuOpensWindowsOnce()
+{
     LoadedStage f;
     f.show();
     f.stage->OnSettingsMenu();
@@ -316,7 +336,8 @@ void StagePresentationTest::menuOpensWindowsOnce() {
     alone.stage->OnSettingsMenu();
 }
 
-void StagePresentationTest::photoModeShowsCachedPictures() {
+void StagePresentationTest::photoModeShowsCachedPictures()
+{
     LoadedStage f;
     f.writeDefaultSettings("100", "2");
     f.makeRegister({Gbk(u"阿松")});
@@ -337,7 +358,8 @@ void StagePresentationTest::photoModeShowsCachedPictures() {
 
 // Every item of the menu by mouse on the popped menu and by shortcut; the labels and the
 // title-bar buttons through real mouse events.
-void StagePresentationTest::wiring() {
+void StagePresentationTest::wiring()
+{
     LoadedStage f;
     f.show();
     // Labels: hover and click.

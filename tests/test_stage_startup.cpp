@@ -25,9 +25,11 @@ void StageStartupTest::formAtLoad()
     f.stage = new StageWindow(f.ctx); // before the created handler
     QCOMPARE(f.stage->size(), QSize(960, 540));
     QCOMPARE(f.stage->title(), Gbk(u"澜岫抽奖器"));
-    for (const char16_t* hidden : {u"按钮EX_暂停", u"标签EX_过度状态", u"标签EX_显示", u"标签EX_中奖名单", u"编辑框EX_榜单"})
+    for (const char16_t* hidden :
+         {u"按钮EX_暂停", u"标签EX_过度状态", u"标签EX_显示", u"标签EX_中奖名单", u"编辑框EX_榜单"})
         QVERIFY2(!f.shown(hidden), qPrintable(QString::fromUtf16(hidden)));
-    for (const char16_t* shown : {u"按钮EX_开始", u"图片框EX_照片", u"标签EX_幸运星", u"图片框EX_静音", u"图片框EX_声音"})
+    for (const char16_t* shown :
+         {u"按钮EX_开始", u"图片框EX_照片", u"标签EX_幸运星", u"图片框EX_静音", u"图片框EX_声音"})
         QVERIFY2(f.shown(shown), qPrintable(QString::fromUtf16(shown)));
     QCOMPARE(f.get<QWidget>(u"按钮EX_开始")->geometry(), QRect(435, 450, 90, 90));
     QCOMPARE(f.get<QWidget>(u"标签EX_显示")->geometry(), QRect(290, 180, 380, 140));
@@ -76,7 +78,8 @@ void StageStartupTest::defaultSettingsCaptions()
     StageFixture f;
     f.writeDefaultSettings();
     f.load();
-    const char16_t* expected[5] = {u" 特等奖(0/1)", u" 一等奖(0/4)", u" 二等奖(0/8)", u" 三等奖(0/12)", u" 鼓励奖(0/20)"};
+    const char16_t* expected[5] = {u" 特等奖(0/1)", u" 一等奖(0/4)", u" 二等奖(0/8)", u" 三等奖(0/12)",
+                                   u" 鼓励奖(0/20)"};
     for (int k = 1; k <= 5; ++k) {
         QCOMPARE(f.stage->itemRadio(k)->caption(), Gbk(expected[k - 1]));
         QVERIFY(!f.stage->prizeBox(k)->isChecked());
@@ -104,7 +107,8 @@ void StageStartupTest::settingsMenu()
     StageFixture f;
     f.load();
     const QList<QAction*> actions = f.stage->settingsMenu()->actions();
-    const QStringList captions{u"添加参选人"_s, u"设置抽奖"_s, u"全屏显示"_s, u"关于我们"_s, u"检查更新"_s, u"退出系统"_s};
+    const QStringList captions{u"添加参选人"_s, u"设置抽奖"_s, u"全屏显示"_s,
+                               u"关于我们"_s,   u"检查更新"_s, u"退出系统"_s};
     QCOMPARE(actions.size(), captions.size());
     for (int i = 0; i < actions.size(); ++i) {
         QCOMPARE(actions[i]->text(), captions[i]);
@@ -155,7 +159,8 @@ void StageStartupTest::layoutCaptureAndResize()
     f.load();
     const ChildLayout& layout = f.ctx.state.childLayout;
     const QList<QWidget*> kids = f.stage->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    QCOMPARE(layout.count, qint32(std::count_if(kids.begin(), kids.end(), [](QWidget* w) { return !w->isWindow(); })));
+    QCOMPARE(layout.count,
+             qint32(std::count_if(kids.begin(), kids.end(), [](QWidget* w) { return !w->isWindow(); })));
     QCOMPARE(layout.ratios.size(), layout.count);
     f.stage->show();
     if (size == f.stage->size())

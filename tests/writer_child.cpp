@@ -8,7 +8,8 @@
 
 #include <cstdio>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 2)
         return 2;
     const QString dir = QFile::decodeName(argv[1]);

@@ -1,7 +1,6 @@
 #include "Audio.h"
 #include "Bytes.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -12,22 +11,21 @@ namespace {
 
 constexpr double twoPi = 2.0 * std::numbers::pi;
 
-long frameAt(const Bus& bus, double seconds) {
-    return std::lround(seconds * bus.rate());
-}
+long frameAt(const Bus& bus, double seconds) { return std::lround(seconds * bus.rate()); }
 
 // A one-pole high-pass, enough to turn white noise into a hiss for hats and cymbals.
 class HighPass {
-  public:
+public:
     explicit HighPass(double coefficient) : a_(coefficient) {}
-    float operator()(float x) {
+    float operator()(float x)
+    {
         const float y = float(a_ * (prevOut_ + x - prevIn_));
         prevIn_ = x;
         prevOut_ = y;
         return y;
     }
 
-  private:
+private:
     double a_;
     float prevIn_ = 0.f, prevOut_ = 0.f;
 };
@@ -35,9 +33,12 @@ class HighPass {
 } // namespace
 
 Bus::Bus(int rate, long frames, bool looping)
-    : rate_(rate), frames_(frames), looping_(looping), left_(size_t(frames)), right_(size_t(frames)) {}
+    : rate_(rate), frames_(frames), looping_(looping), left_(size_t(frames)), right_(size_t(frames))
+{
+}
 
-void Bus::add(long frame, float left, float right) {
+void Bus::add(long frame, float left, float right)
+{
     if (looping_) {
         frame %= frames_;
         if (frame < 0)
@@ -49,13 +50,15 @@ void Bus::add(long frame, float left, float right) {
     right_[size_t(frame)] += right;
 }
 
-Pan::Pan(float position) {
+Pan::Pan(float position)
+{
     const double angle = (std::clamp(position, -1.f, 1.f) + 1.0) * std::numbers::pi / 4.0;
     left = float(std::cos(angle) * std::numbers::sqrt2);
     right = float(std::sin(angle) * std::numbers::sqrt2);
 }
 
-float Noise::next() {
+float Noise::next()
+{
     // xorshift32
     state_ ^= state_ << 13;
     state_ ^= state_ >> 17;
@@ -63,11 +66,10 @@ float Noise::next() {
     return float(double(state_) / 2147483648.0 - 1.0);
 }
 
-double midiHz(double note) {
-    return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
-}
+double midiHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
 
-void tone(Bus& bus, double start, double length, double hz, const Voice& voice, float gain, float pan) {
+void tone(Bus& bus, double start, double length, double hz, const Voice& voice, float gain, float pan)
+{
     const double rate = bus.rate();
     const double nyquistGuard = 0.45 * rate;
     const long first = frameAt(bus, start);
@@ -136,7 +138,8 @@ void tone(Bus& bus, double start, double length, double hz, const Voice& voice, 
     }
 }
 
-void kick(Bus& bus, double t, float gain, double pitch) {
+void kick(Bus& bus, double t, float gain, double pitch)
+{
     const double rate = bus.rate();
     const long first = frameAt(bus, t);
     const long count = std::lround(0.45 * rate);
@@ -151,7 +154,8 @@ void kick(Bus& bus, double t, float gain, double pitch) {
     }
 }
 
-void snare(Bus& bus, double t, float gain, float pan, Noise& noise) {
+void snare(Bus& bus, double t, float gain, float pan, Noise& noise)
+{
     const double rate = bus.rate();
     const Pan place(pan);
     const long first = frameAt(bus, t);
@@ -167,7 +171,8 @@ void snare(Bus& bus, double t, float gain, float pan, Noise& noise) {
     }
 }
 
-void hat(Bus& bus, double t, float gain, float pan, double decay, Noise& noise) {
+void hat(Bus& bus, double t, float gain, float pan, double decay, Noise& noise)
+{
     const double rate = bus.rate();
     const Pan place(pan);
     const long first = frameAt(bus, t);
@@ -179,7 +184,8 @@ void hat(Bus& bus, double t, float gain, float pan, double decay, Noise& noise) 
     }
 }
 
-void cymbal(Bus& bus, double t, float gain, double decay, Noise& noiseL, Noise& noiseR) {
+void cymbal(Bus& bus, double t, float gain, double decay, Noise& noiseL, Noise& noiseR)
+{
     const double rate = bus.rate();
     const long first = frameAt(bus, t);
     const long count = std::lround(decay * 5.0 * rate);
@@ -199,7 +205,8 @@ void cymbal(Bus& bus, double t, float gain, double decay, Noise& noiseL, Noise& 
     }
 }
 
-void woodblock(Bus& bus, double t, double hz, float gain, float pan) {
+void woodblock(Bus& bus, double t, double hz, float gain, float pan)
+{
     const double rate = bus.rate();
     const Pan place(pan);
     const long first = frameAt(bus, t);
@@ -214,7 +221,8 @@ void woodblock(Bus& bus, double t, double hz, float gain, float pan) {
     }
 }
 
-void gong(Bus& bus, double t, float gain, double hz) {
+void gong(Bus& bus, double t, float gain, double hz)
+{
     const double rate = bus.rate();
     const long first = frameAt(bus, t);
     const long count = std::lround(2.5 * rate);
@@ -238,7 +246,8 @@ void gong(Bus& bus, double t, float gain, double hz) {
 }
 
 std::vector<std::int16_t> master(const Bus& bus, int channels, double fadeIn, double fadeOut,
-                                 double targetRms) {
+                                 double targetRms)
+{
     const long n = bus.frames();
     std::vector<float> ch[2];
     for (int c = 0; c < channels; ++c)
@@ -284,7 +293,8 @@ std::vector<std::int16_t> master(const Bus& bus, int channels, double fadeIn, do
     return out;
 }
 
-QByteArray wavFile(int rate, int channels, const std::vector<std::int16_t>& samples) {
+QByteArray wavFile(int rate, int channels, const std::vector<std::int16_t>& samples)
+{
     const quint32 dataBytes = quint32(samples.size() * 2);
     QByteArray out;
     out.reserve(int(44 + dataBytes));

@@ -18,7 +18,7 @@ struct Pan {
 // A fixed-length stereo bus. A looping bus wraps whatever rings past its end around to its start,
 // so that the end joins the beginning without a click.
 class Bus {
-  public:
+public:
     Bus(int rate, long frames, bool looping);
 
     int rate() const { return rate_; }
@@ -28,7 +28,7 @@ class Bus {
     float left(long frame) const { return left_[frame]; }
     float right(long frame) const { return right_[frame]; }
 
-  private:
+private:
     int rate_;
     long frames_;
     bool looping_;
@@ -37,11 +37,11 @@ class Bus {
 
 // A fixed-seed white-noise source, so that every build writes the same samples.
 class Noise {
-  public:
+public:
     explicit Noise(std::uint32_t seed) : state_(seed ? seed : 1u) {}
     float next(); // -1 .. 1
 
-  private:
+private:
     std::uint32_t state_;
 };
 
@@ -62,7 +62,8 @@ double midiHz(double note);
 
 void tone(Bus& bus, double start, double length, double hz, const Voice& voice, float gain, float pan);
 inline void note(Bus& bus, double start, double length, double midi, const Voice& voice, float gain,
-                 float pan) {
+                 float pan)
+{
     tone(bus, start, length, midiHz(midi), voice, gain, pan);
 }
 

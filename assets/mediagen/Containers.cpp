@@ -12,7 +12,8 @@ namespace gen {
 
 namespace {
 
-QByteArray encode(const QImage& image, const char* format, int quality) {
+QByteArray encode(const QImage& image, const char* format, int quality)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -24,13 +25,12 @@ QByteArray encode(const QImage& image, const char* format, int quality) {
     return bytes;
 }
 
-quint16 be16(const QByteArray& b, qsizetype at) {
-    return qFromBigEndian<quint16>(b.constData() + at);
-}
+quint16 be16(const QByteArray& b, qsizetype at) { return qFromBigEndian<quint16>(b.constData() + at); }
 
 // Walks the marker segments up to the scan; true when APP0 "JFIF" comes first and the frame is
 // baseline (SOF0) with no other frame type.
-bool isBaselineJfif(const QByteArray& b) {
+bool isBaselineJfif(const QByteArray& b)
+{
     if (b.size() < 20 || uchar(b[0]) != 0xFF || uchar(b[1]) != 0xD8)
         return false;
     if (uchar(b[2]) != 0xFF || uchar(b[3]) != 0xE0 || b.mid(6, 5) != QByteArray("JFIF\0", 5))
@@ -52,7 +52,8 @@ bool isBaselineJfif(const QByteArray& b) {
     return false;
 }
 
-quint32 crc32(const QByteArray& data) {
+quint32 crc32(const QByteArray& data)
+{
     static const std::array<quint32, 256> table = [] {
         std::array<quint32, 256> t{};
         for (quint32 n = 0; n < 256; ++n) {
@@ -70,7 +71,8 @@ quint32 crc32(const QByteArray& data) {
 }
 
 // Filler text for padding segments; readable rather than zeros.
-QByteArray filler(qsizetype n) {
+QByteArray filler(qsizetype n)
+{
     static const QByteArray motto("Jubilor - good luck to everyone! ");
     QByteArray out;
     while (out.size() < n)
@@ -81,15 +83,12 @@ QByteArray filler(qsizetype n) {
 
 } // namespace
 
-QByteArray png(const QImage& image) {
-    return encode(image, "png", -1);
-}
+QByteArray png(const QImage& image) { return encode(image, "png", -1); }
 
-QByteArray jpeg(const QImage& image, int quality) {
-    return encode(image, "jpeg", quality);
-}
+QByteArray jpeg(const QImage& image, int quality) { return encode(image, "jpeg", quality); }
 
-QByteArray exactJpeg(const QImage& image, qsizetype size) {
+QByteArray exactJpeg(const QImage& image, qsizetype size)
+{
     constexpr qsizetype comOverhead = 4; // marker and length
     for (int quality = 100; quality >= 10; --quality) {
         QByteArray bytes = jpeg(image, quality);
@@ -115,7 +114,8 @@ QByteArray exactJpeg(const QImage& image, qsizetype size) {
     throw std::runtime_error("the picture does not fit into " + std::to_string(size) + " bytes as JPEG");
 }
 
-QByteArray exactIco(const QImage& image, qsizetype size) {
+QByteArray exactIco(const QImage& image, qsizetype size)
+{
     constexpr qsizetype headers = 6 + 16;
     const qsizetype pngSize = size - headers;
     QByteArray pngBytes = png(image.convertToFormat(QImage::Format_ARGB32));

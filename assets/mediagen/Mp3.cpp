@@ -8,7 +8,8 @@
 
 namespace gen {
 
-QByteArray encodeMp3(const std::vector<std::int16_t>& stereo, int rate) {
+QByteArray encodeMp3(const std::vector<std::int16_t>& stereo, int rate)
+{
     std::unique_ptr<lame_global_flags, decltype(&lame_close)> lame(lame_init(), &lame_close);
     if (!lame)
         throw std::runtime_error("lame_init failed");

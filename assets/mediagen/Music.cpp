@@ -27,7 +27,8 @@ constexpr Chord C{0, false}, D{2, false}, E_m{4, true}, F{5, false}, G{7, false}
     B_m{11, true};
 
 // The chord's three tones placed in [low, low + 12), which keeps neighbouring chords close.
-std::vector<int> voicing(Chord chord, int low) {
+std::vector<int> voicing(Chord chord, int low)
+{
     std::vector<int> tones;
     for (int interval : {0, chord.minor ? 3 : 4, 7}) {
         int m = low + ((chord.root + interval - low) % 12 + 12) % 12;
@@ -37,13 +38,12 @@ std::vector<int> voicing(Chord chord, int low) {
     return tones;
 }
 
-int rootIn(Chord chord, int low) {
-    return low + ((chord.root - low) % 12 + 12) % 12;
-}
+int rootIn(Chord chord, int low) { return low + ((chord.root - low) % 12 + 12) % 12; }
 
 // Plays one bar of melody; long notes may be played as a plucked tremolo.
 void playBar(Bus& bus, double barStart, double eighth, const Bar& bar, const Voice& voice, float gain,
-             float pan, int transpose = 0, int tremoloFrom = 0, double legato = 0.92) {
+             float pan, int transpose = 0, int tremoloFrom = 0, double legato = 0.92)
+{
     int at = 0;
     for (const Step& s : bar) {
         if (s.midi != 0) {
@@ -64,7 +64,8 @@ void playBar(Bus& bus, double barStart, double eighth, const Bar& bar, const Voi
 }
 
 // Sixteenth snare strokes over the last beats of a bar, growing louder into the next downbeat.
-void snareFill(Bus& bus, double from, double to, double step, float soft, float loud, Noise& noise) {
+void snareFill(Bus& bus, double from, double to, double step, float soft, float loud, Noise& noise)
+{
     const int strokes = int((to - from) / step + 0.5);
     for (int k = 0; k < strokes; ++k) {
         const float g = soft + (loud - soft) * float(k) / float(std::max(1, strokes - 1));
@@ -97,7 +98,8 @@ const Voice glockenspiel{.partials = {1.f, 0.f, .25f, 0.f, .1f},
 
 } // namespace
 
-QByteArray drawTuneA() {
+QByteArray drawTuneA()
+{
     // C major, 24 bars at about 150 beats a minute: octave bass, off-beat brass stabs, four on the
     // floor, a bright pentatonic lead; the last bar leads back into the first.
     constexpr int rate = 11025;
@@ -167,7 +169,8 @@ QByteArray drawTuneA() {
     return wavFile(rate, 2, master(bus, 2, 0.0, 0.0, 0.2));
 }
 
-QByteArray drawTuneB() {
+QByteArray drawTuneB()
+{
     // G major, 12 bars at about 164 beats a minute: a 3-3-2 bass and brass figure, a pipa-like
     // plucked lead with tremolo on long notes, sixteenth hats and a snare roll into the loop point.
     constexpr int rate = 11025;
@@ -260,7 +263,8 @@ QByteArray drawTuneB() {
     return wavFile(rate, 2, master(bus, 2, 0.0, 0.0, 0.2));
 }
 
-QByteArray countdownCue() {
+QByteArray countdownCue()
+{
     // Tick-tock over a snare roll that speeds up and swells.
     constexpr int rate = 44100;
     Bus bus(rate, 47187, false);
@@ -278,7 +282,8 @@ QByteArray countdownCue() {
     return wavFile(rate, 1, master(bus, 1, 0.002, 0.05, 0.2));
 }
 
-QByteArray revealCue() {
+QByteArray revealCue()
+{
     // Ta-ta-ta-taaa: a brass fanfare on C with timpani, a cymbal crash and a glittering bell run.
     constexpr int rate = 44100;
     Bus bus(rate, 92169, false);
@@ -317,7 +322,8 @@ QByteArray revealCue() {
     return wavFile(rate, 2, master(bus, 2, 0.002, 0.3, 0.2));
 }
 
-std::vector<std::int16_t> backMusic() {
+std::vector<std::int16_t> backMusic()
+{
     // D major pentatonic, 16 bars at 100 beats a minute: a soft pad, a plucked guzheng-like
     // arpeggio, a flute melody and a light woodblock; calmer than the draw tunes, and looping.
     constexpr int rate = backMusicRate;

@@ -36,20 +36,23 @@ void paintRays(QPainter& p, QPointF centre, double radius, int rays, const QColo
 
 const QString cjkFamily = QStringLiteral("Noto Sans CJK SC");
 
-QFont cjkFont(int pixelSize, QFont::Weight weight = QFont::Bold) {
+QFont cjkFont(int pixelSize, QFont::Weight weight = QFont::Bold)
+{
     QFont font(cjkFamily);
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     return font;
 }
 
-QImage canvas(int w, int h, bool transparent) {
+QImage canvas(int w, int h, bool transparent)
+{
     QImage image(w, h, transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     image.fill(transparent ? Qt::transparent : Qt::black);
     return image;
 }
 
-void smooth(QPainter& p) {
+void smooth(QPainter& p)
+{
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -57,22 +60,24 @@ void smooth(QPainter& p) {
 
 // Deterministic uniform numbers from a fixed seed; the mapping is ours so every library gives the same.
 class Dice {
-  public:
+public:
     explicit Dice(unsigned seed) : engine_(seed) {}
     double uniform(double lo, double hi) { return lo + (hi - lo) * (double(engine_()) / 4294967296.0); }
     int pick(int n) { return int(engine_() % unsigned(n)); }
 
-  private:
+private:
     std::mt19937 engine_;
 };
 
-QColor withAlpha(QColor c, int alpha) {
+QColor withAlpha(QColor c, int alpha)
+{
     c.setAlpha(alpha);
     return c;
 }
 
 // A four-pointed sparkle.
-QPainterPath sparkle(QPointF c, double r) {
+QPainterPath sparkle(QPointF c, double r)
+{
     QPainterPath path;
     const double w = r * 0.28;
     path.moveTo(c.x(), c.y() - r);
@@ -83,7 +88,8 @@ QPainterPath sparkle(QPointF c, double r) {
     return path;
 }
 
-QPainterPath star(QPointF c, double outer, double inner, double rotationDeg = -90) {
+QPainterPath star(QPointF c, double outer, double inner, double rotationDeg = -90)
+{
     QPainterPath path;
     for (int i = 0; i < 10; ++i) {
         const double a = (rotationDeg + i * 36.0) * std::numbers::pi / 180.0;
@@ -99,7 +105,8 @@ QPainterPath star(QPointF c, double outer, double inner, double rotationDeg = -9
 }
 
 // Text as a path centred on a point, so it can take gradients and outlines.
-QPainterPath centredText(const QString& text, const QFont& font, QPointF centre) {
+QPainterPath centredText(const QString& text, const QFont& font, QPointF centre)
+{
     QPainterPath path;
     path.addText(0, 0, font, text);
     const QRectF box = path.boundingRect();
@@ -109,7 +116,8 @@ QPainterPath centredText(const QString& text, const QFont& font, QPointF centre)
 
 // ----- stage background -----
 
-void paintLantern(QPainter& p, double x, double stringTop, double top, double w, double h) {
+void paintLantern(QPainter& p, double x, double stringTop, double top, double w, double h)
+{
     const QColor gold(236, 186, 84);
     p.setPen(QPen(withAlpha(gold, 200), 1.6));
     p.drawLine(QPointF(x, stringTop), QPointF(x, top));
@@ -158,7 +166,8 @@ void paintLantern(QPainter& p, double x, double stringTop, double top, double w,
 }
 
 // An auspicious cloud: overlapping rounds with a gold edge and a curl.
-void paintCloud(QPainter& p, QPointF at, double scale, bool mirrored) {
+void paintCloud(QPainter& p, QPointF at, double scale, bool mirrored)
+{
     p.save();
     p.translate(at);
     p.scale(mirrored ? -scale : scale, scale);
@@ -187,7 +196,8 @@ void paintCloud(QPainter& p, QPointF at, double scale, bool mirrored) {
 }
 
 // A lattice of small four-petal flowers, the texture of a festive brocade, from row y = top.
-void paintBrocade(QPainter& p, QSize size, int top, int pitch, const QRectF& petal, const QColor& color) {
+void paintBrocade(QPainter& p, QSize size, int top, int pitch, const QRectF& petal, const QColor& color)
+{
     p.setPen(Qt::NoPen);
     p.setBrush(color);
     for (int row = 0; row * pitch + top < size.height(); ++row) {
@@ -205,7 +215,8 @@ void paintBrocade(QPainter& p, QSize size, int top, int pitch, const QRectF& pet
 }
 
 // The darker band under the skinned title bar, with its gold edge.
-void paintTitleBand(QPainter& p, int width, int bar) {
+void paintTitleBand(QPainter& p, int width, int bar)
+{
     QLinearGradient band(0, 0, 0, bar);
     band.setColorAt(0, QColor(38, 0, 6, 245));
     band.setColorAt(1, QColor(58, 2, 10, 235));
@@ -215,7 +226,8 @@ void paintTitleBand(QPainter& p, int width, int bar) {
 }
 
 // Darkens the edges from `clearTo` of the radius outwards.
-void paintVignette(QPainter& p, const QRect& area, double radius, double clearTo, int alpha) {
+void paintVignette(QPainter& p, const QRect& area, double radius, double clearTo, int alpha)
+{
     QRadialGradient vignette(QRectF(area).center(), radius);
     vignette.setColorAt(clearTo, QColor(0, 0, 0, 0));
     vignette.setColorAt(1, QColor(20, 0, 0, alpha));
@@ -223,7 +235,8 @@ void paintVignette(QPainter& p, const QRect& area, double radius, double clearTo
 }
 
 // A thin double gold frame, the inner line `gap` pixels inside the outer one.
-void paintDoubleFrame(QPainter& p, const QRectF& outer, double gap) {
+void paintDoubleFrame(QPainter& p, const QRectF& outer, double gap)
+{
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(236, 186, 84, 120), 1.5));
     p.drawRect(outer);
@@ -233,14 +246,16 @@ void paintDoubleFrame(QPainter& p, const QRectF& outer, double gap) {
 
 } // namespace
 
-void requireCjkFont() {
+void requireCjkFont()
+{
     const QFontInfo info(cjkFont(20));
     if (info.family() != cjkFamily)
         throw std::runtime_error("font \"Noto Sans CJK SC\" not found (install fonts-noto-cjk); got \"" +
                                  info.family().toStdString() + "\"");
 }
 
-QImage stageBackground() {
+QImage stageBackground()
+{
     constexpr int W = 960, H = 540, bar = 32;
     QImage image = canvas(W, H, false);
     QPainter p(&image);
@@ -309,7 +324,8 @@ QImage stageBackground() {
     return image;
 }
 
-QImage settingsBackground() {
+QImage settingsBackground()
+{
     constexpr int W = 460, H = 460, bar = 32;
     QImage image = canvas(W, H, false);
     QPainter p(&image);
@@ -379,7 +395,8 @@ const ButtonLook pauseLook{QColor(255, 240, 150), QColor(240, 180, 30),  QColor(
                            QColor(255, 120, 100), QColor(130, 0, 14),    QColor(230, 30, 40),
                            QColor(150, 0, 16),    QColor(255, 246, 210), QStringLiteral(u"停止")};
 
-QImage toDisabled(const QImage& face) {
+QImage toDisabled(const QImage& face)
+{
     QImage out = face.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < out.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
@@ -392,7 +409,8 @@ QImage toDisabled(const QImage& face) {
     return out;
 }
 
-QImage paintButton(const ButtonLook& look, Face face) {
+QImage paintButton(const ButtonLook& look, Face face)
+{
     if (face == Face::Disabled)
         return toDisabled(paintButton(look, Face::Normal));
 
@@ -468,14 +486,11 @@ QImage paintButton(const ButtonLook& look, Face face) {
 
 } // namespace
 
-QImage startFace(Face face) {
-    return paintButton(startLook, face);
-}
-QImage pauseFace(Face face) {
-    return paintButton(pauseLook, face);
-}
+QImage startFace(Face face) { return paintButton(startLook, face); }
+QImage pauseFace(Face face) { return paintButton(pauseLook, face); }
 
-QImage speakerIcon(bool soundOn) {
+QImage speakerIcon(bool soundOn)
+{
     QImage image = canvas(64, 64, true);
     QPainter p(&image);
     smooth(p);
@@ -521,7 +536,8 @@ QImage speakerIcon(bool soundOn) {
     return image;
 }
 
-QImage placeholderPortrait() {
+QImage placeholderPortrait()
+{
     constexpr int W = 140, H = 180;
     QImage image = canvas(W, H, false);
     QPainter p(&image);
@@ -568,7 +584,8 @@ QImage placeholderPortrait() {
     return image;
 }
 
-QImage emblem() {
+QImage emblem()
+{
     // A gift box with a gold ribbon and a spark, drawn at its real size so the edges stay crisp.
     QImage image = canvas(32, 32, true);
     QPainter p(&image);
@@ -604,7 +621,8 @@ QImage emblem() {
     return image;
 }
 
-const std::vector<SamplePerson>& samplePeople() {
+const std::vector<SamplePerson>& samplePeople()
+{
     using P = SamplePerson;
     const QColor fair(255, 222, 196), warm(240, 196, 160), tan(214, 160, 120), rosy(255, 212, 190);
     const QColor black(40, 30, 30), brown(100, 60, 30), chestnut(150, 80, 40), grey(150, 145, 145);
@@ -640,7 +658,8 @@ namespace {
 constexpr double PW = 360, PH = 440;
 constexpr double headX = 180, headY = 196, headRx = 70, headRy = 80;
 
-void paintBackHair(QPainter& p, const SamplePerson& s) {
+void paintBackHair(QPainter& p, const SamplePerson& s)
+{
     p.setPen(Qt::NoPen);
     p.setBrush(s.hairColour);
     if (s.hair == SamplePerson::Long)
@@ -651,7 +670,8 @@ void paintBackHair(QPainter& p, const SamplePerson& s) {
         p.drawEllipse(QPointF(headX, headY - 96), 34, 30);
 }
 
-void paintFrontHair(QPainter& p, const SamplePerson& s) {
+void paintFrontHair(QPainter& p, const SamplePerson& s)
+{
     QPainterPath cap;
     cap.addEllipse(QPointF(headX, headY - 14), headRx + 8, headRy - 2);
     QPainterPath above;
@@ -705,7 +725,8 @@ void paintFrontHair(QPainter& p, const SamplePerson& s) {
     p.drawArc(QRectF(headX - 50, headY - 88, 60, 40), 100 * 16, 50 * 16);
 }
 
-void paintFace(QPainter& p, const SamplePerson& s, int index) {
+void paintFace(QPainter& p, const SamplePerson& s, int index)
+{
     // Ears, head with soft shading
     p.setPen(Qt::NoPen);
     p.setBrush(s.skin.darker(106));
@@ -771,7 +792,8 @@ void paintFace(QPainter& p, const SamplePerson& s, int index) {
     }
 }
 
-void paintBody(QPainter& p, const SamplePerson& s) {
+void paintBody(QPainter& p, const SamplePerson& s)
+{
     p.setPen(Qt::NoPen);
     p.setBrush(s.skin.darker(112));
     p.drawRect(QRectF(headX - 24, headY + 60, 48, 56));
@@ -800,7 +822,8 @@ void paintBody(QPainter& p, const SamplePerson& s) {
     p.drawPolyline(QPolygonF({QPointF(headX - 34, 300), QPointF(headX, 346), QPointF(headX + 34, 300)}));
 }
 
-void paintBadge(QPainter& p, const SamplePerson& s) {
+void paintBadge(QPainter& p, const SamplePerson& s)
+{
     const QPointF at(250, 356);
     p.setPen(Qt::NoPen);
     switch (s.badge) {
@@ -876,7 +899,8 @@ void paintBadge(QPainter& p, const SamplePerson& s) {
     }
 }
 
-void paintHat(QPainter& p, const SamplePerson& s) {
+void paintHat(QPainter& p, const SamplePerson& s)
+{
     p.setPen(Qt::NoPen);
     const double top = headY - headRy;
     switch (s.hat) {
@@ -948,7 +972,8 @@ void paintHat(QPainter& p, const SamplePerson& s) {
     }
 }
 
-void paintBackground(QPainter& p, const SamplePerson& s, int index) {
+void paintBackground(QPainter& p, const SamplePerson& s, int index)
+{
     QLinearGradient bg(0, 0, PW * 0.3, PH);
     bg.setColorAt(0, QColor::fromHsv(s.hue, 70, 255));
     bg.setColorAt(1, QColor::fromHsv(s.hue, 160, 205));
@@ -984,7 +1009,8 @@ void paintBackground(QPainter& p, const SamplePerson& s, int index) {
     p.drawEllipse(QPointF(headX, headY), 190, 190);
 }
 
-void paintMystery(QPainter& p) {
+void paintMystery(QPainter& p)
+{
     // The unknown guest: a silhouette with a question mark.
     QPainterPath figure;
     figure.setFillRule(Qt::WindingFill);
@@ -1011,7 +1037,8 @@ void paintMystery(QPainter& p) {
         p.drawPath(sparkle(pt, r));
 }
 
-void paintNameBanner(QPainter& p, const QString& name) {
+void paintNameBanner(QPainter& p, const QString& name)
+{
     const QRectF band(0, 378, PW, PH - 378);
     QLinearGradient red(0, band.top(), 0, band.bottom());
     red.setColorAt(0, QColor(214, 28, 42, 240));
@@ -1038,7 +1065,8 @@ void paintNameBanner(QPainter& p, const QString& name) {
 
 } // namespace
 
-QImage portrait(const SamplePerson& person, int index) {
+QImage portrait(const SamplePerson& person, int index)
+{
     QImage image = canvas(int(PW), int(PH), false);
     QPainter p(&image);
     smooth(p);

@@ -17,19 +17,22 @@
 
 namespace {
 
-void save(const QString& path, const QByteArray& bytes) {
+void save(const QString& path, const QByteArray& bytes)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error("cannot write " + path.toStdString() + ": " +
                                  file.errorString().toStdString());
 }
 
-void makeDir(const QString& path) {
+void makeDir(const QString& path)
+{
     if (!QDir().mkpath(path))
         throw std::runtime_error("cannot create " + path.toStdString());
 }
 
-void generate(const QString& out) {
+void generate(const QString& out)
+{
     gen::requireCjkFont();
     makeDir(out);
     makeDir(out + QStringLiteral("/images"));
@@ -68,7 +71,8 @@ void generate(const QString& out) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     // Pictures need a GUI application for fonts, never a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

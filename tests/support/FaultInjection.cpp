@@ -37,19 +37,35 @@ int faultyRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset)
 }
 int faultyWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset)
 {
-    if (databaseFault == FaultInjection::DatabaseFault::JournalWrite && (flagsOf(f) & SQLITE_OPEN_MAIN_JOURNAL))
+    if (databaseFault == FaultInjection::DatabaseFault::JournalWrite &&
+        (flagsOf(f) & SQLITE_OPEN_MAIN_JOURNAL))
         return SQLITE_IOERR_WRITE;
     return real(f)->pMethods->xWrite(real(f), buffer, amount, offset);
 }
-int faultyTruncate(sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); }
+int faultyTruncate(sqlite3_file* f, sqlite3_int64 size)
+{
+    return real(f)->pMethods->xTruncate(real(f), size);
+}
 int faultySync(sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); }
-int faultyFileSize(sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); }
+int faultyFileSize(sqlite3_file* f, sqlite3_int64* size)
+{
+    return real(f)->pMethods->xFileSize(real(f), size);
+}
 int faultyLock(sqlite3_file* f, int level) { return real(f)->pMethods->xLock(real(f), level); }
 int faultyUnlock(sqlite3_file* f, int level) { return real(f)->pMethods->xUnlock(real(f), level); }
-int faultyCheckReservedLock(sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); }
-int faultyFileControl(sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); }
+int faultyCheckReservedLock(sqlite3_file* f, int* out)
+{
+    return real(f)->pMethods->xCheckReservedLock(real(f), out);
+}
+int faultyFileControl(sqlite3_file* f, int op, void* arg)
+{
+    return real(f)->pMethods->xFileControl(real(f), op, arg);
+}
 int faultySectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
-int faultyDeviceCharacteristics(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
+int faultyDeviceCharacteristics(sqlite3_file* f)
+{
+    return real(f)->pMethods->xDeviceCharacteristics(real(f));
+}
 
 int faultyOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
 {

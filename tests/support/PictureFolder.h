@@ -14,7 +14,8 @@ struct PictureFolder {
 
     QString path(const QString& relativePath) const { return dir.filePath(relativePath); }
     QString file(const QString& relativePath) { return file(relativePath, relativePath.toUtf8()); }
-    QString file(const QString& relativePath, const QByteArray& bytes) {
+    QString file(const QString& relativePath, const QByteArray& bytes)
+    {
         const QString p = path(relativePath);
         if (!QDir().mkpath(QFileInfo(p).path()) || !WriteWholeFile(p, bytes))
             qFatal("cannot write %s", qPrintable(p));
@@ -23,6 +24,7 @@ struct PictureFolder {
 };
 
 // The files in photos/, by name.
-inline QStringList PhotoFiles(const ProgramDir& dir) {
+inline QStringList PhotoFiles(const ProgramDir& dir)
+{
     return QDir(dir.photosDir()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }

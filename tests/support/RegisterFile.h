@@ -19,13 +19,15 @@ struct StoredRow {
     bool operator==(const StoredRow&) const = default;
 };
 
-inline char* toString(const StoredRow& r) {
+inline char* toString(const StoredRow& r)
+{
     return QTest::toString(r.姓名.toHex(' ') + " | " + r.备注.toHex(' ') + " | " + r.照片.toHex(' ') +
                            (r.won ? " | won" : ""));
 }
 
 // Writes the participant file of the directory afresh with these rows; false on any failure.
-inline bool WriteRegister(const ProgramDir& dir, const QList<StoredRow>& rows) {
+inline bool WriteRegister(const ProgramDir& dir, const QList<StoredRow>& rows)
+{
     QList<RecordField> fields;
     for (const QByteArray& n : ParticipantFieldNames())
         fields.append({n, kParticipantFieldSize});
@@ -39,7 +41,8 @@ inline bool WriteRegister(const ProgramDir& dir, const QList<StoredRow>& rows) {
 }
 
 // Puts a file for every row's 照片 that names one into photos/, holding the 照片 itself.
-inline bool WritePhotos(const ProgramDir& dir, const QList<StoredRow>& rows) {
+inline bool WritePhotos(const ProgramDir& dir, const QList<StoredRow>& rows)
+{
     if (!QDir().mkpath(dir.photosDir()))
         return false;
     for (const StoredRow& r : rows)
@@ -49,7 +52,8 @@ inline bool WritePhotos(const ProgramDir& dir, const QList<StoredRow>& rows) {
 }
 
 // Every record in file order, read through a database object of its own.
-inline QList<StoredRow> ReadRegister(const ProgramDir& dir) {
+inline QList<StoredRow> ReadRegister(const ProgramDir& dir)
+{
     QList<StoredRow> rows;
     RecordDb reader;
     if (!reader.RecordDbOpen(dir.databaseFile()))

@@ -16,13 +16,15 @@ struct RegisterFixture : StageFixture {
     RegisterFixture() { ctx.windows = nullptr; }
     ~RegisterFixture() { delete window; }
 
-    RegisterWindow* loadRegister() {
+    RegisterWindow* loadRegister()
+    {
         window = RegisterWindow::Load(ctx);
         window->setExitProgram([this](int code) { exitCodes << code; });
         return window;
     }
 
-    void makeRecords(const QList<Participant>& rows, const QList<int>& marked = {}) {
+    void makeRecords(const QList<Participant>& rows, const QList<int>& marked = {})
+    {
         RecordDb maker;
         QVERIFY(maker.RecordDbCreate(t.dir.databaseFile(), participantFields()));
         QVERIFY(maker.RecordDbOpen(t.dir.databaseFile()));
@@ -34,7 +36,8 @@ struct RegisterFixture : StageFixture {
         }
     }
     // Every record as "姓名|备注|照片", read through a database object of its own.
-    QStringList records() const {
+    QStringList records() const
+    {
         RecordDb reader;
         QStringList rows;
         if (!reader.RecordDbOpen(t.dir.databaseFile()))
@@ -46,27 +49,32 @@ struct RegisterFixture : StageFixture {
         });
         return rows;
     }
-    void writeFile(const QString& path, const QByteArray& bytes = "picture") {
+    void writeFile(const QString& path, const QByteArray& bytes = "picture")
+    {
         QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         QCOMPARE(f.write(bytes), bytes.size());
     }
-    void writePhoto(const QString& name, const QByteArray& bytes = "picture") {
+    void writePhoto(const QString& name, const QByteArray& bytes = "picture")
+    {
         writeFile(t.dir.photosDir() + u'/' + name, bytes);
     }
-    QStringList photoFiles() const {
+    QStringList photoFiles() const
+    {
         return QDir(t.dir.photosDir())
             .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
-    QStringList boxTexts() const {
+    QStringList boxTexts() const
+    {
         QStringList texts;
         for (const ScriptedDialogs::Shown& s : dialogs.shown)
             texts << GbkToText(s.text);
         return texts;
     }
     // An in-place edit as the grid commits it, then the queued edit handler.
-    bool editCell(int row, int column, const QString& text) {
+    bool editCell(int row, int column, const QString& text)
+    {
         const bool stored = window->model()->setData(window->model()->index(row - 1, column - 1), text);
         QCoreApplication::processEvents();
         return stored;

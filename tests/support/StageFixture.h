@@ -125,11 +125,21 @@ struct StageFixture {
     {
         stage->itemRadio(item)->setChecked(true);
         switch (item) {
-        case 1: stage->OnItemRadio1Clicked(); break;
-        case 2: stage->OnItemRadio2Clicked(); break;
-        case 3: stage->OnItemRadio3Clicked(); break;
-        case 4: stage->OnItemRadio4Clicked(); break;
-        default: stage->OnItemRadio5Clicked(); break;
+        case 1:
+            stage->OnItemRadio1Clicked();
+            break;
+        case 2:
+            stage->OnItemRadio2Clicked();
+            break;
+        case 3:
+            stage->OnItemRadio3Clicked();
+            break;
+        case 4:
+            stage->OnItemRadio4Clicked();
+            break;
+        default:
+            stage->OnItemRadio5Clicked();
+            break;
         }
         stage->OnStartClicked();
     }
