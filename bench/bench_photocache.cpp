@@ -1,6 +1,7 @@
 // Photo mode at full screen (1920 x 1080) with 100,000 participants whose photos are a mix of
 // 12 MP camera JPEGs and 5600 x 5600 PNGs: the time from a rolling tick to its photo on
 // screen, with the photo cache and without it. The fastest rolling period is 50 ms.
+#include "bench/GuiBench.h"
 #include "common/GbkText.h"
 #include "common/Participant.h"
 #include "kit/Components.h"
@@ -164,13 +165,7 @@ struct Program {
     }
 };
 
-std::unique_ptr<Program> builtProgram;
-Program& program()
-{
-    if (!builtProgram)
-        builtProgram = std::make_unique<Program>();
-    return *builtProgram;
-}
+Program& program() { return SharedProgram<Program>(); }
 
 void tickToScreen(benchmark::State& state, bool cached)
 {
@@ -226,16 +221,5 @@ BENCHMARK(BM_MakeEntry)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Iteratio
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
-        qputenv("SDL_AUDIODRIVER", "dummy");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    builtProgram.reset();
-    return 0;
+    return RunGuiBenchmarks(argc, argv, [] { BuiltProgram<Program>().reset(); });
 }

@@ -1,5 +1,6 @@
 // The register window over 100,000 participants: opening it with its first rows painted,
 // jumping to the last row, an in-place edit and an add, each with its duplicate search.
+#include "bench/GuiBench.h"
 #include "common/GbkText.h"
 #include "common/Participant.h"
 #include "kit/Components.h"
@@ -141,12 +142,4 @@ BENCHMARK(BM_JumpToLastRow)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_EditName)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_AddParticipant)->Unit(benchmark::kMillisecond)->Iterations(50);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunGuiBenchmarks(argc, argv); }

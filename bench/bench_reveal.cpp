@@ -2,6 +2,7 @@
 // one-winner round driven through the handlers (Start, 15 rolling ticks, Pause, four reveal
 // ticks with the round end's writes). The board is kept as bytes and the edit box only gains the
 // new lines, so neither should grow with the board beyond writing the file.
+#include "bench/GuiBench.h"
 #include "common/GbkText.h"
 #include "common/Participant.h"
 #include "kit/Components.h"
@@ -88,13 +89,7 @@ struct Program {
     }
 };
 
-std::unique_ptr<Program> builtProgram;
-Program& program()
-{
-    if (!builtProgram)
-        builtProgram = std::make_unique<Program>();
-    return *builtProgram;
-}
+Program& program() { return SharedProgram<Program>(); }
 
 // The tick that draws, shows, marks and logs one winner, in a round that goes on.
 void BM_RevealWinnerTick(benchmark::State& state)
@@ -134,16 +129,5 @@ BENCHMARK(BM_OneWinnerRound)->Arg(0)->Arg(12000)->Iterations(100)->Unit(benchmar
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
-        qputenv("SDL_AUDIODRIVER", "dummy");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    builtProgram.reset();
-    return 0;
+    return RunGuiBenchmarks(argc, argv, [] { BuiltProgram<Program>().reset(); });
 }

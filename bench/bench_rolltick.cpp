@@ -1,6 +1,7 @@
 // The rolling display's tick at 100,000 participants: by name, and by photo with camera-sized
 // JPEGs. The photo case is split into its parts (file read, decode at the frame's size, paint)
 // so a slow tick shows where its time goes.
+#include "bench/GuiBench.h"
 #include "common/GbkText.h"
 #include "common/Participant.h"
 #include "kit/Components.h"
@@ -148,13 +149,7 @@ struct Program {
 };
 
 // Built at first use, destroyed before the application object.
-std::unique_ptr<Program> builtProgram;
-Program& program()
-{
-    if (!builtProgram)
-        builtProgram = std::make_unique<Program>();
-    return *builtProgram;
-}
+Program& program() { return SharedProgram<Program>(); }
 
 // Until the photo frame shows the latest photo, which is decoded off the window thread.
 void waitForPhoto(const PictureEx* frame)
@@ -241,16 +236,5 @@ BENCHMARK(BM_PhotoDecodeFull)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
-        qputenv("SDL_AUDIODRIVER", "dummy");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    builtProgram.reset();
-    return 0;
+    return RunGuiBenchmarks(argc, argv, [] { BuiltProgram<Program>().reset(); });
 }
