@@ -1,6 +1,5 @@
 // Whole draws driven through the stage's handlers: Start, rolling, Pause, the timed reveal
 // and the round end.
-#include "kit/WindowLoader.h"
 #include "tests/support/StageFixture.h"
 
 #include <QDir>
@@ -441,13 +440,7 @@ void DrawTest::eightyPercentRule()
     StageFixture f;
     f.writeDefaultSettings();
     f.makeRegister(records);
-    int registerOpened = 0;
-    WindowLoader windows;
-    windows.define(ProgramWindow::Register, [&registerOpened]() -> QWidget* {
-        ++registerOpened;
-        return nullptr;
-    });
-    f.ctx.windows = &windows;
+    f.countRegisterOpenings();
     f.load();
     f.startRound(5);
     // The drawn counts in memory, spread over the items as the rule sums them all.
@@ -463,7 +456,7 @@ void DrawTest::eightyPercentRule()
         QCOMPARE(GbkToText(f.dialogs.shown[0].text),
                  u"80%参选人均已中奖，候参选人太少，请添加参选人或者重新开始！"_s);
         QCOMPARE(f.dialogs.shown[0].style, 68);
-        QCOMPARE(registerOpened, answer == MsgAnswer::Yes ? 1 : 0);
+        QCOMPARE(f.registerOpenings, answer == MsgAnswer::Yes ? 1 : 0);
         QVERIFY(!f.db.isOpen());
         QCOMPARE(f.ctx.state.revealCountdown, qint16(1));
         QVERIFY(!f.shown(u"按钮EX_开始") && !f.shown(u"按钮EX_暂停"));

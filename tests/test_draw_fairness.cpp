@@ -1,7 +1,6 @@
 // Fairness of the winner pick, driven through the stage's handlers with a seeded source:
 // uniform picks on both of its paths, everyone eligible can win, the no-repeat modes, and a
 // reveal that finds nobody to draw.
-#include "kit/WindowLoader.h"
 #include "tests/support/StageFixture.h"
 
 #include <QFileInfo>
@@ -359,13 +358,7 @@ void DrawFairnessTest::nobodyLeftToDraw()
     StageFixture f;
     f.writeDefaultSettings();
     f.makeRegister(10);
-    int registerOpened = 0;
-    WindowLoader windows;
-    windows.define(ProgramWindow::Register, [&registerOpened]() -> QWidget* {
-        ++registerOpened;
-        return nullptr;
-    });
-    f.ctx.windows = &windows;
+    f.countRegisterOpenings();
     f.load();
     if (marksFromOutside) {
         markRecords(f, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
@@ -390,7 +383,7 @@ void DrawFairnessTest::nobodyLeftToDraw()
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown[0].text, kEightyPercent);
     QCOMPARE(f.dialogs.shown[0].style, 68);
-    QCOMPARE(registerOpened, answer == MsgAnswer::Yes ? 1 : 0);
+    QCOMPARE(f.registerOpenings, answer == MsgAnswer::Yes ? 1 : 0);
     QVERIFY(!f.db.isOpen());
     // Nobody was drawn: no count, no line, nothing saved.
     QCOMPARE(f.ctx.state.prizeItems[4].已抽名额, 0);

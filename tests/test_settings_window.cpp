@@ -12,7 +12,6 @@ namespace {
 
 // The stage and the settings window as the program opens them, over a directory of their own.
 struct SettingsFixture : StageFixture {
-    WindowLoader windows;
     QPointer<SettingsWindow> settings;
 
     SettingsFixture()

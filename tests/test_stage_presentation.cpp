@@ -25,7 +25,6 @@ const QString kUpdate =
 
 // The stage with a window loader whose register and settings windows are plain widgets.
 struct LoadedStage : StageFixture {
-    WindowLoader windows;
     int registersBuilt = 0, settingsBuilt = 0;
 
     LoadedStage()

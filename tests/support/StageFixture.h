@@ -5,6 +5,7 @@
 #include "common/Participant.h"
 #include "draw/SettingsTable.h"
 #include "kit/Components.h"
+#include "kit/WindowLoader.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
 #include "platform/Random.h"
@@ -29,10 +30,22 @@ struct StageFixture {
     RecordingSound sound;
     RandomSource random{20261214};
     ScriptedDialogs dialogs;
+    WindowLoader windows;
     StageContext ctx{t.dir, db, sound, random, dialogs, InitGlobals(), {}};
     QPointer<StageWindow> stage;
+    int registerOpenings = 0;
 
     ~StageFixture() { delete stage; }
+
+    // The stage opens the register through the window loader; this counts the openings instead.
+    void countRegisterOpenings()
+    {
+        windows.define(ProgramWindow::Register, [this]() -> QWidget* {
+            ++registerOpenings;
+            return nullptr;
+        });
+        ctx.windows = &windows;
+    }
 
     // Builds the stage and runs its created handler, as loading it does (not shown).
     StageWindow* load()
