@@ -84,8 +84,7 @@ QByteArray makePhoto(int i)
 }
 
 struct Program {
-    QTemporaryDir tmp{QDir(u"/dev/shm"_s).exists() ? u"/dev/shm/bench_photocache-XXXXXX"_s
-                                                   : QDir::tempPath() + u"/bench_photocache-XXXXXX"_s};
+    QTemporaryDir tmp{InMemoryDirTemplate(u"bench_photocache"_s)};
     ProgramDir dir{tmp.path()};
     RecordDb db;
     RecordingSound sound;
@@ -109,16 +108,9 @@ struct Program {
                 qFatal("bench: cannot write photo %d", i);
         }
 
-        RecordDb maker;
-        QList<RecordField> fields;
-        for (const QByteArray& n : ParticipantFieldNames())
-            fields.append({n, kParticipantFieldSize});
-        if (!maker.RecordDbCreate(dir.databaseFile(), fields) || !maker.RecordDbOpen(dir.databaseFile()))
-            qFatal("bench: %s", qPrintable(maker.lastError()));
-        for (int i = 1; i <= kParticipants; ++i)
-            if (!maker.RecordDbAdd(
-                    {TextToGbk(u"参选人%1"_s.arg(i)), Gbk(u"市场部"), TextToGbk(photoName(i % kPhotos))}))
-                qFatal("bench: %s", qPrintable(maker.lastError()));
+        WriteBenchRegister(dir.databaseFile(), kParticipants, [](int i) -> QList<QByteArray> {
+            return {TextToGbk(u"参选人%1"_s.arg(i)), Gbk(u"市场部"), TextToGbk(photoName(i % kPhotos))};
+        });
 
         const QString ini = dir.settingsFile();
         for (int k = 0; k < 5; ++k) {
@@ -141,10 +133,7 @@ struct Program {
         if (cached)
             cache = std::make_unique<PhotoCache>(dir.photoCacheDir(), PhotoFrameSize(kScreen));
         ctx.photoCache = cache.get();
-        stage = std::make_unique<StageWindow>(ctx);
-        stage->setAttribute(Qt::WA_DeleteOnClose, false);
-        stage->OnStageCreated();
-        stage->show();
+        stage = ShowBenchStage(ctx);
         stage->resize(kScreen);
         QApplication::processEvents();
         stage->OnItemRadio5Clicked();

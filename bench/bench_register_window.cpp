@@ -29,8 +29,7 @@ constexpr int kRecords = 100000;
 // One program directory with a register of 100,000, built once. On tmpfs where there is one:
 // every add is a synced commit.
 struct Program {
-    QTemporaryDir dir{QDir(u"/dev/shm"_s).exists() ? u"/dev/shm/bench_register_window-XXXXXX"_s
-                                                   : QDir::tempPath() + u"/bench_register_window-XXXXXX"_s};
+    QTemporaryDir dir{InMemoryDirTemplate(u"bench_register_window"_s)};
     RecordDb db;
     RecordingSound sound;
     RandomSource random{1};
@@ -39,18 +38,10 @@ struct Program {
 
     Program()
     {
-        QList<RecordField> fields;
-        for (const QByteArray& name : ParticipantFieldNames())
-            fields.append({name, kParticipantFieldSize});
-        RecordDb maker;
-        if (!maker.RecordDbCreate(ctx.dir.databaseFile(), fields) ||
-            !maker.RecordDbOpen(ctx.dir.databaseFile()))
-            qFatal("bench: %s", qPrintable(maker.lastError()));
-        for (int i = 1; i <= kRecords; ++i) {
+        WriteBenchRegister(ctx.dir.databaseFile(), kRecords, [](int i) -> QList<QByteArray> {
             const QByteArray name = Gbk(u"参选人") + QByteArray::number(i);
-            if (!maker.RecordDbAdd({name, Gbk(u"市场部"), name + ".jpg"}))
-                qFatal("bench: %s", qPrintable(maker.lastError()));
-        }
+            return {name, Gbk(u"市场部"), name + ".jpg"};
+        });
     }
 };
 

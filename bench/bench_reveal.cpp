@@ -30,8 +30,7 @@ constexpr int kParticipants = 20000;
 
 // In memory where there is such a place, so the figures are the stage's and not the disk's.
 struct Program {
-    QTemporaryDir tmp{QDir(u"/dev/shm"_s).exists() ? u"/dev/shm/bench_reveal-XXXXXX"_s
-                                                   : QDir::tempPath() + u"/bench_reveal-XXXXXX"_s};
+    QTemporaryDir tmp{InMemoryDirTemplate(u"bench_reveal"_s)};
     ProgramDir dir{tmp.path()};
     RecordDb db;
     RecordingSound sound;
@@ -42,15 +41,9 @@ struct Program {
 
     Program()
     {
-        RecordDb maker;
-        QList<RecordField> fields;
-        for (const QByteArray& n : ParticipantFieldNames())
-            fields.append({n, kParticipantFieldSize});
-        if (!maker.RecordDbCreate(dir.databaseFile(), fields) || !maker.RecordDbOpen(dir.databaseFile()))
-            qFatal("bench: %s", qPrintable(maker.lastError()));
-        for (int i = 1; i <= kParticipants; ++i)
-            if (!maker.RecordDbAdd({TextToGbk(u"参选人%1"_s.arg(i)), Gbk(u"市场部")}))
-                qFatal("bench: %s", qPrintable(maker.lastError()));
+        WriteBenchRegister(dir.databaseFile(), kParticipants, [](int i) -> QList<QByteArray> {
+            return {TextToGbk(u"参选人%1"_s.arg(i)), Gbk(u"市场部")};
+        });
 
         const QString ini = dir.settingsFile();
         const QByteArray item = Gbk(u"项目0");
@@ -60,11 +53,7 @@ struct Program {
         IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖形式"), "1");
         IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖速度"), "50");
 
-        stage = std::make_unique<StageWindow>(ctx);
-        stage->setAttribute(Qt::WA_DeleteOnClose, false);
-        stage->OnStageCreated();
-        stage->show();
-        QApplication::processEvents();
+        stage = ShowBenchStage(ctx);
         stage->OnItemRadio1Clicked();
     }
 

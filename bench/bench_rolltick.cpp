@@ -76,8 +76,7 @@ QByteArray makePhoto(int index)
 // 100,000 records one committed Add at a time costs a sync each on a disk, and the photos are
 // read from the page cache either way.
 struct Program {
-    QTemporaryDir tmp{QDir(u"/dev/shm"_s).exists() ? u"/dev/shm/bench_rolltick-XXXXXX"_s
-                                                   : QDir::tempPath() + u"/bench_rolltick-XXXXXX"_s};
+    QTemporaryDir tmp{InMemoryDirTemplate(u"bench_rolltick"_s)};
     ProgramDir dir{tmp.path()};
     RecordDb db;
     RecordingSound sound;
@@ -106,16 +105,9 @@ struct Program {
                 qFatal("bench: cannot write photo %d", i);
         }
 
-        RecordDb maker;
-        QList<RecordField> fields;
-        for (const QByteArray& n : ParticipantFieldNames())
-            fields.append({n, kParticipantFieldSize});
-        if (!maker.RecordDbCreate(dir.databaseFile(), fields) || !maker.RecordDbOpen(dir.databaseFile()))
-            qFatal("bench: %s", qPrintable(maker.lastError()));
-        for (int i = 1; i <= kParticipants; ++i)
-            if (!maker.RecordDbAdd(
-                    {TextToGbk(u"参选人%1"_s.arg(i)), Gbk(u"市场部"), TextToGbk(photoName(i))}))
-                qFatal("bench: %s", qPrintable(maker.lastError()));
+        WriteBenchRegister(dir.databaseFile(), kParticipants, [](int i) -> QList<QByteArray> {
+            return {TextToGbk(u"参选人%1"_s.arg(i)), Gbk(u"市场部"), TextToGbk(photoName(i))};
+        });
 
         const QString ini = dir.settingsFile();
         for (int k = 0; k < 5; ++k) {
@@ -128,11 +120,7 @@ struct Program {
         IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖形式"), "1");
         IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖速度"), "50");
 
-        stage = std::make_unique<StageWindow>(ctx);
-        stage->setAttribute(Qt::WA_DeleteOnClose, false);
-        stage->OnStageCreated();
-        stage->show();
-        QApplication::processEvents();
+        stage = ShowBenchStage(ctx);
         // No Start: the ticks are called here, and no timer of the stage must add its own.
         stage->OnItemRadio5Clicked();
     }
