@@ -349,7 +349,7 @@ bool RegisterWindow::keepPhotoInStep(int row, const QByteArray& earlierName)
     const Participant p = model_->record(row);
     if (p.照片.isEmpty())
         return true;
-    const QByteArray photo = PhotoNameFor(p.姓名, PhotoExtension(p.照片));
+    const QByteArray photo = PhotoNameFor(p.姓名, StoredExtension(p.照片));
     if (photo == p.照片)
         return true;
     QByteArray refused;
@@ -395,9 +395,11 @@ bool RegisterWindow::keepNameInStep(int row, const QByteArray& earlierPhoto)
         stop(Gbk(u"照片改名失败，照片名没有修改：") + TextToGbk(photos_->error()));
         return false;
     }
-    const bool inStep = !earlierPhoto.isEmpty() && NameFromPhoto(earlierPhoto) == p.姓名;
+    // A long 姓名 is cut in its photo name: only a change of the name part is the name's.
+    const bool inStep =
+        !earlierPhoto.isEmpty() && PhotoNameFor(p.姓名, StoredExtension(earlierPhoto)) == earlierPhoto;
     const QByteArray name = NameFromPhoto(p.照片);
-    if (inStep && !name.isEmpty() && name != p.姓名 && !writeField(row, 1, name)) {
+    if (inStep && !name.isEmpty() && name != NameFromPhoto(earlierPhoto) && !writeField(row, 1, name)) {
         const QByteArray why = TextToGbk(ctx_.db.lastError());
         if (hasFile)
             photos_->rename(p.照片, earlierPhoto);

@@ -73,11 +73,12 @@ void TestPhotoImport::fileBecomesParticipant_data()
     QTest::newRow("leading dot") << u".jpg"_s << QByteArray() << QByteArray(".jpg");
     QTest::newRow("double-byte folders") << u"年会照片/市场部/王五.png"_s << Gbk(u"王五") << Gbk(u"王五.png");
     QTest::newRow("outside gbk") << u"𠀀明.jpg"_s << Gbk(u"𠀀明") << Gbk(u"𠀀明.jpg");
-    // 24 bytes: both fields keep their first 20, never half a character.
+    // 24 bytes: the name keeps its first 20, never half a character; the photo name keeps its
+    // extension.
     QTest::newRow("long") << u"欧阳娜娜欧阳娜娜欧阳娜.jpg"_s << Gbk(u"欧阳娜娜欧阳娜娜欧阳")
-                          << Gbk(u"欧阳娜娜欧阳娜娜欧阳");
+                          << Gbk(u"欧阳娜娜欧阳娜娜.jpg");
     QTest::newRow("long ascii") << u"abcdefghijklmnopqrstuvwxyz.jpg"_s << QByteArray("abcdefghijklmnopqrst")
-                                << QByteArray("abcdefghijklmnopqrst");
+                                << QByteArray("abcdefghijklmnop.jpg");
 }
 
 void TestPhotoImport::fileBecomesParticipant()
@@ -153,7 +154,7 @@ void TestPhotoImport::cutNamesThatCollideAreListed()
     const ImportResult r = b.run({first, second});
     QCOMPARE(r.imported, 1);
     QCOMPARE(FailedNames(r), QStringList{u"abcdefghijklmnopqrst-2.jpg"_s});
-    QCOMPARE(ReadWholeFile(b.t.dir.photosDir() + u"/abcdefghijklmnopqrst"_s),
+    QCOMPARE(ReadWholeFile(b.t.dir.photosDir() + u"/abcdefghijklmnop.jpg"_s),
              QByteArray("abcdefghijklmnopqrst-1.jpg"));
 
     // The first file again is registered; the second still collides.

@@ -174,6 +174,9 @@ void RegisterTest::cellEdits_data()
     QTest::newRow("restore gives back a name without a photo")
         << QList<Participant>{P(u"阿松"_s, u"园艺师"_s), P(u"阿柏"_s)} << QList<int>{} << QStringList{} << 1
         << u"阿柏"_s << QStringList{u"阿松|园艺师|"_s, u"阿柏||"_s} << QStringList{} << Exists(u"阿柏"_s);
+    QTest::newRow("imported jpeg keeps its extension")
+        << QList<Participant>{P(u"张三"_s, {}, u"张三.jpeg"_s)} << QList<int>{} << QStringList{u"张三.jpeg"_s}
+        << 1 << u"李四"_s << QStringList{u"李四||李四.jpeg"_s} << QStringList{u"李四.jpeg"_s} << kSaved;
     QTest::newRow("imported photo name: the name stays")
         << QList<Participant>{P(u"a"_s, {}, u"a.b.jpg"_s)} << QList<int>{} << QStringList{u"a.b.jpg"_s} << 3
         << u"c.b.jpg"_s << QStringList{u"a||c.b.jpg"_s} << QStringList{u"c.b.jpg"_s} << kSaved;
@@ -239,10 +242,19 @@ void RegisterTest::longNamePhotoFollowsStoredName()
     f.makeRecords({P(u"阿松"_s, {}, u"阿松.jpg"_s)});
     f.writePhoto(u"阿松.jpg"_s);
     f.loadRegister();
-    // 18 bytes: name and extension no longer fit the 20-byte 照片.
+    // 18 bytes: name and extension no longer fit the 20-byte 照片, which keeps the extension.
     QVERIFY(f.editCell(1, 1, u"一二三四五六七八九"_s));
-    QCOMPARE(f.records(), QStringList{u"一二三四五六七八九||一二三四五六七八九.j"_s});
-    QCOMPARE(f.photoFiles(), QStringList{u"一二三四五六七八九.j"_s});
+    QCOMPARE(f.records(), QStringList{u"一二三四五六七八九||一二三四五六七八.jpg"_s});
+    QCOMPARE(f.photoFiles(), QStringList{u"一二三四五六七八.jpg"_s});
+    // A later rename takes the extension, not the end of the cut name.
+    QVERIFY(f.editCell(1, 1, u"李雷"_s));
+    QCOMPARE(f.records(), QStringList{u"李雷||李雷.jpg"_s});
+    QCOMPARE(f.photoFiles(), QStringList{u"李雷.jpg"_s});
+    // Only its extension changed in the photo name: the long name stays whole.
+    QVERIFY(f.editCell(1, 1, u"一二三四五六七八九十"_s));
+    QVERIFY(f.editCell(1, 3, u"一二三四五六七八.png"_s));
+    QCOMPARE(f.records(), QStringList{u"一二三四五六七八九十||一二三四五六七八.png"_s});
+    QCOMPARE(f.photoFiles(), QStringList{u"一二三四五六七八.png"_s});
 }
 
 void RegisterTest::helpText()
@@ -497,8 +509,10 @@ void RegisterTest::addWithPhoto_data()
     QTest::newRow("short file name") << u"小明"_s << u"ab"_s << u"小明ab"_s;
     QTest::newRow("leading and trailing blanks kept") << u" 小明 "_s << u"a.png"_s << u" 小明 .png"_s;
     QTest::newRow("emoji name") << u"小明😀"_s << u"a.gif"_s << u"小明😀.gif"_s;
-    QTest::newRow("long name: the file is what the record names")
-        << u"一二三四五六七八九"_s << u"a.jpg"_s << u"一二三四五六七八九.j"_s;
+    QTest::newRow("long name keeps the extension")
+        << u"一二三四五六七八九"_s << u"a.jpg"_s << u"一二三四五六七八.jpg"_s;
+    QTest::newRow("20-byte name keeps the extension")
+        << u"一二三四五六七八九十"_s << u"a.png"_s << u"一二三四五六七八.png"_s;
     QTest::newRow("extension never splits a character") << u"小明"_s << u"照片a"_s << u"小明照片a"_s;
 }
 
