@@ -30,9 +30,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// A preview reads the chosen file whole; anything larger is no photo worth holding in memory.
-constexpr qint64 kPreviewMaxBytes = 32 * 1024 * 1024;
-
 struct SampleRow {
     const char16_t* name;
     const char16_t* remark;
@@ -273,9 +270,8 @@ void RegisterWindow::RefreshRegisterGrid()
 
 void RegisterWindow::showPreview(const QString& file)
 {
-    const QFileInfo info(file);
-    const bool readable = !file.isEmpty() && info.isFile() && info.size() <= kPreviewMaxBytes;
-    preview_->setPicture(readable ? ReadWholeFile(file) : QByteArray());
+    // A file larger than a photo may be, or no regular file, reads as no bytes.
+    preview_->setPicture(file.isEmpty() ? QByteArray() : ReadWholeFile(file, kPhotoFileLimit));
 }
 
 void RegisterWindow::OnGridCursorMoved()

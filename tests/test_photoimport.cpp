@@ -58,6 +58,7 @@ private slots:
     void progressCountsImportedFiles();
     void cutNamesThatCollideAreListed();
     void unusableFilesAreListedAndBatchGoesOn();
+    void photoLargerThanShownIsListed();
     void failedAddLeavesNoStrayPhoto();
     void missingOrForeignRegisterIsReportedFirst();
 };
@@ -195,6 +196,21 @@ void TestPhotoImport::unusableFilesAreListedAndBatchGoesOn()
     QCOMPARE(PhotoFiles(b.t.dir), (QStringList{u"也好.jpg"_s, u"好.jpg"_s}));
     QCOMPARE(QDir(b.t.tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              (QStringList{u"database.edb"_s, u"photos"_s}));
+}
+
+void TestPhotoImport::photoLargerThanShownIsListed()
+{
+    Batch b;
+    const QString huge = b.source.file(u"大照片.jpg"_s, QByteArray());
+    QVERIFY(::truncate(QFile::encodeName(huge).constData(), 73'000'000) == 0); // sparse: costs nothing
+    const QString small = b.source.file(u"小照片.jpg"_s);
+
+    const ImportResult r = b.run({huge, small});
+    QCOMPARE(r.imported, 1);
+    QCOMPARE(FailedNames(r), QStringList{u"大照片.jpg"_s});
+    QVERIFY2(r.failures.first().reason.contains(u"64 MB"_s), qPrintable(r.failures.first().reason));
+    QCOMPARE(ReadRegister(b.t.dir), (QList<StoredRow>{{Gbk(u"小照片"), {}, Gbk(u"小照片.jpg")}}));
+    QCOMPARE(PhotoFiles(b.t.dir), QStringList{u"小照片.jpg"_s});
 }
 
 void TestPhotoImport::failedAddLeavesNoStrayPhoto()
