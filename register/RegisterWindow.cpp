@@ -520,12 +520,15 @@ void RegisterWindow::AddParticipant()
         stop(Gbk(u"无法添加参选人：") + TextToGbk(db.lastError()));
         return;
     }
-    auto refuse = [this](const QByteArray& text) {
-        ctx_.dialogs.ShowMessageBox(text, MsgStyle::Information | MsgStyle::YesNo);
+    // A name that is taken is asked about as the register always has; a name that can name no
+    // photo file has nothing to answer.
+    auto refuse = [this](const QByteArray& text, int style) {
+        ctx_.dialogs.ShowMessageBox(text, style);
         nameBox_->setFocus();
     };
+    const int taken = MsgStyle::Information | MsgStyle::YesNo;
     if (AddNameMatches(name)) {
-        refuse(Quoted(typed) + Gbk(u"已经存在，请另取名！"));
+        refuse(Quoted(typed) + Gbk(u"已经存在，请另取名！"), taken);
         return;
     }
 
@@ -534,11 +537,11 @@ void RegisterWindow::AddParticipant()
     if (withPhoto) {
         photo = PhotoNameFor(name, PhotoExtension(TextToGbk(QFileInfo(chosenPhotoFile_).fileName())));
         if (countHolding(3, photo) > 0) {
-            refuse(Quoted(photo) + Gbk(u"已经存在，请另取名！"));
+            refuse(Quoted(photo) + Gbk(u"已经存在，请另取名！"), taken);
             return;
         }
         if (const QString why = photos_->refusal(photo); !why.isEmpty()) {
-            refuse(TextToGbk(why));
+            refuse(TextToGbk(why), MsgStyle::Information);
             return;
         }
         if (!photos_->copyIn(chosenPhotoFile_, photo)) {

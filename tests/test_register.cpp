@@ -461,8 +461,10 @@ void RegisterTest::addRefusals_data()
         << (MsgStyle::Information | MsgStyle::YesNo);
     QTest::newRow("photo name another participant holds")
         << u"乐乐"_s << u"x.jpg"_s << Exists(u"乐乐.jpg"_s) << (MsgStyle::Information | MsgStyle::YesNo);
+    // Nothing to answer: one button.
     QTest::newRow("name that reaches outside photos")
-        << u"../乐"_s << u"x.jpg"_s << QString() << (MsgStyle::Information | MsgStyle::YesNo);
+        << u"../乐"_s << u"x.jpg"_s << QString() << MsgStyle::Information;
+    QTest::newRow("name with a backslash") << u"乐\\乐"_s << u"x.jpg"_s << QString() << MsgStyle::Information;
 }
 
 void RegisterTest::addRefusals()
