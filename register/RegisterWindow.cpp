@@ -274,6 +274,11 @@ void RegisterWindow::showPreview(const QString& file)
     preview_->setPicture(file.isEmpty() ? QByteArray() : ReadWholeFile(file, kPhotoFileLimit));
 }
 
+QString RegisterWindow::photoFilter(const QString& description)
+{
+    return description + u" (*.jpg *.jpeg *.png *.bmp *.gif);;所有文件 (*)"_s;
+}
+
 void RegisterWindow::OnGridCursorMoved()
 {
     const QModelIndex current = grid_->currentIndex();
@@ -498,7 +503,7 @@ void RegisterWindow::InitialiseSampleData()
 
 void RegisterWindow::ChoosePhoto()
 {
-    const QString file = ctx_.dialogs.ChooseOpenFile(Gbk(u"上传照片"), u"图片文件(*.*) (*)"_s);
+    const QString file = ctx_.dialogs.ChooseOpenFile(Gbk(u"上传照片"), photoFilter(u"图片文件"_s));
     if (file.isEmpty())
         return;
     chosenPhotoFile_ = file;

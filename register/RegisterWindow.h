@@ -92,6 +92,8 @@ private:
     bool keepPhotoInStep(int row, const QByteArray& earlierName);
     bool keepNameInStep(int row, const QByteArray& earlierPhoto);
     void showPreview(const QString& file);
+    // A file dialog's filter: the picture types the program decodes, then every file.
+    static QString photoFilter(const QString& description);
     void info(const QByteArray& text);
     void stop(const QByteArray& text);
     void reportWriteFailure(const QString& why);

@@ -27,8 +27,8 @@ void TestPhotoNaming::photoNameKeepsExtension_data()
     QTest::newRow("18 bytes") << u"张三李四王五赵六钱"_s << u".jpg"_s << u"张三李四王五赵六.jpg"_s;
     QTest::newRow("20 bytes") << u"一二三四五六七八九十"_s << u".png"_s << u"一二三四五六七八.png"_s;
     // 15 bytes of room: the cut never ends inside a character.
-    QTest::newRow("cut before a character") << u"一二三四五六七八九十"_s << u".jpeg"_s
-                                            << u"一二三四五六七.jpeg"_s;
+    QTest::newRow("cut before a character")
+        << u"一二三四五六七八九十"_s << u".jpeg"_s << u"一二三四五六七.jpeg"_s;
     QTest::newRow("ascii") << u"abcdefghijklmnopqrstuvw"_s << u".gif"_s << u"abcdefghijklmnop.gif"_s;
 }
 
@@ -79,8 +79,8 @@ void TestPhotoNaming::importedName_data()
     QTest::newRow("24 bytes") << u"欧阳娜娜欧阳娜娜欧阳娜.jpg"_s << u"欧阳娜娜欧阳娜娜.jpg"_s;
     QTest::newRow("jpeg") << u"欧阳娜娜欧阳娜娜欧阳娜.jpeg"_s << u"欧阳娜娜欧阳娜.jpeg"_s;
     QTest::newRow("no extension") << u"abcdefghijklmnopqrstuvwxyz"_s << u"abcdefghijklmnopqrst"_s;
-    QTest::newRow("no extension, cut before a character") << u"a一二三四五六七八九十"_s
-                                                          << u"a一二三四五六七八九"_s;
+    QTest::newRow("no extension, cut before a character")
+        << u"a一二三四五六七八九十"_s << u"a一二三四五六七八九"_s;
 }
 
 void TestPhotoNaming::importedName()

@@ -5,6 +5,7 @@
 #include "tests/support/RegisterFixture.h"
 
 #include <QGroupBox>
+#include <QImageReader>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -48,6 +49,7 @@ private slots:
     void addWithPhoto();
     void chosenPhotoUsedOnce();
     void photoThatCannotBeCopied();
+    void photoDialogsOfferPictures();
     void stageRollsWhileRegisterRefreshes();
     void wiring();
 };
@@ -594,6 +596,32 @@ void RegisterTest::photoThatCannotBeCopied()
     w->AddParticipant();
     QCOMPARE(f.dialogs.shown.size(), 2);
     QVERIFY(f.photoFiles().isEmpty());
+}
+
+void RegisterTest::photoDialogsOfferPictures()
+{
+    RegisterFixture f;
+    f.makeRecords({});
+    RegisterWindow* w = f.loadRegister();
+    w->ChoosePhoto();
+    w->BatchUploadPhotos();
+    QCOMPARE(f.dialogs.filters.size(), 2);
+    for (const QString& filter : f.dialogs.filters) {
+        const QStringList entries = filter.split(u";;"_s);
+        QCOMPARE(entries.size(), 2);
+        // First the pictures, every one of a type the program decodes; then any file.
+        const QString patterns = entries[0].section(u'(', 1).chopped(1);
+        QStringList suffixes;
+        for (const QString& pattern : patterns.split(u' ')) {
+            QVERIFY2(pattern.startsWith(u"*."_s), qPrintable(filter));
+            suffixes << pattern.mid(2);
+            QVERIFY2(QImageReader::supportedImageFormats().contains(pattern.mid(2).toLatin1()),
+                     qPrintable(pattern));
+        }
+        suffixes.sort();
+        QCOMPARE(suffixes, (QStringList{u"bmp"_s, u"gif"_s, u"jpeg"_s, u"jpg"_s, u"png"_s}));
+        QVERIFY2(entries[1].endsWith(u" (*)"_s), qPrintable(filter));
+    }
 }
 
 void RegisterTest::stageRollsWhileRegisterRefreshes()
