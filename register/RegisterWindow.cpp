@@ -437,17 +437,20 @@ void RegisterWindow::ClearAllParticipants()
     const int answer = ctx_.dialogs.ShowMessageBox(Gbk(u"系统全部数据将要被清空？"),
                                                    MsgStyle::Warning | MsgStyle::OkCancel, Gbk(u"警告："));
     if (answer == MsgAnswer::Ok) {
-        const QString folderProblem = EmptyPhotosFolder(ctx_.dir.photosDir());
-        // The box may have run long: the stage can have closed the database meanwhile.
-        openDatabase();
-        const bool cleared = ctx_.db.RecordDbClear();
-        nameBox_->setText({});
-        remarkBox_->setText({});
-        preview_->setPicture({});
-        if (!cleared && QFileInfo::exists(ctx_.dir.databaseFile()))
+        // The records go first: photos deleted while their records stay (the register held by
+        // another program, or damaged) would be lost for good. The box may have run long, and
+        // the stage can have closed the database meanwhile.
+        const bool hasRegister = QFileInfo::exists(ctx_.dir.databaseFile());
+        if (hasRegister && !(openDatabase() && ctx_.db.RecordDbClear())) {
             stop(Gbk(u"参选人没有清空：") + TextToGbk(ctx_.db.lastError()));
-        if (!folderProblem.isEmpty())
-            stop(TextToGbk(folderProblem));
+        } else {
+            const QString folderProblem = EmptyPhotosFolder(ctx_.dir.photosDir());
+            nameBox_->setText({});
+            remarkBox_->setText({});
+            preview_->setPicture({});
+            if (!folderProblem.isEmpty())
+                stop(TextToGbk(folderProblem));
+        }
     }
     RefreshRegisterGrid();
 }
@@ -472,16 +475,19 @@ void RegisterWindow::InitialiseSampleData()
     }
 
     RecordDb& db = ctx_.db;
-    db.RecordDbOpen(ctx_.dir.databaseBase());
-    bool stored = db.RecordDbClear();
+    bool stored = openDatabase() && db.RecordDbClear();
     for (const SampleRow& row : kSamples) {
         if (!stored)
             break;
         const QByteArray name = Gbk(row.name);
         stored = db.RecordDbAdd({name, Gbk(row.remark), name + ".jpg"});
     }
-    if (!stored)
+    // The board and the photos belong to the samples: without them they stay as they are.
+    if (!stored) {
         stop(Gbk(u"测试数据没有写入：") + TextToGbk(db.lastError()));
+        RefreshRegisterGrid();
+        return;
+    }
 
     QByteArray missing;
     for (const SampleRow& row : kSamples) {
@@ -491,9 +497,9 @@ void RegisterWindow::InitialiseSampleData()
             missing += (missing.isEmpty() ? QByteArray() : Gbk(u"、")) + photo;
     }
     RefreshRegisterGrid();
-    const QByteArray board = Gbk(u" 幸运星榜单");
-    if (!WriteWholeFile(ctx_.dir.boardFile(), board))
-        stop(Gbk(u"无法重置中奖名单文件“中奖名单.txt”。"));
+    QString why;
+    if (!WriteWholeFile(ctx_.dir.boardFile(), Gbk(u" 幸运星榜单"), &why))
+        stop(Gbk(u"无法重置中奖名单文件“中奖名单.txt”：") + TextToGbk(why));
     if (!missing.isEmpty())
         info(Gbk(u"以下样例照片没能复制到照片文件夹：") + missing +
              (photos_->error().isEmpty() ? QByteArray() : "\r\n" + TextToGbk(photos_->error())));

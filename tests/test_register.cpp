@@ -2,6 +2,7 @@
 // one wiring test through real mouse and key events.
 #include "kit/GbkLineEdit.h"
 #include "kit/WindowLoader.h"
+#include "tests/support/LockHolder.h"
 #include "tests/support/RegisterFixture.h"
 
 #include <QGroupBox>
@@ -40,6 +41,8 @@ private slots:
     void clear_data();
     void clear();
     void clearLeavesLinkedPhotosFolder();
+    void registerThatCannotBeWrittenKeepsPhotosAndBoard_data();
+    void registerThatCannotBeWrittenKeepsPhotosAndBoard();
     void initialiseWithFile();
     void initialiseWithoutFile_data();
     void initialiseWithoutFile();
@@ -376,6 +379,49 @@ QStringList SampleRecords()
     return rows;
 }
 } // namespace
+
+void RegisterTest::registerThatCannotBeWrittenKeepsPhotosAndBoard_data()
+{
+    QTest::addColumn<bool>("clear"); // else initialise
+    QTest::addColumn<bool>("held");  // another program holds the register; else it is damaged
+    QTest::newRow("clear, held") << true << true;
+    QTest::newRow("clear, damaged") << true << false;
+    QTest::newRow("initialise, held") << false << true;
+    QTest::newRow("initialise, damaged") << false << false;
+}
+
+void RegisterTest::registerThatCannotBeWrittenKeepsPhotosAndBoard()
+{
+    QFETCH(bool, clear);
+    QFETCH(bool, held);
+    RegisterFixture f;
+    f.db.setBusyTimeout(50);
+    f.makeRecords({P(u"阿松"_s, u"园艺师"_s, u"阿松.jpg"_s), P(u"阿柏"_s)});
+    f.writePhoto(u"阿松.jpg"_s);
+    WriteSampleImages(f, kSampleNames);
+    const QByteArray board = Gbk(u" 幸运星榜单\r\n\r\n特等奖\r\n\r\n1、阿柏");
+    f.writeFile(f.t.dir.boardFile(), board);
+    RegisterWindow* w = f.loadRegister();
+    std::optional<LockHolder> lock;
+    if (held)
+        lock.emplace(f.t.dir.databaseFile());
+    else
+        f.writeFile(f.t.dir.databaseFile(), "not a register");
+    const QByteArray registerBytes = ReadWholeFile(f.t.dir.databaseFile());
+
+    if (clear)
+        w->ClearAllParticipants();
+    else
+        w->InitialiseSampleData();
+    QCOMPARE(f.dialogs.shown.last().style, MsgStyle::Stop);
+    const QString said = f.boxTexts().last();
+    QVERIFY2(!held || said.contains(u"正被其他程序使用"_s), qPrintable(said));
+    QCOMPARE(f.photoFiles(), QStringList{u"阿松.jpg"_s});
+    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), board);
+    if (lock)
+        lock->release();
+    QCOMPARE(ReadWholeFile(f.t.dir.databaseFile()), registerBytes);
+}
 
 void RegisterTest::initialiseWithFile()
 {
