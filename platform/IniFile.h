@@ -13,6 +13,10 @@
 // 10,239 bytes are seen.
 QByteArray IniReadKey(const QString& file, const QByteArray& section, const QByteArray& key);
 
+// Why the file cannot be read (too large, not a regular file, unreadable), for the operator;
+// empty when it can be read or does not exist.
+QString IniReadProblem(const QString& file);
+
 // Writes the key, creating the file and the section when missing. Every line the change does not
 // touch stays byte for byte. CR and LF in the value are written as blanks, so a value can never
 // add a line. The file is replaced atomically. False, with why set when given, when it could not
