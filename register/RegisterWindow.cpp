@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
@@ -174,8 +175,8 @@ void RegisterWindow::styleControls()
     grid_->setStyleSheet(QString::fromUtf16(kGridStyle));
     grid_->setAlternatingRowColors(true);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                           QAbstractItemView::AnyKeyPressed);
+    // As the help text says: a double click (or F2) edits a cell; keys typed on a row change nothing.
+    grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->setWordWrap(false);
     QHeaderView* rows = grid_->verticalHeader();
@@ -199,8 +200,24 @@ void RegisterWindow::styleControls()
 
 void RegisterWindow::connectHandlers()
 {
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &RegisterWindow::OnGridCursorMoved);
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (!quietCursor_)
+            OnGridCursorMoved();
+    });
+    // A press on the current cell moves nothing, yet picks that row when the panel does not show it.
+    connect(grid_, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
+        if (!cursorShown_ && index == grid_->currentIndex())
+            OnGridCursorMoved();
+    });
+    grid_->installEventFilter(this);
+    connect(nameBox_->editor(), &QPlainTextEdit::textChanged, this, [this] {
+        // The preview shows a participant's photo only while the name box holds that name: a new
+        // person typed in is not shown with someone else's face.
+        if (previewName_ && nameBox_->text() != *previewName_) {
+            previewName_.reset();
+            preview_->setPicture({});
+        }
+    });
     // Queued: the handler shows boxes and rebuilds the grid, which must not happen while the
     // grid is still committing its editor.
     connect(model_, &ParticipantModel::cellEdited, this, &RegisterWindow::OnGridCellEdited,
@@ -224,6 +241,11 @@ void RegisterWindow::connectHandlers()
 
 bool RegisterWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // Focus coming back to a grid without a current cell (after a box, or once a change of the
+    // row count has dropped it) would make row 1 current and fill the panel with it.
+    if (watched == grid_ && event->type() == QEvent::FocusIn && !grid_->currentIndex().isValid() &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+        setCurrentRowQuietly(0, QItemSelectionModel::NoUpdate);
     if (watched == uploadClose_) {
         if (event->type() == QEvent::MouseButtonPress)
             return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
@@ -263,7 +285,11 @@ void RegisterWindow::RefreshRegisterGrid()
 {
     const QString path = ctx_.dir.databaseFile();
     ctx_.db.RecordDbOpen(path);
+    const int row = grid_->currentIndex().row();
     model_->reload();
+    // A new row count resets the grid, which forgets its current cell: the row stays where it was.
+    if (row >= 0 && !grid_->currentIndex().isValid())
+        setCurrentRowQuietly(row, QItemSelectionModel::NoUpdate);
     grid_->viewport()->repaint();
     ctx_.db.RecordDbClose(path);
 }
@@ -279,10 +305,25 @@ QString RegisterWindow::photoFilter(const QString& description)
     return description + u" (*.jpg *.jpeg *.png *.bmp *.gif);;所有文件 (*)"_s;
 }
 
+void RegisterWindow::setCurrentRowQuietly(int row, QItemSelectionModel::SelectionFlags selection)
+{
+    const int rows = model_->rowCount();
+    if (rows == 0)
+        return;
+    const QModelIndex index =
+        model_->index(qBound(0, row, rows - 1), qMax(0, grid_->currentIndex().column()));
+    quietCursor_ = true;
+    grid_->selectionModel()->setCurrentIndex(index, selection);
+    quietCursor_ = false;
+    cursorShown_ = false;
+}
+
 void RegisterWindow::OnGridCursorMoved()
 {
     const QModelIndex current = grid_->currentIndex();
     const Participant p = model_->record(current.isValid() ? current.row() + 1 : 0);
+    cursorShown_ = current.isValid();
+    previewName_ = p.姓名;
     nameBox_->setText(p.姓名);
     remarkBox_->setText(p.备注);
     showPreview(p.照片.isEmpty() ? QString() : photos_->path(p.照片).value_or(QString()));
@@ -513,6 +554,7 @@ void RegisterWindow::ChoosePhoto()
     if (file.isEmpty())
         return;
     chosenPhotoFile_ = file;
+    previewName_.reset();
     showPreview(file);
     choosePhotoButton_->hide();
 }
@@ -573,4 +615,7 @@ void RegisterWindow::AddParticipant()
         preview_->setPicture({});
     choosePhotoButton_->show();
     RefreshRegisterGrid();
+    // The new participant is the last row: in sight and current, the panel keeping what was typed.
+    setCurrentRowQuietly(model_->rowCount() - 1, QItemSelectionModel::ClearAndSelect);
+    grid_->scrollTo(grid_->currentIndex());
 }

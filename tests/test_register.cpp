@@ -33,6 +33,8 @@ private slots:
     void opensWithItsForm();
     void refreshEndsWithNoDatabaseOpen();
     void cursorMoveShowsRowAndForgetsChosenPhoto();
+    void panelChangesOnlyWhenTheOperatorMoves();
+    void previewFollowsTheNameBox();
     void cellEdits_data();
     void cellEdits();
     void longNamePhotoFollowsStoredName();
@@ -130,6 +132,94 @@ void RegisterTest::cursorMoveShowsRowAndForgetsChosenPhoto()
     QCOMPARE(w->nameBox()->text(), Gbk(u"阿柏"));
     QVERIFY(w->preview()->picture().isEmpty());
     QVERIFY(!f.db.isOpen());
+}
+
+void RegisterTest::panelChangesOnlyWhenTheOperatorMoves()
+{
+    RegisterFixture f;
+    QList<Participant> rows;
+    for (int i = 1; i <= 40; ++i)
+        rows << P(u"人"_s + QString::number(i), u"备注"_s + QString::number(i));
+    f.makeRecords(rows);
+    RegisterWindow* w = f.loadRegister();
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTableView* grid = w->grid();
+    auto clickRow = [grid](int row) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row, 0)).center());
+    };
+    // Focus leaves the grid for a box and comes back, as it does around every message box.
+    auto focusBack = [w, grid] {
+        w->remarkBox()->editor()->setFocus(Qt::OtherFocusReason);
+        grid->setFocus(Qt::ActiveWindowFocusReason);
+    };
+    clickRow(1);
+    QCOMPARE(w->nameBox()->text(), Gbk(u"人2"));
+
+    // An add: the new row is current and in sight; the panel keeps what was typed.
+    w->nameBox()->setText(Gbk(u"新人"));
+    w->remarkBox()->setText(Gbk(u"嘉宾"));
+    w->AddParticipant();
+    focusBack();
+    QCOMPARE(grid->currentIndex().row(), 40);
+    QVERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex())));
+    QCOMPARE(w->nameBox()->text(), Gbk(u"新人"));
+    QCOMPARE(w->remarkBox()->text(), Gbk(u"嘉宾"));
+
+    // A delete: the row stays where it was, and nothing fills the emptied panel.
+    clickRow(1);
+    f.dialogs.answers << MsgAnswer::Yes;
+    w->DeleteParticipant();
+    focusBack();
+    QCOMPARE(f.records().size(), 40);
+    QCOMPARE(grid->currentIndex().row(), 1);
+    QVERIFY(w->nameBox()->text().isEmpty());
+    QVERIFY(w->remarkBox()->text().isEmpty());
+
+    // The operator picks that row again: the panel shows it.
+    clickRow(1);
+    QCOMPARE(w->nameBox()->text(), Gbk(u"人3"));
+
+    // No current cell at all when focus comes back: still nothing fills the panel.
+    w->nameBox()->setText({});
+    f.dialogs.answers << MsgAnswer::Ok;
+    w->ClearAllParticipants();
+    f.makeRecords(rows);
+    w->RefreshRegisterGrid();
+    focusBack();
+    QVERIFY(w->nameBox()->text().isEmpty());
+}
+
+void RegisterTest::previewFollowsTheNameBox()
+{
+    RegisterFixture f;
+    f.makeRecords({P(u"阿松"_s, u"园艺师"_s, u"阿松.jpg"_s)});
+    f.writePhoto(u"阿松.jpg"_s, Media::defaultPhoto());
+    f.writeFile(f.t.tmp.filePath(u"chosen.png"_s), Media::muteIcon());
+    RegisterWindow* w = f.loadRegister();
+    w->show();
+    QPlainTextEdit* name = w->nameBox()->editor();
+    w->grid()->setCurrentIndex(w->model()->index(0, 0));
+    QCOMPARE(w->preview()->picture(), Media::defaultPhoto());
+    // A new person typed over the name: not shown with 阿松's face.
+    name->selectAll();
+    QTest::keyClicks(name, u"x"_s);
+    QVERIFY(w->preview()->picture().isEmpty());
+
+    // Emptied.
+    w->grid()->setCurrentIndex({});
+    w->grid()->setCurrentIndex(w->model()->index(0, 0));
+    QCOMPARE(w->preview()->picture(), Media::defaultPhoto());
+    w->nameBox()->setText({});
+    QVERIFY(w->preview()->picture().isEmpty());
+
+    // A chosen photo stays in the preview while the name is typed.
+    f.dialogs.chosenFiles << f.t.tmp.filePath(u"chosen.png"_s);
+    w->ChoosePhoto();
+    QTest::keyClicks(name, u"xin"_s);
+    QCOMPARE(w->preview()->picture(), Media::muteIcon());
 }
 
 void RegisterTest::cellEdits_data()
@@ -742,6 +832,17 @@ void RegisterTest::wiring()
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0, 1));
     QCOMPARE(w->nameBox()->text(), Gbk(u"阿松"));
     QCOMPARE(w->preview()->picture(), Media::defaultPhoto());
+
+    // Keys typed on a row change nothing; F2 starts an edit, Escape leaves it.
+    QTest::keyClicks(grid, u"ABC"_s);
+    QTest::keyClick(grid, Qt::Key_Return);
+    QVERIFY(!grid->findChild<GbkLineEdit*>());
+    QCOMPARE(f.records().first(), u"阿松|园艺师|阿松.jpg"_s);
+    QVERIFY(f.dialogs.shown.isEmpty());
+    QTest::keyClick(grid, Qt::Key_F2);
+    QVERIFY(grid->findChild<GbkLineEdit*>());
+    QTest::keyClick(grid->findChild<GbkLineEdit*>(), Qt::Key_Escape);
+    QTRY_VERIFY(!grid->findChild<GbkLineEdit*>());
 
     // A double click edits the cell in place; typed keys and Enter commit it.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
