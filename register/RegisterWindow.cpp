@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
@@ -25,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTextDocument>
 
@@ -186,11 +188,25 @@ void RegisterWindow::styleControls()
     QHeaderView* columns = grid_->horizontalHeader();
     columns->setSectionResizeMode(QHeaderView::Fixed);
     columns->setStretchLastSection(true);
-    columns->resizeSection(0, 120);
-    columns->resizeSection(1, 130);
+    // A name or a remark reads whole: the cell keeps a margin either side of its text, and its grid line.
+    const int cellMargins =
+        2 * (grid_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid_) + 1);
+    const int wholeField =
+        WholeFieldWidth(QFontMetricsF(grid_->font())) + cellMargins + (grid_->showGrid() ? 1 : 0);
+    columns->resizeSection(0, wholeField);
+    columns->resizeSection(1, wholeField);
 
     preview_->setPicture({});
     uploadPanel_->setStyleSheet(QString::fromUtf16(kUploadStyle));
+    uploadSentence_->setFont(UploadSentenceFont(uploadSentence_->font()));
+    uploadSentence_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const QRect line = uploadSentence_->geometry();
+    const UploadLine placed =
+        LayOutUploadLine(QFontMetricsF(uploadSentence_->font()), uploadSentence_->text(),
+                         uploadPanel_->width(), line.top(), line.height());
+    uploadSentence_->setGeometry(placed.sentence);
+    uploadCount_->setGeometry(placed.count);
+    uploadPercent_->setGeometry(placed.percent);
     uploadCount_->setAlignment(Qt::AlignCenter);
     uploadPercent_->setAlignment(Qt::AlignCenter);
     uploadClose_->setAlignment(Qt::AlignCenter);

@@ -31,6 +31,9 @@ class RegisterTest : public QObject {
     Q_OBJECT
 private slots:
     void opensWithItsForm();
+    void longFieldsReadWhole();
+    void uploadNumbersStandInTheirGaps_data();
+    void uploadNumbersStandInTheirGaps();
     void refreshEndsWithNoDatabaseOpen();
     void cursorMoveShowsRowAndForgetsChosenPhoto();
     void panelChangesOnlyWhenTheOperatorMoves();
@@ -93,6 +96,63 @@ void RegisterTest::opensWithItsForm()
             QVERIFY2(w->rect().contains(r), qPrintable(c->objectName()));
             QVERIFY2(r.top() >= w->titleBarHeight(), qPrintable(c->objectName()));
         }
+}
+
+void RegisterTest::longFieldsReadWhole()
+{
+    RegisterFixture f;
+    QList<Participant> rows;
+    for (int i = 0; i < 203; ++i) // three-digit row numbers take their room
+        rows << P(u"参选人"_s + QString::number(i));
+    rows << P(u"一二三四五六七八九十"_s, u"11010519491231002X"_s, u"一二三四五六七八.jpg"_s)
+         << P(u"张三"_s, u"一二三四五六七八九十"_s, u"abcdefghijklmnop.jpg"_s);
+    f.makeRecords(rows);
+    RegisterWindow* w = f.loadRegister();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTableView* grid = w->grid();
+    // The long rows in sight: what the shown cells need, margins included, as the grid measures it.
+    grid->scrollToBottom();
+    const QAbstractItemView* view = grid;
+    for (int column = 0; column < 3; ++column)
+        QVERIFY2(grid->columnWidth(column) >= view->sizeHintForColumn(column),
+                 qPrintable(QString::number(grid->columnWidth(column)) + u" < "_s +
+                            QString::number(view->sizeHintForColumn(column))));
+}
+
+void RegisterTest::uploadNumbersStandInTheirGaps_data()
+{
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("percent");
+    QTest::newRow("200 at 88 %") << u"200"_s << u"88%"_s;
+    QTest::newRow("9999 at 100 %") << u"9999"_s << u"100%"_s;
+}
+
+void RegisterTest::uploadNumbersStandInTheirGaps()
+{
+    QFETCH(QString, count);
+    QFETCH(QString, percent);
+    RegisterFixture f;
+    RegisterWindow* w = f.loadRegister();
+    const QLabel* sentence = w->uploadSentence();
+    QCOMPARE(sentence->text(), u"正在上传第      张照片，已完成      。"_s);
+    const QFontMetricsF text(sentence->font());
+    const qreal x = sentence->x();
+    // Where the characters either side of each gap are painted.
+    const qreal afterDi = x + text.horizontalAdvance(u"正在上传第"_s);
+    const qreal beforeZhang = x + text.horizontalAdvance(u"正在上传第      "_s);
+    const qreal afterCheng = x + text.horizontalAdvance(u"正在上传第      张照片，已完成"_s);
+    const qreal beforeStop = x + text.horizontalAdvance(u"正在上传第      张照片，已完成      "_s);
+    QVERIFY(sentence->geometry().right() >= x + text.horizontalAdvance(sentence->text()) - 1);
+
+    const auto fits = [](const QLabel* label, const QString& number, qreal from, qreal to) {
+        const qreal width = QFontMetricsF(label->font()).horizontalAdvance(number);
+        const QRect r = label->geometry();
+        const qreal left = r.x() + (r.width() - width) / 2; // centred in its label
+        return r.x() >= from && r.x() + r.width() <= to && left >= r.x() && left + width <= r.x() + r.width();
+    };
+    QVERIFY2(fits(w->uploadCount(), count, afterDi, beforeZhang), qPrintable(count));
+    QVERIFY2(fits(w->uploadPercent(), percent, afterCheng, beforeStop), qPrintable(percent));
 }
 
 void RegisterTest::refreshEndsWithNoDatabaseOpen()

@@ -110,6 +110,7 @@ class SettingsWindowTest : public QObject {
 private slots:
     void builtFromItsTable();
     void rendersOnItsOwnBackground();
+    void fiveCharacterItemNameReadsWhole();
     void firstUseResetThenSave();
     void optionsMatchExactTexts_data();
     void optionsMatchExactTexts();
@@ -188,6 +189,18 @@ void SettingsWindowTest::rendersOnItsOwnBackground()
         QVERIFY(QFontMetrics(name->editor()->font()).horizontalAdvance(GbkToText(name->text())) <=
                 name->editor()->width());
     }
+}
+
+void SettingsWindowTest::fiveCharacterItemNameReadsWhole()
+{
+    SettingsFixture f;
+    f.writeDefaultSettings();
+    f.setItem(1, u"项目名称", Gbk(u"阳光普照奖"));
+    f.open();
+    const EditboxEx* name = f.box(u"编辑框EX_奖项0"_s);
+    QCOMPARE(name->text(), Gbk(u"阳光普照奖"));
+    QVERIFY(QFontMetrics(name->editor()->font()).horizontalAdvance(u"阳光普照奖"_s) <=
+            name->editor()->width());
 }
 
 void SettingsWindowTest::firstUseResetThenSave()
