@@ -9,8 +9,8 @@
 // one read and written, as on Windows; the later copies stay in the file.
 
 // The key's value; "" when the file, section or key is absent, or when the file is not a regular
-// file or larger than kSettingsFileLimit (ReadWholeFile with that limit tells why). At most
-// 10,239 bytes are seen.
+// file or larger than kSettingsFileLimit (IniReadProblem tells why). At most 10,239 bytes are
+// seen.
 QByteArray IniReadKey(const QString& file, const QByteArray& section, const QByteArray& key);
 
 // Why the file cannot be read (too large, not a regular file, unreadable), for the operator;
