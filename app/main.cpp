@@ -24,6 +24,7 @@ int ProgramEntry()
     static char name[] = "jubilor";
     static char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
+    LoadQtChineseTexts(); // without them Qt's dialogs speak English
     QDir::setCurrent(RunDirectory());
     RemoveStaleTempFiles(RunDirectory());
 

@@ -7,9 +7,11 @@
 
 namespace {
 
-// glibc's iconv is used rather than QStringConverter: Qt only knows GB18030 when it is built
-// with ICU, and glibc always ships it. One descriptor per thread and direction, since an
-// iconv_t keeps shift state and must not be shared between threads.
+// glibc's iconv is used rather than QStringDecoder: Qt's decoder silently drops a multi-byte
+// sequence cut off at the end of the bytes (a field cut mid-character by another program), so the
+// text would read as whole; here it becomes U+FFFD and shows that something is missing. One
+// descriptor per thread and direction, since an iconv_t keeps shift state and must not be shared
+// between threads.
 class Converter {
 public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}

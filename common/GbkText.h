@@ -14,7 +14,7 @@ inline QByteArray Gbk(QStringView text) { return TextToGbk(text.toString()); }
 
 // At most maxBytes bytes of the text, never ending inside a multi-byte character.
 QByteArray GbkCut(const QByteArray& gbk, int maxBytes = 20);
-// The last n bytes, as the Parts take an extension (".jpg").
+// The last n bytes, as an extension is taken from a file name (".jpg").
 QByteArray GbkLastBytes(const QByteArray& gbk, int n = 4);
 // The text before its first "."; the whole text when it has none.
 QByteArray GbkBeforeFirstDot(const QByteArray& gbk);

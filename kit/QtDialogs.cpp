@@ -6,8 +6,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTranslator>
 
 #include <cmath>
 
@@ -141,4 +143,14 @@ QString QtDialogs::ChooseOpenFile(const QByteArray& title, const QString& filter
 QStringList QtDialogs::ChooseOpenFiles(const QByteArray& title, const QString& filter)
 {
     return QFileDialog::getOpenFileNames(QApplication::activeWindow(), GbkToText(title), QString(), filter);
+}
+
+bool LoadQtChineseTexts()
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(u"qtbase_zh_CN"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }

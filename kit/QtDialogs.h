@@ -12,3 +12,7 @@ public:
     QString ChooseOpenFile(const QByteArray& title, const QString& filter) override;
     QStringList ChooseOpenFiles(const QByteArray& title, const QString& filter) override;
 };
+
+// Loads Qt's own Chinese texts (the file dialogs' "查找范围", "打开", ...), so that no English
+// shows inside the program's windows. False when they are not installed.
+bool LoadQtChineseTexts();

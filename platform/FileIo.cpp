@@ -44,7 +44,7 @@ bool WriteAll(int fd, const char* data, size_t size)
 
 QString Shown(const QByteArray& path) { return QDir::toNativeSeparators(QFile::decodeName(path)); }
 
-QString SystemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString SystemError() { return ErrnoText(errno); }
 
 // Creates a new, empty file beside the target with a name no one else uses, locked for as long as
 // it is open so that the clean-up leaves it alone. Mode 0666 lets the umask decide, so a new file
@@ -103,6 +103,48 @@ QByteArray FollowLinks(QByteArray path)
 }
 
 } // namespace
+
+QString ErrnoText(int code)
+{
+    switch (code) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有访问权限");
+    case EROFS:
+        return QStringLiteral("磁盘是只读的");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("磁盘已满");
+    case EIO:
+        return QStringLiteral("读写磁盘时出错");
+    case ENOENT:
+        return QStringLiteral("文件或文件夹不存在");
+    case ENOTDIR:
+        return QStringLiteral("路径中有一项不是文件夹");
+    case EISDIR:
+        return QStringLiteral("这是一个文件夹");
+    case EEXIST:
+        return QStringLiteral("已有同名的文件");
+    case ENAMETOOLONG:
+        return QStringLiteral("文件名太长");
+    case ELOOP:
+        return QStringLiteral("符号链接太多");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("文件正被其他程序使用");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("打开的文件太多");
+    case ENOMEM:
+        return QStringLiteral("内存不足");
+    case EFBIG:
+        return QStringLiteral("文件太大");
+    case EXDEV:
+        return QStringLiteral("不能跨磁盘移动");
+    default:
+        return QString::fromLocal8Bit(std::strerror(code));
+    }
+}
 
 QByteArray ReadWholeFile(const QString& path, qint64 maxBytes, QString* why)
 {

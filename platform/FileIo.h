@@ -9,6 +9,10 @@ inline constexpr qint64 kSettingsFileLimit = qint64(1) << 20; // "setting.ini": 
 inline constexpr qint64 kBoardFileLimit = qint64(2) << 20;    // "中奖名单.txt": 2 MiB
 inline constexpr qint64 kPhotoFileLimit = qint64(64) << 20;   // a photo: 64 MiB
 
+// What an errno value says, in Chinese for the operator (the system's own text where no Chinese
+// one is known).
+QString ErrnoText(int code);
+
 // The whole file's bytes; empty when it is missing, cannot be read, is not a regular file (a
 // FIFO, a device or a folder, opened without waiting on it) or holds more than maxBytes. why, when
 // given, gets a message for the operator for every refusal except a missing file, and is emptied

@@ -263,6 +263,13 @@ QByteArray IniReadKey(const QString& file, const QByteArray& section, const QByt
     return at < 0 ? QByteArray() : GbkCut(ini.lines[at].value, kMaxValueBytes);
 }
 
+QString IniReadProblem(const QString& file)
+{
+    QString why;
+    ReadWholeFile(file, kSettingsFileLimit, &why);
+    return why;
+}
+
 bool IniWriteKey(const QString& file, const QByteArray& section, const QByteArray& key,
                  const QByteArray& value, QString* why)
 {

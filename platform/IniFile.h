@@ -9,9 +9,13 @@
 // one read and written, as on Windows; the later copies stay in the file.
 
 // The key's value; "" when the file, section or key is absent, or when the file is not a regular
-// file or larger than kSettingsFileLimit (ReadWholeFile with that limit tells why). At most
-// 10,239 bytes are seen.
+// file or larger than kSettingsFileLimit (IniReadProblem tells why). At most 10,239 bytes are
+// seen.
 QByteArray IniReadKey(const QString& file, const QByteArray& section, const QByteArray& key);
+
+// Why the file cannot be read (too large, not a regular file, unreadable), for the operator;
+// empty when it can be read or does not exist.
+QString IniReadProblem(const QString& file);
 
 // Writes the key, creating the file and the section when missing. Every line the change does not
 // touch stays byte for byte. CR and LF in the value are written as blanks, so a value can never

@@ -1,6 +1,7 @@
 #include "platform/RecordDb.h"
 
 #include "common/GbkText.h"
+#include "platform/FileIo.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +52,39 @@ QString normalizedPath(const QString& path)
 }
 
 bool samePath(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// SQLite's own messages are English; the operator reads the cause in Chinese.
+QString causeText(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("文件正被其他程序使用");
+    case SQLITE_READONLY:
+        return QStringLiteral("文件或其所在文件夹是只读的");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("没有访问权限");
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘已满");
+    case SQLITE_IOERR:
+        return QStringLiteral("读写磁盘时出错");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("无法打开文件");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("文件内容已损坏");
+    case SQLITE_NOTADB:
+        return QStringLiteral("不是数据库文件");
+    case SQLITE_NOMEM:
+        return QStringLiteral("内存不足");
+    case SQLITE_TOOBIG:
+        return QStringLiteral("内容太大");
+    case SQLITE_PROTOCOL:
+        return QStringLiteral("文件加锁失败");
+    default:
+        return QStringLiteral("数据库出错（代码 %1）").arg(code);
+    }
+}
 
 quint32 bigEndian(const unsigned char* p, int n)
 {
@@ -128,7 +162,7 @@ struct Connection {
             sqlite3_close_v2(db);
         db = nullptr;
     }
-    QString message() const { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(); }
+    QString message() const { return causeText(db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM); }
     bool exec(const char* sql) const { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 };
 
@@ -720,7 +754,7 @@ bool RecordDb::RecordDbCreate(const QString& path, const QList<RecordField>& fie
     // A journal left by a crash of the old file would otherwise be played back into the new one.
     ::unlink(QFile::encodeName(target + u"-journal"_s).constData());
     if (::rename(tempName.constData(), QFile::encodeName(target).constData()) != 0) {
-        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        const QString why = ErrnoText(errno);
         ::unlink(tempName.constData());
         return fail(why);
     }

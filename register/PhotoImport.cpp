@@ -3,6 +3,7 @@
 #include "common/GbkText.h"
 #include "common/Participant.h"
 #include "platform/RecordDb.h"
+#include "register/PhotoNaming.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -75,7 +76,7 @@ PhotoImport::Outcome PhotoImport::importOne(const QString& path, const QString& 
     if (fileName.contains(QChar::ReplacementCharacter))
         return fail(u"文件名含有无法识别的字符。"_s);
     const QByteArray fullName = TextToGbk(fileName);
-    const QByteArray photo = GbkCut(fullName, kParticipantFieldSize);
+    const QByteArray photo = ImportedPhotoName(fullName);
     if (const QString refusal = store_.refusal(photo); !refusal.isEmpty())
         return fail(refusal);
     bool readable = true;

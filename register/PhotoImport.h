@@ -23,8 +23,8 @@ struct ImportResult {
 
 // The batch import of photo files: each file whose name no participant holds in 照片 becomes a
 // participant (姓名 = the name before its first ".", 照片 = the name) with its photo copied into
-// photos/. Names longer than the field are stored cut, and the photo is stored under the cut
-// name too, so that record and file agree.
+// photos/. Names longer than the field are stored cut, keeping the extension whole, and the
+// photo is stored under the cut name too, so that record and file agree.
 class PhotoImport {
 public:
     // After each imported file: the count so far and the share of the batch in per cent.

@@ -2,17 +2,25 @@
 
 #include <QByteArray>
 
-// The register's naming rule for photo files: 照片 = 姓名 followed by the chosen file's extension.
-// Texts are GBK bytes; no helper here ever splits a character.
+// The register's naming rule for photo files: 照片 = 姓名 followed by the photo's extension, within
+// the field's 20 bytes. Texts are GBK bytes; no helper here ever splits a character.
 
-// The last four bytes of a file name, as the extension ("x.jpg" gives ".jpg", "x.jpeg" gives
-// "jpeg"); widened to the whole character when the fourth byte from the end is inside one.
+// The extension a photo chosen for a new participant gives: the last four bytes of the file's
+// name (".jpg"; "jpeg" for "x.jpeg"), widened to the whole character when the fourth byte from
+// the end is inside one.
 QByteArray PhotoExtension(const QByteArray& fileName);
 
-// The 照片 stored for a participant: name and extension cut to the field's 20 bytes, so that the
-// photo file is named exactly as the record names it.
+// The extension a stored 照片 carries: from its last "." when that part is short enough to be one
+// (".jpg", ".jpeg"), otherwise as PhotoExtension takes it.
+QByteArray StoredExtension(const QByteArray& photo);
+
+// 姓名 followed by the extension. Where both pass the field's 20 bytes the name part is cut, so
+// the photo keeps its extension whole and the file is named exactly as the record names it.
 QByteArray PhotoNameFor(const QByteArray& name, const QByteArray& extension);
 
-// A photo name without its extension (PhotoExtension's split): the name it was made from when
-// the naming rule held.
+// A photo name without its StoredExtension: the name it was made from when the rule held.
 QByteArray NameFromPhoto(const QByteArray& photo);
+
+// The 照片 a batch import stores for a file: its whole name when that fits the field; otherwise
+// the part before its extension is cut and the extension kept whole.
+QByteArray ImportedPhotoName(const QByteArray& fileName);

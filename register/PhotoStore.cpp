@@ -1,6 +1,7 @@
 #include "register/PhotoStore.h"
 
 #include "common/GbkText.h"
+#include "platform/FileIo.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -8,7 +9,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,7 +26,7 @@ int Retry(auto call)
     return rc;
 }
 
-QString SystemError(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+QString SystemError(int code) { return ErrnoText(code); }
 
 // Closes a descriptor when it goes out of scope.
 class Fd {
@@ -94,6 +94,17 @@ int RenameNoReplace(int dirFd, const char* from, const char* to)
     if (Retry([&] { return ::linkat(dirFd, from, dirFd, to, 0); }) != 0)
         return -1;
     return Retry([&] { return ::unlinkat(dirFd, from, 0); });
+}
+
+// Why the file cannot become a photo; empty when it can. A photo larger than the stage and the
+// preview read would be copied and counted, and then never shown.
+QString SourceRefusal(const QString& path, const struct stat& st)
+{
+    if (!S_ISREG(st.st_mode))
+        return u"“%1”不是一个普通文件。"_s.arg(path);
+    if (st.st_size > kPhotoFileLimit)
+        return u"“%1”超过 %2 MB，不能作为照片。"_s.arg(path).arg(kPhotoFileLimit >> 20);
+    return {};
 }
 
 } // namespace
@@ -192,10 +203,10 @@ bool PhotoStore::copyIn(const QString& sourcePath, const QByteArray& gbkName)
     if (in.get() < 0)
         return fail(u"无法读取“%1”：%2"_s.arg(sourcePath, SystemError(errno)));
     struct stat st {};
-    if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return fail(u"“%1”不是一个普通文件。"_s.arg(sourcePath));
-    if (st.st_size > kMaxPhotoBytes)
-        return fail(u"“%1”太大，不是一张照片。"_s.arg(sourcePath));
+    if (::fstat(in.get(), &st) != 0)
+        return fail(u"无法读取“%1”：%2"_s.arg(sourcePath, SystemError(errno)));
+    if (const QString refusal = SourceRefusal(sourcePath, st); !refusal.isEmpty())
+        return fail(refusal);
     ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
 
     Fd dir(openFolder(true));

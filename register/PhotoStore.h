@@ -19,7 +19,8 @@ public:
     std::optional<QString> path(const QByteArray& gbkName) const; // nullopt when refused
     bool exists(const QByteArray& gbkName) const;
     // Copies a picture file (any path) into photos/ under gbkName, creating photos/ when
-    // missing; atomic (temp file, fsync, rename); never reads a non-regular or huge file.
+    // missing; atomic (temp file, fsync, rename); never reads a non-regular file or one larger
+    // than kPhotoFileLimit, which nothing would show.
     // Replaces an existing photo of that name. False with error() set.
     bool copyIn(const QString& sourcePath, const QByteArray& gbkName);
     // Renames within photos/; refuses (false, error()) when the target exists, so a rename
@@ -28,9 +29,6 @@ public:
     // Deletes the photo; a missing file is no error.
     bool remove(const QByteArray& gbkName);
     QString error() const { return error_; } // why the last failed call failed, for the operator
-
-    // No picture is this large; a bigger source is refused before a byte of it is read.
-    static constexpr qint64 kMaxPhotoBytes = 100 * 1024 * 1024;
 
 private:
     // The name as it is on disk (UTF-8), or empty with the refusal in *why.

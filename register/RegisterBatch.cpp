@@ -67,7 +67,7 @@ void RegisterWindow::BatchUploadPhotos()
     QString problem = import.registerProblem();
     QStringList paths;
     if (problem.isEmpty()) {
-        paths = ctx_.dialogs.ChooseOpenFiles(Gbk(u"批量添加参选人"), u"所有图片格式文件（*.*） (*)"_s);
+        paths = ctx_.dialogs.ChooseOpenFiles(Gbk(u"批量添加参选人"), photoFilter(u"所有图片格式文件"_s));
         // The dialog runs its own loop: the stage may have closed the register meanwhile.
         if (!paths.isEmpty())
             problem = import.registerProblem();

@@ -1,5 +1,9 @@
 #include "register/RegisterForm.h"
 
+#include <QFontMetricsF>
+
+#include <cmath>
+
 namespace {
 using K = ComponentKind;
 constexpr FontSpec 雅黑9{u"微软雅黑", 9, false};
@@ -41,3 +45,41 @@ const ComponentSpec kTable[] = {
 } // namespace
 
 std::span<const ComponentSpec> RegisterFormTable() { return kTable; }
+
+int WholeFieldWidth(const QFontMetricsF& metrics)
+{
+    const qreal widest = std::max(metrics.horizontalAdvance(QStringLiteral("一二三四五六七八九十")),
+                                  metrics.horizontalAdvance(QStringLiteral("11010519491231002X")));
+    // Painting places each glyph on whole pixels, which can add one.
+    return int(std::ceil(widest)) + 1;
+}
+
+QFont UploadSentenceFont(QFont font)
+{
+    // The monospaced member of the same family draws the same Chinese glyphs; only its blanks differ.
+    QStringList families = font.families();
+    families.prepend(QStringLiteral("Noto Sans Mono CJK SC"));
+    font.setFamilies(families);
+    return font;
+}
+
+UploadLine LayOutUploadLine(const QFontMetricsF& sentence, const QString& text, int panelWidth, int top,
+                            int height)
+{
+    const qreal width = sentence.horizontalAdvance(text);
+    const qreal left = std::floor((panelWidth - width) / 2);
+    // The gaps are the runs of blanks, measured where they stand in the painted line.
+    QList<QRect> gaps;
+    for (qsizetype at = text.indexOf(u' '); at >= 0 && gaps.size() < 2; at = text.indexOf(u' ', at)) {
+        qsizetype end = at;
+        while (end < text.size() && text[end] == u' ')
+            ++end;
+        const qreal from = left + sentence.horizontalAdvance(text.left(at));
+        const qreal to = left + sentence.horizontalAdvance(text.left(end));
+        gaps.append(QRect(int(std::ceil(from)), top, int(std::floor(to) - std::ceil(from)), height));
+        at = end;
+    }
+    while (gaps.size() < 2)
+        gaps.append(QRect());
+    return {QRect(int(left), top, int(std::ceil(width)) + 1, height), gaps[0], gaps[1]};
+}

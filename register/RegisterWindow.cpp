@@ -17,6 +17,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
@@ -24,15 +26,13 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTextDocument>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-// A preview reads the chosen file whole; anything larger is no photo worth holding in memory.
-constexpr qint64 kPreviewMaxBytes = 32 * 1024 * 1024;
-
 struct SampleRow {
     const char16_t* name;
     const char16_t* remark;
@@ -177,8 +177,8 @@ void RegisterWindow::styleControls()
     grid_->setStyleSheet(QString::fromUtf16(kGridStyle));
     grid_->setAlternatingRowColors(true);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                           QAbstractItemView::AnyKeyPressed);
+    // As the help text says: a double click (or F2) edits a cell; keys typed on a row change nothing.
+    grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->setWordWrap(false);
     QHeaderView* rows = grid_->verticalHeader();
@@ -188,11 +188,25 @@ void RegisterWindow::styleControls()
     QHeaderView* columns = grid_->horizontalHeader();
     columns->setSectionResizeMode(QHeaderView::Fixed);
     columns->setStretchLastSection(true);
-    columns->resizeSection(0, 120);
-    columns->resizeSection(1, 130);
+    // A name or a remark reads whole: the cell keeps a margin either side of its text, and its grid line.
+    const int cellMargins =
+        2 * (grid_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid_) + 1);
+    const int wholeField =
+        WholeFieldWidth(QFontMetricsF(grid_->font())) + cellMargins + (grid_->showGrid() ? 1 : 0);
+    columns->resizeSection(0, wholeField);
+    columns->resizeSection(1, wholeField);
 
     preview_->setPicture({});
     uploadPanel_->setStyleSheet(QString::fromUtf16(kUploadStyle));
+    uploadSentence_->setFont(UploadSentenceFont(uploadSentence_->font()));
+    uploadSentence_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const QRect line = uploadSentence_->geometry();
+    const UploadLine placed =
+        LayOutUploadLine(QFontMetricsF(uploadSentence_->font()), uploadSentence_->text(),
+                         uploadPanel_->width(), line.top(), line.height());
+    uploadSentence_->setGeometry(placed.sentence);
+    uploadCount_->setGeometry(placed.count);
+    uploadPercent_->setGeometry(placed.percent);
     uploadCount_->setAlignment(Qt::AlignCenter);
     uploadPercent_->setAlignment(Qt::AlignCenter);
     uploadClose_->setAlignment(Qt::AlignCenter);
@@ -202,8 +216,24 @@ void RegisterWindow::styleControls()
 
 void RegisterWindow::connectHandlers()
 {
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &RegisterWindow::OnGridCursorMoved);
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (!quietCursor_)
+            OnGridCursorMoved();
+    });
+    // A press on the current cell moves nothing, yet picks that row when the panel does not show it.
+    connect(grid_, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
+        if (!cursorShown_ && index == grid_->currentIndex())
+            OnGridCursorMoved();
+    });
+    grid_->installEventFilter(this);
+    connect(nameBox_->editor(), &QPlainTextEdit::textChanged, this, [this] {
+        // The preview shows a participant's photo only while the name box holds that name: a new
+        // person typed in is not shown with someone else's face.
+        if (previewName_ && nameBox_->text() != *previewName_) {
+            previewName_.reset();
+            preview_->setPicture({});
+        }
+    });
     // Queued: the handler shows boxes and rebuilds the grid, which must not happen while the
     // grid is still committing its editor.
     connect(model_, &ParticipantModel::cellEdited, this, &RegisterWindow::OnGridCellEdited,
@@ -227,6 +257,11 @@ void RegisterWindow::connectHandlers()
 
 bool RegisterWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // Focus coming back to a grid without a current cell (after a box, or once a change of the
+    // row count has dropped it) would make row 1 current and fill the panel with it.
+    if (watched == grid_ && event->type() == QEvent::FocusIn && !grid_->currentIndex().isValid() &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+        setCurrentRowQuietly(0, QItemSelectionModel::NoUpdate);
     if (watched == uploadClose_) {
         if (event->type() == QEvent::MouseButtonPress)
             return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
@@ -266,22 +301,45 @@ void RegisterWindow::RefreshRegisterGrid()
 {
     const QString path = ctx_.dir.databaseFile();
     ctx_.db.RecordDbOpen(path);
+    const int row = grid_->currentIndex().row();
     model_->reload();
+    // A new row count resets the grid, which forgets its current cell: the row stays where it was.
+    if (row >= 0 && !grid_->currentIndex().isValid())
+        setCurrentRowQuietly(row, QItemSelectionModel::NoUpdate);
     grid_->viewport()->repaint();
     ctx_.db.RecordDbClose(path);
 }
 
 void RegisterWindow::showPreview(const QString& file)
 {
-    const QFileInfo info(file);
-    const bool readable = !file.isEmpty() && info.isFile() && info.size() <= kPreviewMaxBytes;
-    preview_->setPicture(readable ? ReadWholeFile(file) : QByteArray());
+    // A file larger than a photo may be, or no regular file, reads as no bytes.
+    preview_->setPicture(file.isEmpty() ? QByteArray() : ReadWholeFile(file, kPhotoFileLimit));
+}
+
+QString RegisterWindow::photoFilter(const QString& description)
+{
+    return description + u" (*.jpg *.jpeg *.png *.bmp *.gif);;所有文件 (*)"_s;
+}
+
+void RegisterWindow::setCurrentRowQuietly(int row, QItemSelectionModel::SelectionFlags selection)
+{
+    const int rows = model_->rowCount();
+    if (rows == 0)
+        return;
+    const QModelIndex index =
+        model_->index(qBound(0, row, rows - 1), qMax(0, grid_->currentIndex().column()));
+    quietCursor_ = true;
+    grid_->selectionModel()->setCurrentIndex(index, selection);
+    quietCursor_ = false;
+    cursorShown_ = false;
 }
 
 void RegisterWindow::OnGridCursorMoved()
 {
     const QModelIndex current = grid_->currentIndex();
     const Participant p = model_->record(current.isValid() ? current.row() + 1 : 0);
+    cursorShown_ = current.isValid();
+    previewName_ = p.姓名;
     nameBox_->setText(p.姓名);
     remarkBox_->setText(p.备注);
     showPreview(p.照片.isEmpty() ? QString() : photos_->path(p.照片).value_or(QString()));
@@ -349,7 +407,7 @@ bool RegisterWindow::keepPhotoInStep(int row, const QByteArray& earlierName)
     const Participant p = model_->record(row);
     if (p.照片.isEmpty())
         return true;
-    const QByteArray photo = PhotoNameFor(p.姓名, PhotoExtension(p.照片));
+    const QByteArray photo = PhotoNameFor(p.姓名, StoredExtension(p.照片));
     if (photo == p.照片)
         return true;
     QByteArray refused;
@@ -395,9 +453,11 @@ bool RegisterWindow::keepNameInStep(int row, const QByteArray& earlierPhoto)
         stop(Gbk(u"照片改名失败，照片名没有修改：") + TextToGbk(photos_->error()));
         return false;
     }
-    const bool inStep = !earlierPhoto.isEmpty() && NameFromPhoto(earlierPhoto) == p.姓名;
+    // A long 姓名 is cut in its photo name: only a change of the name part is the name's.
+    const bool inStep =
+        !earlierPhoto.isEmpty() && PhotoNameFor(p.姓名, StoredExtension(earlierPhoto)) == earlierPhoto;
     const QByteArray name = NameFromPhoto(p.照片);
-    if (inStep && !name.isEmpty() && name != p.姓名 && !writeField(row, 1, name)) {
+    if (inStep && !name.isEmpty() && name != NameFromPhoto(earlierPhoto) && !writeField(row, 1, name)) {
         const QByteArray why = TextToGbk(ctx_.db.lastError());
         if (hasFile)
             photos_->rename(p.照片, earlierPhoto);
@@ -434,17 +494,20 @@ void RegisterWindow::ClearAllParticipants()
     const int answer = ctx_.dialogs.ShowMessageBox(Gbk(u"系统全部数据将要被清空？"),
                                                    MsgStyle::Warning | MsgStyle::OkCancel, Gbk(u"警告："));
     if (answer == MsgAnswer::Ok) {
-        const QString folderProblem = EmptyPhotosFolder(ctx_.dir.photosDir());
-        // The box may have run long: the stage can have closed the database meanwhile.
-        openDatabase();
-        const bool cleared = ctx_.db.RecordDbClear();
-        nameBox_->setText({});
-        remarkBox_->setText({});
-        preview_->setPicture({});
-        if (!cleared && QFileInfo::exists(ctx_.dir.databaseFile()))
+        // The records go first: photos deleted while their records stay (the register held by
+        // another program, or damaged) would be lost for good. The box may have run long, and
+        // the stage can have closed the database meanwhile.
+        const bool hasRegister = QFileInfo::exists(ctx_.dir.databaseFile());
+        if (hasRegister && !(openDatabase() && ctx_.db.RecordDbClear())) {
             stop(Gbk(u"参选人没有清空：") + TextToGbk(ctx_.db.lastError()));
-        if (!folderProblem.isEmpty())
-            stop(TextToGbk(folderProblem));
+        } else {
+            const QString folderProblem = EmptyPhotosFolder(ctx_.dir.photosDir());
+            nameBox_->setText({});
+            remarkBox_->setText({});
+            preview_->setPicture({});
+            if (!folderProblem.isEmpty())
+                stop(TextToGbk(folderProblem));
+        }
     }
     RefreshRegisterGrid();
 }
@@ -469,16 +532,19 @@ void RegisterWindow::InitialiseSampleData()
     }
 
     RecordDb& db = ctx_.db;
-    db.RecordDbOpen(ctx_.dir.databaseBase());
-    bool stored = db.RecordDbClear();
+    bool stored = openDatabase() && db.RecordDbClear();
     for (const SampleRow& row : kSamples) {
         if (!stored)
             break;
         const QByteArray name = Gbk(row.name);
         stored = db.RecordDbAdd({name, Gbk(row.remark), name + ".jpg"});
     }
-    if (!stored)
+    // The board and the photos belong to the samples: without them they stay as they are.
+    if (!stored) {
         stop(Gbk(u"测试数据没有写入：") + TextToGbk(db.lastError()));
+        RefreshRegisterGrid();
+        return;
+    }
 
     QByteArray missing;
     for (const SampleRow& row : kSamples) {
@@ -488,9 +554,9 @@ void RegisterWindow::InitialiseSampleData()
             missing += (missing.isEmpty() ? QByteArray() : Gbk(u"、")) + photo;
     }
     RefreshRegisterGrid();
-    const QByteArray board = Gbk(u" 幸运星榜单");
-    if (!WriteWholeFile(ctx_.dir.boardFile(), board))
-        stop(Gbk(u"无法重置中奖名单文件“中奖名单.txt”。"));
+    QString why;
+    if (!WriteWholeFile(ctx_.dir.boardFile(), Gbk(u" 幸运星榜单"), &why))
+        stop(Gbk(u"无法重置中奖名单文件“中奖名单.txt”：") + TextToGbk(why));
     if (!missing.isEmpty())
         info(Gbk(u"以下样例照片没能复制到照片文件夹：") + missing +
              (photos_->error().isEmpty() ? QByteArray() : "\r\n" + TextToGbk(photos_->error())));
@@ -500,10 +566,11 @@ void RegisterWindow::InitialiseSampleData()
 
 void RegisterWindow::ChoosePhoto()
 {
-    const QString file = ctx_.dialogs.ChooseOpenFile(Gbk(u"上传照片"), u"图片文件(*.*) (*)"_s);
+    const QString file = ctx_.dialogs.ChooseOpenFile(Gbk(u"上传照片"), photoFilter(u"图片文件"_s));
     if (file.isEmpty())
         return;
     chosenPhotoFile_ = file;
+    previewName_.reset();
     showPreview(file);
     choosePhotoButton_->hide();
 }
@@ -522,12 +589,15 @@ void RegisterWindow::AddParticipant()
         stop(Gbk(u"无法添加参选人：") + TextToGbk(db.lastError()));
         return;
     }
-    auto refuse = [this](const QByteArray& text) {
-        ctx_.dialogs.ShowMessageBox(text, MsgStyle::Information | MsgStyle::YesNo);
+    // A name that is taken is asked about as the register always has; a name that can name no
+    // photo file has nothing to answer.
+    auto refuse = [this](const QByteArray& text, int style) {
+        ctx_.dialogs.ShowMessageBox(text, style);
         nameBox_->setFocus();
     };
+    const int taken = MsgStyle::Information | MsgStyle::YesNo;
     if (AddNameMatches(name)) {
-        refuse(Quoted(typed) + Gbk(u"已经存在，请另取名！"));
+        refuse(Quoted(typed) + Gbk(u"已经存在，请另取名！"), taken);
         return;
     }
 
@@ -536,11 +606,11 @@ void RegisterWindow::AddParticipant()
     if (withPhoto) {
         photo = PhotoNameFor(name, PhotoExtension(TextToGbk(QFileInfo(chosenPhotoFile_).fileName())));
         if (countHolding(3, photo) > 0) {
-            refuse(Quoted(photo) + Gbk(u"已经存在，请另取名！"));
+            refuse(Quoted(photo) + Gbk(u"已经存在，请另取名！"), taken);
             return;
         }
         if (const QString why = photos_->refusal(photo); !why.isEmpty()) {
-            refuse(TextToGbk(why));
+            refuse(TextToGbk(why), MsgStyle::Information);
             return;
         }
         if (!photos_->copyIn(chosenPhotoFile_, photo)) {
@@ -561,4 +631,7 @@ void RegisterWindow::AddParticipant()
         preview_->setPicture({});
     choosePhotoButton_->show();
     RefreshRegisterGrid();
+    // The new participant is the last row: in sight and current, the panel keeping what was typed.
+    setCurrentRowQuietly(model_->rowCount() - 1, QItemSelectionModel::ClearAndSelect);
+    grid_->scrollTo(grid_->currentIndex());
 }

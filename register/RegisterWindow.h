@@ -4,7 +4,10 @@
 #include "kit/WindowEx.h"
 #include "stage/StageContext.h"
 
+#include <QItemSelectionModel>
+
 #include <functional>
+#include <optional>
 
 class ButtonEx;
 class EditboxEx;
@@ -92,6 +95,11 @@ private:
     bool keepPhotoInStep(int row, const QByteArray& earlierName);
     bool keepNameInStep(int row, const QByteArray& earlierPhoto);
     void showPreview(const QString& file);
+    // Makes the row (0-based, clamped) the grid's current one as the program's own move: the
+    // panel keeps what it shows. Nothing in an empty grid.
+    void setCurrentRowQuietly(int row, QItemSelectionModel::SelectionFlags selection);
+    // A file dialog's filter: the picture types the program decodes, then every file.
+    static QString photoFilter(const QString& description);
     void info(const QByteArray& text);
     void stop(const QByteArray& text);
     void reportWriteFailure(const QString& why);
@@ -111,7 +119,11 @@ private:
     QLabel* uploadPercent_ = nullptr;
     QLabel* uploadClose_ = nullptr;
     QProgressBar* uploadBar_ = nullptr;
-    QString chosenPhotoFile_; // 通用对话框1's file name
+    QString chosenPhotoFile_;  // 通用对话框1's file name
+    bool quietCursor_ = false; // the current cell is being moved by the program, not the operator
+    bool cursorShown_ = false; // the panel shows the grid's current row
+    // The name of the participant whose photo the preview shows, taken from the grid.
+    std::optional<QByteArray> previewName_;
     std::function<void(int)> exitProgram_;
     std::function<void(int)> batchPause_;
 };

@@ -7,7 +7,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-image-formats-plugins
   libsqlite3-dev libsdl2-mixer-dev libmp3lame-dev
-  libbenchmark-dev libgl-dev fonts-noto-cjk clang-format
+  libbenchmark-dev libgl-dev fonts-noto-cjk qt6-translations-l10n clang-format
 )
 
 missing=()

@@ -9,30 +9,31 @@ constexpr const char16_t* kTabs = u"选择夹EX1";
 constexpr int kDisplayGroup = 1, kNoRepeatGroup = 2, kSpeedGroup = 3;
 
 // The boxes' initial texts are the default settings, which the window puts in from the one
-// settings table.
+// settings table. The item names take the room up to the quota column: in the bold 14-point face
+// a 60-pixel box shows four characters, and names such as 阳光普照奖 have five.
 // clang-format off
 const ComponentSpec kTable[] = {
-    {K::LabelEx, u"标签EX1", 25, 27, 60, 30, u"奖项", 宋体14粗},
+    {K::LabelEx, u"标签EX1", 25, 27, 85, 30, u"奖项", 宋体14粗},
     {K::LabelEx, u"标签EX2", 105, 27, 60, 30, u"名额", 宋体14粗},
     {K::LabelEx, u"标签EX3", 175, 27, 95, 30, u"单次抽取名额", 宋体14粗},
     {K::LabelEx, u"标签EX4", 320, 27, 60, 30, u"奖品", 宋体14粗},
-    {K::EditboxEx, u"编辑框EX_奖项0", 25, 61, 60, 30, u"", 宋体14粗},
+    {K::EditboxEx, u"编辑框EX_奖项0", 25, 61, 85, 30, u"", 宋体14粗},
     {K::EditboxEx, u"编辑框EX_名额0", 115, 61, 40, 30},
     {K::EditboxEx, u"编辑框EX_单次名额0", 195, 61, 40, 30},
     {K::EditboxEx, u"编辑框EX_奖品0", 270, 61, 160, 30},
-    {K::EditboxEx, u"编辑框EX_奖项1", 25, 97, 60, 30, u"", 宋体14粗},
+    {K::EditboxEx, u"编辑框EX_奖项1", 25, 97, 85, 30, u"", 宋体14粗},
     {K::EditboxEx, u"编辑框EX_名额1", 115, 97, 40, 30},
     {K::EditboxEx, u"编辑框EX_单次名额1", 195, 97, 40, 30},
     {K::EditboxEx, u"编辑框EX_奖品1", 270, 97, 160, 30},
-    {K::EditboxEx, u"编辑框EX_奖项2", 25, 133, 60, 30, u"", 宋体14粗},
+    {K::EditboxEx, u"编辑框EX_奖项2", 25, 133, 85, 30, u"", 宋体14粗},
     {K::EditboxEx, u"编辑框EX_名额2", 115, 133, 40, 30},
     {K::EditboxEx, u"编辑框EX_单次名额2", 195, 133, 40, 30},
     {K::EditboxEx, u"编辑框EX_奖品2", 270, 133, 160, 30},
-    {K::EditboxEx, u"编辑框EX_奖项3", 25, 169, 60, 30, u"", 宋体14粗},
+    {K::EditboxEx, u"编辑框EX_奖项3", 25, 169, 85, 30, u"", 宋体14粗},
     {K::EditboxEx, u"编辑框EX_名额3", 115, 169, 40, 30},
     {K::EditboxEx, u"编辑框EX_单次名额3", 195, 169, 40, 30},
     {K::EditboxEx, u"编辑框EX_奖品3", 270, 169, 160, 30},
-    {K::EditboxEx, u"编辑框EX_奖项4", 25, 205, 60, 30, u"", 宋体14粗},
+    {K::EditboxEx, u"编辑框EX_奖项4", 25, 205, 85, 30, u"", 宋体14粗},
     {K::EditboxEx, u"编辑框EX_名额4", 115, 205, 40, 30},
     {K::EditboxEx, u"编辑框EX_单次名额4", 195, 205, 40, 30},
     {K::EditboxEx, u"编辑框EX_奖品4", 270, 205, 160, 30},

@@ -23,10 +23,8 @@ const char16_t kHelpText[] =
     u"  1、单项奖不重复被点选是指在一个奖项中（如：一等奖）参选人不会重复中奖。\r\n"
     u"  2、全部奖项不重复被点选是指在所有奖项中参选人不会重复中奖（如某某已中任一奖奖项，后面抽奖则不会再次中奖）。\r\n"
     u"  3、奖项名称也是可以修改的（如：金奖、银奖、参与奖等）。";
-const char16_t kSaveFailed[] =
-    u"无法写入“setting.ini”，设置没有保存。请检查该文件是否只读、磁盘是否已满，然后再保存一次。";
-const char16_t kResetFailed[] =
-    u"无法写入“setting.ini”，已抽名额没有清除。请检查该文件是否只读、磁盘是否已满。";
+const char16_t kSaveFailed[] = u"无法写入“setting.ini”，设置没有保存：";
+const char16_t kResetFailed[] = u"无法写入“setting.ini”，已抽名额没有清除：";
 const char16_t kSavedForLater[] = u"设置已保存。舞台正在抽奖，本轮结束后即采用新设置。";
 // clang-format on
 } // namespace
@@ -145,11 +143,12 @@ void SettingsWindow::SaveSettings()
             entries.append({Keys().抽奖, option.key, checked->second});
     }
     entries.append({slogan_.section, slogan_.key, slogan_.box->text()});
-    const bool written = IniWriteKeys(ctx_.dir.settingsFile(), entries);
+    QString why;
+    const bool written = IniWriteKeys(ctx_.dir.settingsFile(), entries, &why);
 
     clearNote();
     if (!written)
-        ctx_.dialogs.ShowMessageBox(Gbk(kSaveFailed), MsgStyle::Stop);
+        ctx_.dialogs.ShowMessageBox(Gbk(kSaveFailed) + TextToGbk(why), MsgStyle::Stop);
 
     // The stage shows what the file holds.
     StageWindow* stage = ctx_.windows ? ctx_.windows->window<StageWindow>(ProgramWindow::Stage) : nullptr;
@@ -171,12 +170,15 @@ void SettingsWindow::ResetSettingsDefaults()
     showChoice(options_[1], d.display);
     showChoice(options_[2], d.speed);
     const QString ini = ctx_.dir.settingsFile();
-    bool deleted = true;
-    for (int item = 1; item <= 5; ++item)
-        deleted = IniDeleteKey(ini, ItemSection(item), Keys().已抽名额) && deleted;
+    QString problem;
+    for (int item = 1; item <= 5; ++item) {
+        QString why;
+        if (!IniDeleteKey(ini, ItemSection(item), Keys().已抽名额, &why) && problem.isEmpty())
+            problem = why;
+    }
     clearNote();
-    if (!deleted)
-        ctx_.dialogs.ShowMessageBox(Gbk(kResetFailed), MsgStyle::Stop);
+    if (!problem.isEmpty())
+        ctx_.dialogs.ShowMessageBox(Gbk(kResetFailed) + TextToGbk(problem), MsgStyle::Stop);
 }
 
 void SettingsWindow::clearNote() { note_->setCaption({}); }

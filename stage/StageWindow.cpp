@@ -169,8 +169,22 @@ void StageWindow::OnStageCreated()
     }
     ctx_.sound.Mp3Play(-1, ctx_.dir.backMusicFile());
     ReloadDrawSettings();
+    reportUnreadableSettings();
     recoverInterruptedDraws();
     marqueeTimer_->setPeriod(kMarqueePeriodMs);
+}
+
+// An unreadable file reads as empty, which would show as five items with nothing to draw and
+// no word of why.
+void StageWindow::reportUnreadableSettings()
+{
+    const QString why = IniReadProblem(ctx_.dir.settingsFile());
+    if (!why.isEmpty())
+        ctx_.dialogs.ShowMessageBox(
+            Gbk(u"无法读取“setting.ini”，奖项和抽奖设置没有载入：") + TextToGbk(why) +
+                Gbk(u"\r\n\r\n在它能读取之前，设置和已抽名额都无法保存。请修复或移走该"
+                    u"文件后重新启动程序。"),
+            MsgStyle::Stop);
 }
 
 void StageWindow::setRadioCaption(int item)
@@ -577,7 +591,7 @@ void StageWindow::revealWinner()
     appendToBoard(lines);
 
     if (st_.roundCounter == item.单次名额 || item.已抽名额 >= qint32(item.名额)) {
-        const QStringList unsaved = endRound(k);
+        const QList<UnsavedFile> unsaved = endRound(k);
         // Told last, once the stage is idle again: the results stay on screen and in memory.
         if (!unsaved.isEmpty())
             ctx_.dialogs.ShowMessageBox(unsavedText(unsaved), MsgStyle::Stop);
@@ -605,7 +619,7 @@ void StageWindow::returnToIdle(int k)
             itemRadio(other)->setEnabled(true);
 }
 
-QStringList StageWindow::endRound(int k)
+QList<StageWindow::UnsavedFile> StageWindow::endRound(int k)
 {
     const PrizeItem& item = st_.prizeItems[k - 1];
     const qint64 sinceSaved =
@@ -613,7 +627,7 @@ QStringList StageWindow::endRound(int k)
     st_.roundWinners += BoardText::closingLine(k, item.项目名称, st_.lastWinner, sinceSaved);
     winnersList_->setCaption(st_.roundWinners);
     returnToIdle(k);
-    const QStringList unsaved = saveDraws();
+    const QList<UnsavedFile> unsaved = saveDraws();
     if (item.已抽名额 < qint32(item.名额))
         st_.lastRoundItem = qint16(k);
     return unsaved;
@@ -626,7 +640,7 @@ void StageWindow::stopReveal(const QByteArray& why)
     const int k = st_.selectedItem;
     QByteArray text = why + "\r\n\r\n";
     if (st_.roundCounter > 0) {
-        const QStringList unsaved = endRound(k);
+        const QList<UnsavedFile> unsaved = endRound(k);
         text += unsaved.isEmpty() ? Gbk(u"本轮抽奖已结束，此前揭晓的中奖人已保存。")
                                   : Gbk(u"本轮抽奖已结束。") + unsavedText(unsaved);
     } else {
@@ -637,18 +651,27 @@ void StageWindow::stopReveal(const QByteArray& why)
     applyPendingReload();
 }
 
-QByteArray StageWindow::fileList(const QStringList& files)
+QByteArray StageWindow::fileList(const QList<UnsavedFile>& files)
 {
     QStringList quoted;
-    for (const QString& f : files)
-        quoted << u"“"_s + QFileInfo(f).fileName() + u"”"_s;
+    for (const UnsavedFile& f : files)
+        quoted << u"“"_s + QFileInfo(f.path).fileName() + u"”"_s;
     return TextToGbk(quoted.join(u"、"_s));
 }
 
-QByteArray StageWindow::unsavedText(const QStringList& files)
+QByteArray StageWindow::reasons(const QList<UnsavedFile>& files)
+{
+    QStringList lines;
+    for (const UnsavedFile& f : files)
+        lines << f.why;
+    return TextToGbk(lines.join(u"\r\n"_s));
+}
+
+QByteArray StageWindow::unsavedText(const QList<UnsavedFile>& files)
 {
     return Gbk(u"无法保存文件") + fileList(files) +
-           Gbk(u"，结果仍显示在舞台上并已记入数据库，下一轮结束或下次启动时会再次保存。请检查磁盘。");
+           Gbk(u"，结果仍显示在舞台上并已记入数据库，下一轮结束或下次启动时会再次保存。\r\n\r\n") +
+           reasons(files);
 }
 
 // ---- What is not yet saved ----------------------------------------------------------
@@ -680,29 +703,36 @@ void StageWindow::applyDrawLog()
     st_.unsaved.merge(ReplayDrawLog(log, st_.board, st_.prizeItems));
 }
 
-QStringList StageWindow::saveDraws()
+QList<StageWindow::UnsavedFile> StageWindow::saveDraws()
 {
     UnsavedDraws& unsaved = st_.unsaved;
     const QString ini = ctx_.dir.settingsFile();
     const QByteArray drawnKey = Keys().已抽名额;
-    bool settingsSaved = true;
+    QString settingsProblem;
     for (int k = 1; k <= 5; ++k) {
-        if (unsaved.restart)
-            settingsSaved = IniDeleteKey(ini, ItemSection(k), drawnKey) && settingsSaved;
-        if (unsaved.counts[k - 1])
-            settingsSaved =
-                IniWriteKey(ini, ItemSection(k), drawnKey, Decimal(st_.prizeItems[k - 1].已抽名额)) &&
-                settingsSaved;
+        QString why;
+        if (unsaved.restart && !IniDeleteKey(ini, ItemSection(k), drawnKey, &why) &&
+            settingsProblem.isEmpty())
+            settingsProblem = why;
+        if (unsaved.counts[k - 1] &&
+            !IniWriteKey(ini, ItemSection(k), drawnKey, Decimal(st_.prizeItems[k - 1].已抽名额), &why) &&
+            settingsProblem.isEmpty())
+            settingsProblem = why;
     }
     // A board file that could not be read is kept: the stage's board lacks what it holds.
-    const bool boardSaved = !(unsaved.board || unsaved.restart) ||
-                            (!boardUnread_ && WriteWholeFile(ctx_.dir.boardFile(), st_.board));
+    QString boardProblem;
+    if (unsaved.board || unsaved.restart) {
+        if (boardUnread_)
+            boardProblem = u"“中奖名单.txt”在载入时无法读取，为免丢失其中的内容，没有改写它。"_s;
+        else
+            WriteWholeFile(ctx_.dir.boardFile(), st_.board, &boardProblem);
+    }
 
-    QStringList failed;
-    if (!settingsSaved)
-        failed << ini;
-    if (!boardSaved)
-        failed << ctx_.dir.boardFile();
+    QList<UnsavedFile> failed;
+    if (!settingsProblem.isEmpty())
+        failed.append({ini, settingsProblem});
+    if (!boardProblem.isEmpty())
+        failed.append({ctx_.dir.boardFile(), boardProblem});
     if (failed.isEmpty()) {
         // Everything is in the files now. A log that stays behind is harmless: played again
         // at the next start it changes nothing.
@@ -734,10 +764,11 @@ void StageWindow::recoverInterruptedDraws()
             filesBehind = true;
     }
 
-    const QStringList failed = saveDraws();
+    const QList<UnsavedFile> failed = saveDraws();
     if (!failed.isEmpty()) {
-        ctx_.dialogs.ShowMessageBox(
-            Gbk(u"上次抽奖没有正常结束，其中的结果还没有保存。") + unsavedText(failed), MsgStyle::Stop);
+        // The last round may well have ended: its save is what failed.
+        ctx_.dialogs.ShowMessageBox(Gbk(u"上次抽奖的结果还没有全部保存。") + unsavedText(failed),
+                                    MsgStyle::Stop);
     } else if (filesBehind) {
         const bool winners =
             std::any_of(unsaved.counts.cbegin(), unsaved.counts.cend(), [](bool c) { return c; });
@@ -790,12 +821,13 @@ void StageWindow::RestartDraw()
     }
     photoFrame_->setPicture(Media::defaultPhoto());
     nameLine_->setCaption(Gbk(u"幸运星"));
-    const QStringList unsaved = saveDraws();
+    const QList<UnsavedFile> unsaved = saveDraws();
     ctx_.sound.Mp3Play(-1, ctx_.dir.backMusicFile());
     if (!unsaved.isEmpty())
         ctx_.dialogs.ShowMessageBox(
             Gbk(u"“重新开始”没有完成：无法保存文件") + fileList(unsaved) +
-                Gbk(u"。中奖标记已清除；请检查磁盘后再按一次“重新开始”，下次启动时也会补做。"),
+                Gbk(u"。中奖标记已清除；请排除下面的问题后再按一次“重新开始”，下次启动时也会补做。\r\n\r\n") +
+                reasons(unsaved),
             MsgStyle::Stop);
     applyPendingReload();
 }

@@ -114,7 +114,12 @@ private:
     void layOutAfterGeometryChange();
     void applyRevealRule(); // stops the reveal when 80 % of the register has won
     void revealWinner();
-    QStringList endRound(int item);
+    // A file the stage could not write, and why (for the operator).
+    struct UnsavedFile {
+        QString path;
+        QString why;
+    };
+    QList<UnsavedFile> endRound(int item);
     void stopForWantOfCandidates();
     void stopReveal(const QByteArray& why);
     void returnToIdle(int item);
@@ -125,14 +130,17 @@ private:
     bool readDrawLog(QList<DrawLogEntry>& log);
     // Applies what the draw log holds beyond the files to the board and counts just read.
     void applyDrawLog();
-    // Writes what is unsaved; the names of the files that could not be written.
-    QStringList saveDraws();
+    // Writes what is unsaved; the files that could not be written.
+    QList<UnsavedFile> saveDraws();
     void recoverInterruptedDraws();
     // The board file's text, up to its first zero byte.
     QByteArray readBoardFile(QString* why = nullptr) const;
     void appendToBoard(const QByteArray& lines);
-    static QByteArray fileList(const QStringList& files);
-    static QByteArray unsavedText(const QStringList& files);
+    static QByteArray fileList(const QList<UnsavedFile>& files);
+    static QByteArray reasons(const QList<UnsavedFile>& files);
+    static QByteArray unsavedText(const QList<UnsavedFile>& files);
+    // Tells the operator why "setting.ini" could not be read, when it could not.
+    void reportUnreadableSettings();
     void playDrawTune();
     void setRadioCaption(int item);
     bool isIdle() const;

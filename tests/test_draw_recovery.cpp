@@ -89,6 +89,7 @@ private slots:
     void failedRestart();
     void unreadableBoardIsNotOverwritten_data();
     void unreadableBoardIsNotOverwritten();
+    void readOnlySettingsAreTheCauseTold();
 };
 
 void DrawRecoveryTest::initTestCase() { FaultInjection::installDatabaseFaults(); }
@@ -411,10 +412,12 @@ void DrawRecoveryTest::unreadableBoardIsNotOverwritten()
     const QList<QByteArray> shown = roundWinners(f);
     QCOMPARE(shown.size(), 2);
     QVERIFY(untouched());
-    // Reported as a failed save; the winners wait in the draw log.
+    // Reported as a failed save, with its cause; the winners wait in the draw log.
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown[0].style, int(MsgStyle::Stop));
-    QVERIFY(GbkToText(f.dialogs.shown[0].text).contains(u"“中奖名单.txt”"_s));
+    const QString said = GbkToText(f.dialogs.shown[0].text);
+    QVERIFY(said.contains(u"“中奖名单.txt”"_s));
+    QVERIFY2(said.contains(u"载入时无法读取"_s) && !said.contains(u"磁盘"_s), qPrintable(said));
     QCOMPARE(drawLog(f).size(), 2);
     QVERIFY(f.shown(u"按钮EX_开始"));
 
@@ -445,6 +448,29 @@ void DrawRecoveryTest::unreadableBoardIsNotOverwritten()
     f.runRound(3);
     QVERIFY(f.dialogs.shown.isEmpty());
     QCOMPARE(ReadWholeFile(path), f.boardText());
+}
+
+void DrawRecoveryTest::readOnlySettingsAreTheCauseTold()
+{
+    StageFixture f;
+    prepare(f);
+    const QByteArray ini = QFile::encodeName(f.t.dir.settingsFile());
+    QCOMPARE(::chmod(ini.constData(), 0444), 0);
+    f.runRound(2);
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QString said = GbkToText(f.dialogs.shown[0].text);
+    QVERIFY2(said.contains(u"只读"_s) && !said.contains(u"磁盘"_s), qPrintable(said));
+
+    // The round ended; only its save is still to do.
+    startAgain(f);
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    said = GbkToText(f.dialogs.shown[0].text);
+    QVERIFY2(said.contains(u"只读"_s) && !said.contains(u"没有正常结束"_s), qPrintable(said));
+
+    QCOMPARE(::chmod(ini.constData(), 0644), 0);
+    startAgain(f);
+    QCOMPARE(f.ini(2, u"已抽名额"), QByteArray("2"));
+    QVERIFY(drawLog(f).isEmpty());
 }
 
 QTEST_MAIN(DrawRecoveryTest)

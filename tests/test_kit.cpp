@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -253,6 +255,7 @@ private slots:
     void messageBox_data();
     void messageBox();
     void messageBoxGrowsWithItsWindow();
+    void fileDialogSpeaksChinese();
 };
 
 // ---- Timer
@@ -1172,6 +1175,30 @@ void TestKit::messageBoxGrowsWithItsWindow()
     QVERIFY2(textPx[0] >= 20, qPrintable(QString::number(textPx[0])));
     QCOMPARE(textPx[1], 2 * textPx[0]);
     QCOMPARE(iconSide[1], 2 * iconSide[0]);
+}
+
+void TestKit::fileDialogSpeaksChinese()
+{
+    QVERIFY(LoadQtChineseTexts());
+    QStringList seen;
+    QTimer::singleShot(0, this, [&seen] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (auto* lookIn = dialog->findChild<QLabel*>(u"lookInLabel"_s))
+            seen << lookIn->text();
+        if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
+            for (QAbstractButton* b : buttons->buttons())
+                seen << b->text();
+        dialog->reject();
+    });
+    QtDialogs().ChooseOpenFile(Gbk(u"上传照片"), u"图片文件 (*.jpg)"_s);
+    QVERIFY(seen.size() >= 3);
+    for (const QString& text : seen) {
+        const bool chinese =
+            std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x4E00; });
+        QVERIFY2(chinese, qPrintable(seen.join(u" | "_s)));
+    }
 }
 
 QTEST_MAIN(TestKit)

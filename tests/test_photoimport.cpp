@@ -58,6 +58,7 @@ private slots:
     void progressCountsImportedFiles();
     void cutNamesThatCollideAreListed();
     void unusableFilesAreListedAndBatchGoesOn();
+    void photoLargerThanShownIsListed();
     void failedAddLeavesNoStrayPhoto();
     void missingOrForeignRegisterIsReportedFirst();
 };
@@ -73,11 +74,12 @@ void TestPhotoImport::fileBecomesParticipant_data()
     QTest::newRow("leading dot") << u".jpg"_s << QByteArray() << QByteArray(".jpg");
     QTest::newRow("double-byte folders") << u"年会照片/市场部/王五.png"_s << Gbk(u"王五") << Gbk(u"王五.png");
     QTest::newRow("outside gbk") << u"𠀀明.jpg"_s << Gbk(u"𠀀明") << Gbk(u"𠀀明.jpg");
-    // 24 bytes: both fields keep their first 20, never half a character.
+    // 24 bytes: the name keeps its first 20, never half a character; the photo name keeps its
+    // extension.
     QTest::newRow("long") << u"欧阳娜娜欧阳娜娜欧阳娜.jpg"_s << Gbk(u"欧阳娜娜欧阳娜娜欧阳")
-                          << Gbk(u"欧阳娜娜欧阳娜娜欧阳");
+                          << Gbk(u"欧阳娜娜欧阳娜娜.jpg");
     QTest::newRow("long ascii") << u"abcdefghijklmnopqrstuvwxyz.jpg"_s << QByteArray("abcdefghijklmnopqrst")
-                                << QByteArray("abcdefghijklmnopqrst");
+                                << QByteArray("abcdefghijklmnop.jpg");
 }
 
 void TestPhotoImport::fileBecomesParticipant()
@@ -153,7 +155,7 @@ void TestPhotoImport::cutNamesThatCollideAreListed()
     const ImportResult r = b.run({first, second});
     QCOMPARE(r.imported, 1);
     QCOMPARE(FailedNames(r), QStringList{u"abcdefghijklmnopqrst-2.jpg"_s});
-    QCOMPARE(ReadWholeFile(b.t.dir.photosDir() + u"/abcdefghijklmnopqrst"_s),
+    QCOMPARE(ReadWholeFile(b.t.dir.photosDir() + u"/abcdefghijklmnop.jpg"_s),
              QByteArray("abcdefghijklmnopqrst-1.jpg"));
 
     // The first file again is registered; the second still collides.
@@ -194,6 +196,21 @@ void TestPhotoImport::unusableFilesAreListedAndBatchGoesOn()
     QCOMPARE(PhotoFiles(b.t.dir), (QStringList{u"也好.jpg"_s, u"好.jpg"_s}));
     QCOMPARE(QDir(b.t.tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              (QStringList{u"database.edb"_s, u"photos"_s}));
+}
+
+void TestPhotoImport::photoLargerThanShownIsListed()
+{
+    Batch b;
+    const QString huge = b.source.file(u"大照片.jpg"_s, QByteArray());
+    QVERIFY(::truncate(QFile::encodeName(huge).constData(), 73'000'000) == 0); // sparse: costs nothing
+    const QString small = b.source.file(u"小照片.jpg"_s);
+
+    const ImportResult r = b.run({huge, small});
+    QCOMPARE(r.imported, 1);
+    QCOMPARE(FailedNames(r), QStringList{u"大照片.jpg"_s});
+    QVERIFY2(r.failures.first().reason.contains(u"64 MB"_s), qPrintable(r.failures.first().reason));
+    QCOMPARE(ReadRegister(b.t.dir), (QList<StoredRow>{{Gbk(u"小照片"), {}, Gbk(u"小照片.jpg")}}));
+    QCOMPARE(PhotoFiles(b.t.dir), QStringList{u"小照片.jpg"_s});
 }
 
 void TestPhotoImport::failedAddLeavesNoStrayPhoto()

@@ -141,7 +141,7 @@ void TestPhotoStore::nonRegularOrHugeSourceIsRefused()
         QVERIFY(QDir().mkdir(source));
     else if (kind == u"huge")
         QVERIFY(::truncate(QFile::encodeName(src.file(u"x.jpg"_s, QByteArray())).constData(),
-                           PhotoStore::kMaxPhotoBytes + 1) == 0);
+                           kPhotoFileLimit + 1) == 0);
     PhotoStore store(d.dir);
     QVERIFY(QDir().mkpath(d.dir.photosDir()));
     QVERIFY(WriteWholeFile(d.dir.photosDir() + u"/x.jpg"_s, "old"));

@@ -1,6 +1,7 @@
 #include "platform/RecordDb.h"
 
 #include "common/GbkText.h"
+#include "tests/support/LockHolder.h"
 #include "tests/support/TestDir.h"
 
 #include <QFile>
@@ -43,26 +44,6 @@ bool rawExec(const QString& path, const char* sql)
     sqlite3_close(db);
     return ok;
 }
-
-// A second program holding the file: an exclusive lock from BEGIN EXCLUSIVE until release().
-struct LockHolder {
-    sqlite3* raw = nullptr;
-    explicit LockHolder(const QString& path)
-    {
-        if (sqlite3_open(QFile::encodeName(path).constData(), &raw) != SQLITE_OK ||
-            sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
-            qFatal("lock: %s", sqlite3_errmsg(raw));
-    }
-    void release()
-    {
-        if (raw) {
-            sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
-            sqlite3_close(raw);
-        }
-        raw = nullptr;
-    }
-    ~LockHolder() { release(); }
-};
 
 // Every record as "name" or "name*" when marked; the cursor is put back.
 QStringList dump(RecordDb& db)
@@ -757,7 +738,8 @@ void TestRecordDb::failedReadIsNoAnswer()
     LockHolder lock(f.file);
 
     QCOMPARE(reader.RecordDbCount(), -1);
-    QVERIFY(!reader.lastError().isEmpty());
+    // The cause in the operator's words, not SQLite's "database is locked".
+    QVERIFY2(reader.lastError().contains(u"正被其他程序使用"_s), qPrintable(reader.lastError()));
     reader.RecordDbGoTo(3);
     QCOMPARE(reader.cursor(), 3);
     bool ok = true;

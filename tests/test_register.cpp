@@ -2,9 +2,11 @@
 // one wiring test through real mouse and key events.
 #include "kit/GbkLineEdit.h"
 #include "kit/WindowLoader.h"
+#include "tests/support/LockHolder.h"
 #include "tests/support/RegisterFixture.h"
 
 #include <QGroupBox>
+#include <QImageReader>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -29,8 +31,13 @@ class RegisterTest : public QObject {
     Q_OBJECT
 private slots:
     void opensWithItsForm();
+    void longFieldsReadWhole();
+    void uploadNumbersStandInTheirGaps_data();
+    void uploadNumbersStandInTheirGaps();
     void refreshEndsWithNoDatabaseOpen();
     void cursorMoveShowsRowAndForgetsChosenPhoto();
+    void panelChangesOnlyWhenTheOperatorMoves();
+    void previewFollowsTheNameBox();
     void cellEdits_data();
     void cellEdits();
     void longNamePhotoFollowsStoredName();
@@ -39,6 +46,8 @@ private slots:
     void clear_data();
     void clear();
     void clearLeavesLinkedPhotosFolder();
+    void registerThatCannotBeWrittenKeepsPhotosAndBoard_data();
+    void registerThatCannotBeWrittenKeepsPhotosAndBoard();
     void initialiseWithFile();
     void initialiseWithoutFile_data();
     void initialiseWithoutFile();
@@ -48,6 +57,7 @@ private slots:
     void addWithPhoto();
     void chosenPhotoUsedOnce();
     void photoThatCannotBeCopied();
+    void photoDialogsOfferPictures();
     void stageRollsWhileRegisterRefreshes();
     void wiring();
 };
@@ -88,6 +98,63 @@ void RegisterTest::opensWithItsForm()
         }
 }
 
+void RegisterTest::longFieldsReadWhole()
+{
+    RegisterFixture f;
+    QList<Participant> rows;
+    for (int i = 0; i < 203; ++i) // three-digit row numbers take their room
+        rows << P(u"参选人"_s + QString::number(i));
+    rows << P(u"一二三四五六七八九十"_s, u"11010519491231002X"_s, u"一二三四五六七八.jpg"_s)
+         << P(u"张三"_s, u"一二三四五六七八九十"_s, u"abcdefghijklmnop.jpg"_s);
+    f.makeRecords(rows);
+    RegisterWindow* w = f.loadRegister();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTableView* grid = w->grid();
+    // The long rows in sight: what the shown cells need, margins included, as the grid measures it.
+    grid->scrollToBottom();
+    const QAbstractItemView* view = grid;
+    for (int column = 0; column < 3; ++column)
+        QVERIFY2(grid->columnWidth(column) >= view->sizeHintForColumn(column),
+                 qPrintable(QString::number(grid->columnWidth(column)) + u" < "_s +
+                            QString::number(view->sizeHintForColumn(column))));
+}
+
+void RegisterTest::uploadNumbersStandInTheirGaps_data()
+{
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("percent");
+    QTest::newRow("200 at 88 %") << u"200"_s << u"88%"_s;
+    QTest::newRow("9999 at 100 %") << u"9999"_s << u"100%"_s;
+}
+
+void RegisterTest::uploadNumbersStandInTheirGaps()
+{
+    QFETCH(QString, count);
+    QFETCH(QString, percent);
+    RegisterFixture f;
+    RegisterWindow* w = f.loadRegister();
+    const QLabel* sentence = w->uploadSentence();
+    QCOMPARE(sentence->text(), u"正在上传第      张照片，已完成      。"_s);
+    const QFontMetricsF text(sentence->font());
+    const qreal x = sentence->x();
+    // Where the characters either side of each gap are painted.
+    const qreal afterDi = x + text.horizontalAdvance(u"正在上传第"_s);
+    const qreal beforeZhang = x + text.horizontalAdvance(u"正在上传第      "_s);
+    const qreal afterCheng = x + text.horizontalAdvance(u"正在上传第      张照片，已完成"_s);
+    const qreal beforeStop = x + text.horizontalAdvance(u"正在上传第      张照片，已完成      "_s);
+    QVERIFY(sentence->geometry().right() >= x + text.horizontalAdvance(sentence->text()) - 1);
+
+    const auto fits = [](const QLabel* label, const QString& number, qreal from, qreal to) {
+        const qreal width = QFontMetricsF(label->font()).horizontalAdvance(number);
+        const QRect r = label->geometry();
+        const qreal left = r.x() + (r.width() - width) / 2; // centred in its label
+        return r.x() >= from && r.x() + r.width() <= to && left >= r.x() && left + width <= r.x() + r.width();
+    };
+    QVERIFY2(fits(w->uploadCount(), count, afterDi, beforeZhang), qPrintable(count));
+    QVERIFY2(fits(w->uploadPercent(), percent, afterCheng, beforeStop), qPrintable(percent));
+}
+
 void RegisterTest::refreshEndsWithNoDatabaseOpen()
 {
     RegisterFixture f;
@@ -125,6 +192,94 @@ void RegisterTest::cursorMoveShowsRowAndForgetsChosenPhoto()
     QCOMPARE(w->nameBox()->text(), Gbk(u"阿柏"));
     QVERIFY(w->preview()->picture().isEmpty());
     QVERIFY(!f.db.isOpen());
+}
+
+void RegisterTest::panelChangesOnlyWhenTheOperatorMoves()
+{
+    RegisterFixture f;
+    QList<Participant> rows;
+    for (int i = 1; i <= 40; ++i)
+        rows << P(u"人"_s + QString::number(i), u"备注"_s + QString::number(i));
+    f.makeRecords(rows);
+    RegisterWindow* w = f.loadRegister();
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTableView* grid = w->grid();
+    auto clickRow = [grid](int row) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row, 0)).center());
+    };
+    // Focus leaves the grid for a box and comes back, as it does around every message box.
+    auto focusBack = [w, grid] {
+        w->remarkBox()->editor()->setFocus(Qt::OtherFocusReason);
+        grid->setFocus(Qt::ActiveWindowFocusReason);
+    };
+    clickRow(1);
+    QCOMPARE(w->nameBox()->text(), Gbk(u"人2"));
+
+    // An add: the new row is current and in sight; the panel keeps what was typed.
+    w->nameBox()->setText(Gbk(u"新人"));
+    w->remarkBox()->setText(Gbk(u"嘉宾"));
+    w->AddParticipant();
+    focusBack();
+    QCOMPARE(grid->currentIndex().row(), 40);
+    QVERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex())));
+    QCOMPARE(w->nameBox()->text(), Gbk(u"新人"));
+    QCOMPARE(w->remarkBox()->text(), Gbk(u"嘉宾"));
+
+    // A delete: the row stays where it was, and nothing fills the emptied panel.
+    clickRow(1);
+    f.dialogs.answers << MsgAnswer::Yes;
+    w->DeleteParticipant();
+    focusBack();
+    QCOMPARE(f.records().size(), 40);
+    QCOMPARE(grid->currentIndex().row(), 1);
+    QVERIFY(w->nameBox()->text().isEmpty());
+    QVERIFY(w->remarkBox()->text().isEmpty());
+
+    // The operator picks that row again: the panel shows it.
+    clickRow(1);
+    QCOMPARE(w->nameBox()->text(), Gbk(u"人3"));
+
+    // No current cell at all when focus comes back: still nothing fills the panel.
+    w->nameBox()->setText({});
+    f.dialogs.answers << MsgAnswer::Ok;
+    w->ClearAllParticipants();
+    f.makeRecords(rows);
+    w->RefreshRegisterGrid();
+    focusBack();
+    QVERIFY(w->nameBox()->text().isEmpty());
+}
+
+void RegisterTest::previewFollowsTheNameBox()
+{
+    RegisterFixture f;
+    f.makeRecords({P(u"阿松"_s, u"园艺师"_s, u"阿松.jpg"_s)});
+    f.writePhoto(u"阿松.jpg"_s, Media::defaultPhoto());
+    f.writeFile(f.t.tmp.filePath(u"chosen.png"_s), Media::muteIcon());
+    RegisterWindow* w = f.loadRegister();
+    w->show();
+    QPlainTextEdit* name = w->nameBox()->editor();
+    w->grid()->setCurrentIndex(w->model()->index(0, 0));
+    QCOMPARE(w->preview()->picture(), Media::defaultPhoto());
+    // A new person typed over the name: not shown with 阿松's face.
+    name->selectAll();
+    QTest::keyClicks(name, u"x"_s);
+    QVERIFY(w->preview()->picture().isEmpty());
+
+    // Emptied.
+    w->grid()->setCurrentIndex({});
+    w->grid()->setCurrentIndex(w->model()->index(0, 0));
+    QCOMPARE(w->preview()->picture(), Media::defaultPhoto());
+    w->nameBox()->setText({});
+    QVERIFY(w->preview()->picture().isEmpty());
+
+    // A chosen photo stays in the preview while the name is typed.
+    f.dialogs.chosenFiles << f.t.tmp.filePath(u"chosen.png"_s);
+    w->ChoosePhoto();
+    QTest::keyClicks(name, u"xin"_s);
+    QCOMPARE(w->preview()->picture(), Media::muteIcon());
 }
 
 void RegisterTest::cellEdits_data()
@@ -174,6 +329,9 @@ void RegisterTest::cellEdits_data()
     QTest::newRow("restore gives back a name without a photo")
         << QList<Participant>{P(u"阿松"_s, u"园艺师"_s), P(u"阿柏"_s)} << QList<int>{} << QStringList{} << 1
         << u"阿柏"_s << QStringList{u"阿松|园艺师|"_s, u"阿柏||"_s} << QStringList{} << Exists(u"阿柏"_s);
+    QTest::newRow("imported jpeg keeps its extension")
+        << QList<Participant>{P(u"张三"_s, {}, u"张三.jpeg"_s)} << QList<int>{} << QStringList{u"张三.jpeg"_s}
+        << 1 << u"李四"_s << QStringList{u"李四||李四.jpeg"_s} << QStringList{u"李四.jpeg"_s} << kSaved;
     QTest::newRow("imported photo name: the name stays")
         << QList<Participant>{P(u"a"_s, {}, u"a.b.jpg"_s)} << QList<int>{} << QStringList{u"a.b.jpg"_s} << 3
         << u"c.b.jpg"_s << QStringList{u"a||c.b.jpg"_s} << QStringList{u"c.b.jpg"_s} << kSaved;
@@ -239,10 +397,19 @@ void RegisterTest::longNamePhotoFollowsStoredName()
     f.makeRecords({P(u"阿松"_s, {}, u"阿松.jpg"_s)});
     f.writePhoto(u"阿松.jpg"_s);
     f.loadRegister();
-    // 18 bytes: name and extension no longer fit the 20-byte 照片.
+    // 18 bytes: name and extension no longer fit the 20-byte 照片, which keeps the extension.
     QVERIFY(f.editCell(1, 1, u"一二三四五六七八九"_s));
-    QCOMPARE(f.records(), QStringList{u"一二三四五六七八九||一二三四五六七八九.j"_s});
-    QCOMPARE(f.photoFiles(), QStringList{u"一二三四五六七八九.j"_s});
+    QCOMPARE(f.records(), QStringList{u"一二三四五六七八九||一二三四五六七八.jpg"_s});
+    QCOMPARE(f.photoFiles(), QStringList{u"一二三四五六七八.jpg"_s});
+    // A later rename takes the extension, not the end of the cut name.
+    QVERIFY(f.editCell(1, 1, u"李雷"_s));
+    QCOMPARE(f.records(), QStringList{u"李雷||李雷.jpg"_s});
+    QCOMPARE(f.photoFiles(), QStringList{u"李雷.jpg"_s});
+    // Only its extension changed in the photo name: the long name stays whole.
+    QVERIFY(f.editCell(1, 1, u"一二三四五六七八九十"_s));
+    QVERIFY(f.editCell(1, 3, u"一二三四五六七八.png"_s));
+    QCOMPARE(f.records(), QStringList{u"一二三四五六七八九十||一二三四五六七八.png"_s});
+    QCOMPARE(f.photoFiles(), QStringList{u"一二三四五六七八.png"_s});
 }
 
 void RegisterTest::helpText()
@@ -363,6 +530,49 @@ QStringList SampleRecords()
 }
 } // namespace
 
+void RegisterTest::registerThatCannotBeWrittenKeepsPhotosAndBoard_data()
+{
+    QTest::addColumn<bool>("clear"); // else initialise
+    QTest::addColumn<bool>("held");  // another program holds the register; else it is damaged
+    QTest::newRow("clear, held") << true << true;
+    QTest::newRow("clear, damaged") << true << false;
+    QTest::newRow("initialise, held") << false << true;
+    QTest::newRow("initialise, damaged") << false << false;
+}
+
+void RegisterTest::registerThatCannotBeWrittenKeepsPhotosAndBoard()
+{
+    QFETCH(bool, clear);
+    QFETCH(bool, held);
+    RegisterFixture f;
+    f.db.setBusyTimeout(50);
+    f.makeRecords({P(u"阿松"_s, u"园艺师"_s, u"阿松.jpg"_s), P(u"阿柏"_s)});
+    f.writePhoto(u"阿松.jpg"_s);
+    WriteSampleImages(f, kSampleNames);
+    const QByteArray board = Gbk(u" 幸运星榜单\r\n\r\n特等奖\r\n\r\n1、阿柏");
+    f.writeFile(f.t.dir.boardFile(), board);
+    RegisterWindow* w = f.loadRegister();
+    std::optional<LockHolder> lock;
+    if (held)
+        lock.emplace(f.t.dir.databaseFile());
+    else
+        f.writeFile(f.t.dir.databaseFile(), "not a register");
+    const QByteArray registerBytes = ReadWholeFile(f.t.dir.databaseFile());
+
+    if (clear)
+        w->ClearAllParticipants();
+    else
+        w->InitialiseSampleData();
+    QCOMPARE(f.dialogs.shown.last().style, MsgStyle::Stop);
+    const QString said = f.boxTexts().last();
+    QVERIFY2(!held || said.contains(u"正被其他程序使用"_s), qPrintable(said));
+    QCOMPARE(f.photoFiles(), QStringList{u"阿松.jpg"_s});
+    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), board);
+    if (lock)
+        lock->release();
+    QCOMPARE(ReadWholeFile(f.t.dir.databaseFile()), registerBytes);
+}
+
 void RegisterTest::initialiseWithFile()
 {
     RegisterFixture f;
@@ -449,8 +659,10 @@ void RegisterTest::addRefusals_data()
         << (MsgStyle::Information | MsgStyle::YesNo);
     QTest::newRow("photo name another participant holds")
         << u"乐乐"_s << u"x.jpg"_s << Exists(u"乐乐.jpg"_s) << (MsgStyle::Information | MsgStyle::YesNo);
+    // Nothing to answer: one button.
     QTest::newRow("name that reaches outside photos")
-        << u"../乐"_s << u"x.jpg"_s << QString() << (MsgStyle::Information | MsgStyle::YesNo);
+        << u"../乐"_s << u"x.jpg"_s << QString() << MsgStyle::Information;
+    QTest::newRow("name with a backslash") << u"乐\\乐"_s << u"x.jpg"_s << QString() << MsgStyle::Information;
 }
 
 void RegisterTest::addRefusals()
@@ -497,8 +709,10 @@ void RegisterTest::addWithPhoto_data()
     QTest::newRow("short file name") << u"小明"_s << u"ab"_s << u"小明ab"_s;
     QTest::newRow("leading and trailing blanks kept") << u" 小明 "_s << u"a.png"_s << u" 小明 .png"_s;
     QTest::newRow("emoji name") << u"小明😀"_s << u"a.gif"_s << u"小明😀.gif"_s;
-    QTest::newRow("long name: the file is what the record names")
-        << u"一二三四五六七八九"_s << u"a.jpg"_s << u"一二三四五六七八九.j"_s;
+    QTest::newRow("long name keeps the extension")
+        << u"一二三四五六七八九"_s << u"a.jpg"_s << u"一二三四五六七八.jpg"_s;
+    QTest::newRow("20-byte name keeps the extension")
+        << u"一二三四五六七八九十"_s << u"a.png"_s << u"一二三四五六七八.png"_s;
     QTest::newRow("extension never splits a character") << u"小明"_s << u"照片a"_s << u"小明照片a"_s;
 }
 
@@ -580,6 +794,32 @@ void RegisterTest::photoThatCannotBeCopied()
     QVERIFY(f.photoFiles().isEmpty());
 }
 
+void RegisterTest::photoDialogsOfferPictures()
+{
+    RegisterFixture f;
+    f.makeRecords({});
+    RegisterWindow* w = f.loadRegister();
+    w->ChoosePhoto();
+    w->BatchUploadPhotos();
+    QCOMPARE(f.dialogs.filters.size(), 2);
+    for (const QString& filter : f.dialogs.filters) {
+        const QStringList entries = filter.split(u";;"_s);
+        QCOMPARE(entries.size(), 2);
+        // First the pictures, every one of a type the program decodes; then any file.
+        const QString patterns = entries[0].section(u'(', 1).chopped(1);
+        QStringList suffixes;
+        for (const QString& pattern : patterns.split(u' ')) {
+            QVERIFY2(pattern.startsWith(u"*."_s), qPrintable(filter));
+            suffixes << pattern.mid(2);
+            QVERIFY2(QImageReader::supportedImageFormats().contains(pattern.mid(2).toLatin1()),
+                     qPrintable(pattern));
+        }
+        suffixes.sort();
+        QCOMPARE(suffixes, (QStringList{u"bmp"_s, u"gif"_s, u"jpeg"_s, u"jpg"_s, u"png"_s}));
+        QVERIFY2(entries[1].endsWith(u" (*)"_s), qPrintable(filter));
+    }
+}
+
 void RegisterTest::stageRollsWhileRegisterRefreshes()
 {
     RegisterFixture f;
@@ -652,6 +892,17 @@ void RegisterTest::wiring()
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0, 1));
     QCOMPARE(w->nameBox()->text(), Gbk(u"阿松"));
     QCOMPARE(w->preview()->picture(), Media::defaultPhoto());
+
+    // Keys typed on a row change nothing; F2 starts an edit, Escape leaves it.
+    QTest::keyClicks(grid, u"ABC"_s);
+    QTest::keyClick(grid, Qt::Key_Return);
+    QVERIFY(!grid->findChild<GbkLineEdit*>());
+    QCOMPARE(f.records().first(), u"阿松|园艺师|阿松.jpg"_s);
+    QVERIFY(f.dialogs.shown.isEmpty());
+    QTest::keyClick(grid, Qt::Key_F2);
+    QVERIFY(grid->findChild<GbkLineEdit*>());
+    QTest::keyClick(grid->findChild<GbkLineEdit*>(), Qt::Key_Escape);
+    QTRY_VERIFY(!grid->findChild<GbkLineEdit*>());
 
     // A double click edits the cell in place; typed keys and Enter commit it.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},

@@ -8,6 +8,9 @@
 #include <QInputMethodEvent>
 #include <QPlainTextEdit>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // The stage and the settings window as the program opens them, over a directory of their own.
@@ -107,6 +110,7 @@ class SettingsWindowTest : public QObject {
 private slots:
     void builtFromItsTable();
     void rendersOnItsOwnBackground();
+    void fiveCharacterItemNameReadsWhole();
     void firstUseResetThenSave();
     void optionsMatchExactTexts_data();
     void optionsMatchExactTexts();
@@ -115,6 +119,8 @@ private slots:
     void everyTypedCharacterIsKept();
     void resetThenBackWithoutSaving();
     void failedWritesAreReported();
+    void unreadableFileIsExplained_data();
+    void unreadableFileIsExplained();
     void helpText();
 
     void saveDuringDraw_data();
@@ -183,6 +189,18 @@ void SettingsWindowTest::rendersOnItsOwnBackground()
         QVERIFY(QFontMetrics(name->editor()->font()).horizontalAdvance(GbkToText(name->text())) <=
                 name->editor()->width());
     }
+}
+
+void SettingsWindowTest::fiveCharacterItemNameReadsWhole()
+{
+    SettingsFixture f;
+    f.writeDefaultSettings();
+    f.setItem(1, u"项目名称", Gbk(u"阳光普照奖"));
+    f.open();
+    const EditboxEx* name = f.box(u"编辑框EX_奖项0"_s);
+    QCOMPARE(name->text(), Gbk(u"阳光普照奖"));
+    QVERIFY(QFontMetrics(name->editor()->font()).horizontalAdvance(u"阳光普照奖"_s) <=
+            name->editor()->width());
 }
 
 void SettingsWindowTest::firstUseResetThenSave()
@@ -360,6 +378,48 @@ void SettingsWindowTest::failedWritesAreReported()
     }
     QVERIFY(f.control<LabelEx>(u"标签EX_提示"_s)->caption().isEmpty());
     QVERIFY(f.settings->isVisible());
+}
+
+void SettingsWindowTest::unreadableFileIsExplained_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("2 GB") << u"huge"_s << u"超过 1024 KB"_s;
+    QTest::newRow("FIFO") << u"fifo"_s << u"不是普通文件"_s;
+    QTest::newRow("folder") << u"folder"_s << u"不是普通文件"_s;
+}
+
+void SettingsWindowTest::unreadableFileIsExplained()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
+    SettingsFixture f;
+    const QByteArray ini = QFile::encodeName(f.t.dir.settingsFile());
+    if (kind == u"huge") {
+        f.writeDefaultSettings();
+        QCOMPARE(::truncate(ini.constData(), qint64(2) << 30), 0); // sparse: costs nothing
+    } else if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(ini.constData(), 0600), 0);
+    } else {
+        QVERIFY(QDir().mkdir(f.t.dir.settingsFile()));
+    }
+    // At start-up the stage says why it shows no items.
+    f.openStage();
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown[0].style, MsgStyle::Stop);
+    QString said = GbkToText(f.dialogs.shown[0].text);
+    QVERIFY2(said.contains(u"setting.ini"_s) && said.contains(cause), qPrintable(said));
+
+    // A save names the same cause, not a guess at another.
+    f.dialogs.shown.clear();
+    f.open();
+    f.settings->ResetSettingsDefaults();
+    f.settings->SaveSettings();
+    QCOMPARE(f.dialogs.shown.size(), 2);
+    for (const ScriptedDialogs::Shown& box : f.dialogs.shown) {
+        said = GbkToText(box.text);
+        QVERIFY2(said.contains(cause) && !said.contains(u"磁盘"_s), qPrintable(said));
+    }
 }
 
 void SettingsWindowTest::helpText()

@@ -15,16 +15,18 @@ int ScriptedDialogs::ShowMessageBox(const QByteArray& text, int style, const QBy
     return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
 }
 
-QString ScriptedDialogs::ChooseOpenFile(const QByteArray&, const QString&)
+QString ScriptedDialogs::ChooseOpenFile(const QByteArray&, const QString& filter)
 {
     runWhileOpen();
     ++fileDialogsShown;
+    filters.append(filter);
     return chosenFiles.isEmpty() ? QString() : chosenFiles.takeFirst();
 }
 
-QStringList ScriptedDialogs::ChooseOpenFiles(const QByteArray& title, const QString&)
+QStringList ScriptedDialogs::ChooseOpenFiles(const QByteArray& title, const QString& filter)
 {
     runWhileOpen();
     multiFileDialogTitles.append(title);
+    filters.append(filter);
     return chosenFileLists.isEmpty() ? QStringList() : chosenFileLists.takeFirst();
 }

@@ -33,6 +33,7 @@ public:
     int fileDialogsShown = 0;
     QList<QStringList> chosenFileLists;
     QList<QByteArray> multiFileDialogTitles;
+    QStringList filters; // of every file dialog, in order
 
 private:
     void runWhileOpen();
