@@ -303,6 +303,16 @@ void PictureEx::setPicture(const QByteArray& fileBytes)
     startDecode();
 }
 
+void PictureEx::setDecoded(const QByteArray& fileBytes, const QImage& image)
+{
+    bytes_ = fileBytes;
+    ++generation_;
+    pending_ = false;
+    image_ = image;
+    update();
+    emit decoded();
+}
+
 void PictureEx::startDecode()
 {
     pending_ = true;
@@ -315,7 +325,7 @@ void PictureEx::startDecode()
 void PictureEx::finishDecode()
 {
     if (decodingGeneration_ != generation_) {
-        if (!bytes_.isEmpty())
+        if (pending_)
             startDecode();
         return;
     }

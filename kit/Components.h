@@ -134,6 +134,9 @@ public:
     QByteArray picture() const { return bytes_; }
     // Empty bytes clear the picture at once.
     void setPicture(const QByteArray& fileBytes);
+    // Shows a picture already decoded elsewhere from these bytes; a later size change decodes
+    // the bytes again here.
+    void setDecoded(const QByteArray& fileBytes, const QImage& image);
     // The decoded picture; null when cleared or unreadable.
     QImage image() const { return image_; }
     bool isDecoding() const;

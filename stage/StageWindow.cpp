@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
+#include "platform/PhotoLoader.h"
 #include "platform/Random.h"
 #include "platform/RecordDb.h"
 #include "platform/Sound.h"
@@ -79,6 +80,7 @@ StageWindow::StageWindow(StageContext& context, QWidget* parent)
     startButton_ = form_.get<ButtonEx>(u"按钮EX_开始"_s);
     pauseButton_ = form_.get<ButtonEx>(u"按钮EX_暂停"_s);
     board_ = form_.get<EditboxEx>(u"编辑框EX_榜单"_s);
+    photoLoader_ = new PhotoLoader(ctx_.photoCache, this);
 
     // The skin: pictures the form holds at load.
     photoFrame_->setPicture(Media::defaultPhoto());
@@ -153,6 +155,7 @@ void StageWindow::connectHandlers()
     connect(muteIcon_, &PictureEx::leftButtonDown, this, &StageWindow::OnMuteIconClicked);
     connect(soundIcon_, &PictureEx::leftButtonDown, this, &StageWindow::OnSoundIconClicked);
     connect(restartLabel_, &LabelEx::leftButtonDown, this, &StageWindow::RestartDraw);
+    connect(photoLoader_, &PhotoLoader::loaded, this, &StageWindow::onPhotoLoaded);
 }
 
 // ---- Start-up -------------------------------------------------------------------------
@@ -388,9 +391,13 @@ void StageWindow::OnRollTick()
     }
 }
 
-void StageWindow::ShowCurrentParticipant()
+void StageWindow::ShowCurrentParticipant() { showParticipant(Showing::Rolling); }
+
+void StageWindow::showParticipant(Showing showing)
 {
     const RecordDb& db = ctx_.db;
+    if (st_.displayMode != DisplayMode::Photo)
+        photoLoader_->cancel(); // a photo of an earlier tick must not bring its name back
     switch (st_.displayMode) {
     case DisplayMode::Name: {
         const QByteArray name = db.RecordDbReadField(1);
@@ -398,11 +405,9 @@ void StageWindow::ShowCurrentParticipant()
         nameLine_->setCaption(name);
         break;
     }
-    case DisplayMode::Photo: {
-        photoFrame_->setPicture(photoBytes(db.RecordDbReadField(3)));
-        nameLine_->setCaption(db.RecordDbReadField(1));
+    case DisplayMode::Photo:
+        showPhoto(db.RecordDbReadField(1), db.RecordDbReadField(3), showing);
         break;
-    }
     case DisplayMode::Remark:
         displayLine_->setCaption(db.RecordDbReadField(2));
         nameLine_->setCaption(db.RecordDbReadField(1));
@@ -410,6 +415,23 @@ void StageWindow::ShowCurrentParticipant()
     default:
         break;
     }
+}
+
+void StageWindow::showPhoto(const QByteArray& name, const QByteArray& photoName, Showing showing)
+{
+    if (showing == Showing::Winner) {
+        photoLoader_->cancel();
+        photoFrame_->setPicture(Media::defaultPhoto());
+        nameLine_->setCaption(name);
+    }
+    const std::optional<QString> path = ctx_.dir.photoPath(photoName);
+    photoLoader_->request(path.value_or(QString()), photoFrame_->size(), name);
+}
+
+void StageWindow::onPhotoLoaded(const QByteArray& bytes, const QImage& image, const QByteArray& name)
+{
+    photoFrame_->setDecoded(bytes, image);
+    nameLine_->setCaption(name);
 }
 
 void StageWindow::OnPauseClicked()
@@ -420,6 +442,7 @@ void StageWindow::OnPauseClicked()
     pauseButton_->setVisible(false);
     statusLabel_->setVisible(true);
     statusLabel_->setCaption(Gbk(u"即将\r\n揭晓"));
+    photoLoader_->cancel();
     photoFrame_->setPicture(Media::defaultPhoto());
     nameLine_->setCaption(Gbk(u"读取中…"));
     displayLine_->setCaption(Gbk(u"读取中…"));
@@ -457,6 +480,7 @@ void StageWindow::OnRevealTick()
         ctx_.sound.PlayWavBytes(Media::countdownCue(), false);
         break;
     case 2:
+        photoLoader_->cancel();
         nameLine_->setCaption(Gbk(u"读取中…"));
         displayLine_->setCaption(Gbk(u"读取中…"));
         break;
@@ -560,7 +584,7 @@ void StageWindow::revealWinner()
         if (!db.RecordDbReadDrawLog(log) || log.isEmpty() || log.last() != entry)
             return stop(Gbk(u"无法记录中奖人，这位参选人没有中奖：") + why);
     }
-    ShowCurrentParticipant();
+    showParticipant(Showing::Winner);
     // Outside the three display modes the show step writes nothing; the name line still tells
     // who won.
     if (!DisplayMode::isKnown(st_.displayMode))
@@ -788,6 +812,7 @@ void StageWindow::RestartDraw()
         for (int k = 1; k <= 5; ++k)
             itemRadio(k)->setEnabled(true);
     }
+    photoLoader_->cancel();
     photoFrame_->setPicture(Media::defaultPhoto());
     nameLine_->setCaption(Gbk(u"幸运星"));
     const QStringList unsaved = saveDraws();
