@@ -29,6 +29,7 @@ int ProgramEntry()
 
     // Services and state live until the message loop ends; leaving this scope releases them.
     RecordDb db;
+    db.setCheckRecordFile(ProgramDir(RunDirectory()).databaseCheckFile());
     SdlSound sound;
     RandomSource random;
     QtDialogs dialogs;
