@@ -9,9 +9,9 @@
 #include <algorithm>
 
 namespace {
-// A second worker lets a photo that decodes quickly land while a large one is still under way;
-// more would take cores from the window thread on a small machine.
-constexpr int kWorkers = 2;
+// A camera photo that takes two or three ticks to decode still lands on nearly every tick when
+// a few decode side by side; one core is always left to the window thread.
+constexpr int kWorkers = 4;
 } // namespace
 
 PhotoLoader::PhotoLoader(PhotoCache* cache, QObject* parent) : QObject(parent), cache_(cache)
