@@ -558,6 +558,9 @@ EditboxEx::EditboxEx(QWidget* parent) : QWidget(parent), edit_(new BoxEditor(thi
     edit_->installEventFilter(this);
     setFocusProxy(edit_);
     setAttribute(Qt::WA_InputMethodEnabled);
+    fillTimer_.setSingleShot(true);
+    fillTimer_.setInterval(0);
+    connect(&fillTimer_, &QTimer::timeout, this, &EditboxEx::fillSome);
     connect(edit_, &QPlainTextEdit::textChanged, this, [this] {
         if (!multiLine_)
             placeEditor();
@@ -565,9 +568,23 @@ EditboxEx::EditboxEx(QWidget* parent) : QWidget(parent), edit_(new BoxEditor(thi
     placeEditor();
 }
 
+namespace {
+// About as much text as the editor takes in a few milliseconds.
+constexpr qsizetype kFillChars = 16 * 1024;
+
+QString EditorText(const QByteArray& gbk)
+{
+    QString text = GbkToText(gbk);
+    text.replace(u"\r\n"_s, u"\n"_s);
+    text.replace(u'\r', u'\n');
+    return text;
+}
+} // namespace
+
 QByteArray EditboxEx::text() const
 {
     QString text = edit_->toPlainText();
+    text += QStringView(unshown_).mid(unshownFrom_);
     text.replace(QChar::LineSeparator, u'\n');
     text.replace(u"\n"_s, u"\r\n"_s);
     return TextToGbk(text);
@@ -575,25 +592,78 @@ QByteArray EditboxEx::text() const
 
 void EditboxEx::setText(const QByteArray& gbk)
 {
-    QString text = GbkToText(gbk);
-    text.replace(u"\r\n"_s, u"\n"_s);
-    text.replace(u'\r', u'\n');
-    edit_->setPlainText(text);
+    QString text = EditorText(gbk);
+    unshown_.clear();
+    unshownFrom_ = 0;
+    if (!edit_->isReadOnly() || text.size() <= kFillChars) {
+        edit_->setPlainText(text);
+        return;
+    }
+    // A long text (a winners board near its limit holds a hundred thousand lines) would hold the
+    // window for half a second: it goes in piece by piece, and only while the box is shown.
+    edit_->setPlainText(QString());
+    unshown_ = std::move(text);
+    fillTimer_.start();
 }
 
 void EditboxEx::appendText(const QByteArray& gbk)
 {
-    QString text = GbkToText(gbk);
-    text.replace(u"\r\n"_s, u"\n"_s);
-    text.replace(u'\r', u'\n');
+    const QString text = EditorText(gbk);
+    if (unshownFrom_ < unshown_.size()) {
+        unshown_ += text;
+        return;
+    }
     QTextCursor end(edit_->document());
     end.movePosition(QTextCursor::End);
     end.insertText(text);
 }
 
+void EditboxEx::fillSome()
+{
+    if (unshownFrom_ >= unshown_.size() || !isVisible())
+        return;
+    qsizetype cut = unshown_.size();
+    if (cut - unshownFrom_ > kFillChars) {
+        cut = unshown_.lastIndexOf(u'\n', unshownFrom_ + kFillChars) + 1;
+        if (cut <= unshownFrom_)
+            cut = unshownFrom_ + kFillChars;
+    }
+    QTextDocument* document = edit_->document();
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    QTextCursor end(document);
+    end.movePosition(QTextCursor::End);
+    end.insertText(unshown_.mid(unshownFrom_, cut - unshownFrom_));
+    document->setUndoRedoEnabled(undo);
+    unshownFrom_ = cut;
+    if (unshownFrom_ < unshown_.size()) {
+        fillTimer_.start();
+    } else {
+        unshown_.clear();
+        unshownFrom_ = 0;
+    }
+}
+
+void EditboxEx::showEvent(QShowEvent*)
+{
+    if (unshownFrom_ < unshown_.size())
+        fillTimer_.start();
+}
+
 bool EditboxEx::isReadOnly() const { return edit_->isReadOnly(); }
 
-void EditboxEx::setReadOnly(bool ro) { edit_->setReadOnly(ro); }
+void EditboxEx::setReadOnly(bool ro)
+{
+    if (!ro && unshownFrom_ < unshown_.size()) {
+        // What is typed must land after all of it.
+        QTextCursor end(edit_->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(unshown_.mid(unshownFrom_));
+        unshown_.clear();
+        unshownFrom_ = 0;
+    }
+    edit_->setReadOnly(ro);
+}
 
 void EditboxEx::setMultiLine(bool multi)
 {

@@ -216,6 +216,8 @@ private:
 
 // A text box on a rounded, semi-transparent panel; multi-line by default. Line ends read
 // as "\r\n". Keys sent to the box go to its editor, as they do once a click has focused it.
+// A long text in a read-only box reaches the editor in pieces while the box is shown; text()
+// gives all of it at once all the same.
 class EditboxEx : public QWidget {
     Q_OBJECT
 public:
@@ -240,13 +242,18 @@ protected:
     void keyPressEvent(QKeyEvent*) override;
     void keyReleaseEvent(QKeyEvent*) override;
     void inputMethodEvent(QInputMethodEvent*) override;
+    void showEvent(QShowEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void placeEditor();
     void forwardKey(QKeyEvent* e);
+    void fillSome();
 
     QPlainTextEdit* edit_;
+    QString unshown_; // text not yet in the editor, from unshownFrom_ on
+    qsizetype unshownFrom_ = 0;
+    QTimer fillTimer_;
     bool multiLine_ = true;
     bool forwarding_ = false;
 };

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -198,7 +199,7 @@ void StageWindow::ReloadDrawSettings()
     sloganLabel_->setCaption(IniReadKey(ini, draw, Keys().活动语句));
 
     QString why;
-    st_.board = readBoardFile(&why);
+    const QByteArray shownBoard = std::exchange(st_.board, readBoardFile(&why));
     boardUnread_ = !why.isEmpty();
     if (boardUnread_)
         ctx_.dialogs.ShowMessageBox(Gbk(u"无法读取“中奖名单.txt”，榜单没有载入：") + TextToGbk(why) +
@@ -206,7 +207,10 @@ void StageWindow::ReloadDrawSettings()
                                             u"入数据库。请修复或移走该文件后重新启动程序。"),
                                     MsgStyle::Stop);
     applyDrawLog();
-    board_->setText(st_.board);
+    // A board near its limit takes a while to lay out: one the box already holds is left as it is.
+    if (!boardFilled_ || st_.board != shownBoard)
+        board_->setText(st_.board);
+    boardFilled_ = true;
 
     for (int k = 1; k <= 5; ++k) {
         const PrizeItem& p = st_.prizeItems[k - 1];

@@ -176,4 +176,5 @@ private:
     // The last reload could not read "中奖名单.txt", so it must not be overwritten.
     bool boardUnread_ = false;
     bool reloadPending_ = false;
+    bool boardFilled_ = false; // 编辑框EX_榜单 holds the board, not the form's text
 };

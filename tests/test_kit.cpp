@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <cmath>
 #include <functional>
@@ -236,6 +237,7 @@ private slots:
     void editTextRoundTrip_data();
     void editTextRoundTrip();
     void editTypedLinesReadAsCrLf();
+    void longReadOnlyTextIsShownInPieces();
     void singleLineEditTakesTypingAndPaste();
     void singleLineEditCentresAndFitsItsLine();
 
@@ -777,6 +779,40 @@ void TestKit::editTypedLinesReadAsCrLf()
     QVERIFY(edit.isReadOnly());
     QTest::keyClicks(edit.editor(), u"x"_s);
     QCOMPARE(edit.text(), Gbk(u"丙"));
+}
+
+// A winners board near its limit: the box is not held up by laying it all out at once, the text
+// reads whole at any moment, and lines added meanwhile come after it.
+void TestKit::longReadOnlyTextIsShownInPieces()
+{
+    QByteArray board = Gbk(u" 幸运星榜单");
+    for (int n = 1; n <= 20000; ++n)
+        board += "\r\n\r\n" + QByteArray::number(n) + Gbk(u"、参选人") + QByteArray::number(n);
+    const QByteArray more = Gbk(u"\r\n\r\n20001、最后一位");
+    WindowEx window;
+    window.resize(300, 400);
+    auto* box = new EditboxEx(&window);
+    box->setGeometry(10, 40, 200, 300);
+    box->setReadOnly(true);
+    box->hide();
+    window.show();
+    box->setText(board);
+    QCOMPARE(box->text(), board);
+    QVERIFY(box->editor()->document()->blockCount() < 100); // nothing laid out while hidden
+    box->appendText(more);
+    QCOMPARE(box->text(), board + more);
+
+    box->show();
+    QCOMPARE(box->text(), board + more);
+    QTRY_COMPARE(box->editor()->document()->blockCount(), 2 * 20001 + 1);
+    QCOMPARE(box->text(), board + more);
+
+    // Made editable half way, it holds everything before anything is typed.
+    box->setText(board);
+    box->setReadOnly(false);
+    QCOMPARE(box->editor()->document()->blockCount(), 2 * 20000 + 1);
+    box->setText(Gbk(u"短"));
+    QCOMPARE(box->text(), Gbk(u"短"));
 }
 
 void TestKit::singleLineEditTakesTypingAndPaste()
