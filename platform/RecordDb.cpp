@@ -654,8 +654,7 @@ struct RecordDb::Impl {
         }
         if (!full)
             return done(true);
-        // A broken page is found now, not halfway through a draw. This reads every page once,
-        // which also fills the page cache the draw's random reads then hit.
+        // A broken page is found now, not halfway through a draw.
         if (!query("PRAGMA quick_check(1)") || sqlite3_step(st) != SQLITE_ROW)
             return done(false);
         if (qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") != 0) {
@@ -873,7 +872,9 @@ bool RecordDb::RecordDbOpen(const QString& path)
     sqlite3_extended_result_codes(s.conn.db, 1);
     // EXTRA, not just FULL: in DELETE mode FULL does not sync the directory after the journal is
     // unlinked, and a power cut right after a commit could bring the journal back and undo it.
-    s.conn.exec("PRAGMA synchronous = EXTRA; PRAGMA cache_size = -16384; PRAGMA cell_size_check = ON");
+    // The cache holds the pages a draw and the register's grid come back to; the rest of a large
+    // file is read from the system's page cache, which the program does not have to pay for.
+    s.conn.exec("PRAGMA synchronous = EXTRA; PRAGMA cache_size = -4096; PRAGMA cell_size_check = ON");
     s.path = target;
     sqlite3_file_control(s.conn.db, "main", SQLITE_FCNTL_FILE_POINTER, &s.file);
     s.checkStamp();
