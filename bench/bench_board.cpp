@@ -30,7 +30,8 @@ QByteArray BigBoard()
     for (int item = 0; board.size() < kBoardFileLimit - 4096; ++item) {
         board += "\r\n\r\n" + Gbk(u"鼓励奖") + QByteArray::number(item);
         for (int n = 1; n <= 500; ++n)
-            board += "\r\n\r\n" + QByteArray::number(n) + Gbk(u"、参选人") + QByteArray::number(item * 500 + n);
+            board +=
+                "\r\n\r\n" + QByteArray::number(n) + Gbk(u"、参选人") + QByteArray::number(item * 500 + n);
     }
     return board.left(kBoardFileLimit - 4096);
 }

@@ -3,18 +3,11 @@
 // stage's size started the same way. Each start is a process of its own (this program, run
 // again as a child), on a program directory on the disk; the starts after the first find the
 // page cache warm, as a restart at an event does.
+#include "app/Program.h"
 #include "bench/OnDisk.h"
 #include "common/GbkText.h"
-#include "kit/QtDialogs.h"
-#include "kit/WindowLoader.h"
-#include "platform/FileIo.h"
 #include "platform/IniFile.h"
-#include "platform/PhotoCache.h"
-#include "platform/Random.h"
-#include "platform/RecordDb.h"
-#include "platform/Sound.h"
 #include "stage/StageForm.h"
-#include "stage/StageWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -73,29 +66,15 @@ int RunBareWindow(int argc, char** argv)
     return QApplication::exec();
 }
 
-// The services and the stage as the program's start builds them, over `root`.
+// The program's start over `root`, told when the stage has painted.
 int RunProgram(int argc, char** argv, const QString& root)
 {
     QApplication app(argc, argv);
-    QDir::setCurrent(root);
-    RemoveStaleTempFiles(root);
-    const ProgramDir dir(root);
-    RecordDb db;
-    db.setCheckRecordFile(dir.databaseCheckFile());
-    SdlSound sound;
-    RandomSource random;
-    QtDialogs dialogs;
-    WindowLoader windows;
-    PhotoCache photos(dir.photoCacheDir(), PhotoFrameSize(QSize(kStageWidth, kStageHeight)));
-    StageContext context{dir, db, sound, random, dialogs, InitGlobals(), &windows, &photos};
-    FirstPaint painted;
-    windows.define(ProgramWindow::Stage, [&] {
-        StageWindow* stage = StageWindow::Load(context);
-        stage->installEventFilter(&painted);
-        return stage;
-    });
-    if (!windows.LoadWindow(ProgramWindow::Stage))
+    Program program(root);
+    if (!program.start())
         return 1;
+    FirstPaint painted;
+    program.windows().window(ProgramWindow::Stage)->installEventFilter(&painted);
     return QApplication::exec();
 }
 

@@ -140,9 +140,9 @@ void LabelEx::mousePressEvent(QMouseEvent* e)
 
 ButtonEx::ButtonEx(QWidget* parent) : QWidget(parent) { setCursor(Qt::PointingHandCursor); }
 
-void ButtonEx::setFaces(const QList<QImage>& faces)
+void ButtonEx::setFaces(const QList<QByteArray>& faceFiles)
 {
-    faces_ = faces;
+    faceFiles_ = faceFiles;
     scaled_.clear();
     update();
 }
@@ -156,22 +156,25 @@ void ButtonEx::setCaption(const QByteArray& gbk)
 
 const QPixmap& ButtonEx::face(int index)
 {
-    if (scaledFor_ != size()) {
-        scaled_.clear();
+    static const QPixmap none;
+    if (!hasFace(index))
+        index = 0;
+    if (!hasFace(index))
+        return none;
+    if (scaledFor_ != size() || scaled_.size() != faceFiles_.size()) {
+        scaled_ = QList<QPixmap>(faceFiles_.size());
         scaledFor_ = size();
     }
-    if (scaled_.isEmpty()) {
+    QPixmap& scaled = scaled_[index];
+    if (scaled.isNull() && !size().isEmpty()) {
         // Pre-scaled with area averaging: 200-pixel faces drawn at 90 would alias if the
         // painter scaled them on every paint.
-        for (const QImage& img : faces_)
-            scaled_.append(img.isNull() ? QPixmap()
-                                        : QPixmap::fromImage(img.scaled(size(), Qt::IgnoreAspectRatio,
-                                                                        Qt::SmoothTransformation)));
+        const QImage decoded = DecodePicture(faceFiles_[index]);
+        if (!decoded.isNull())
+            scaled =
+                QPixmap::fromImage(decoded.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
-    static const QPixmap none;
-    if (index < scaled_.size() && !scaled_[index].isNull())
-        return scaled_[index];
-    return scaled_.isEmpty() ? none : scaled_.first();
+    return scaled;
 }
 
 void ButtonEx::paintEvent(QPaintEvent*)
@@ -182,8 +185,7 @@ void ButtonEx::paintEvent(QPaintEvent*)
     const int index = !enabled ? 3 : (pressed_ && hover_) ? 2 : hover_ ? 1 : 0;
     const QPixmap& pm = face(index);
     if (!pm.isNull()) {
-        const bool ownFace = index < scaled_.size() && !scaled_[index].isNull();
-        if (!enabled && !ownFace)
+        if (!enabled && !hasFace(index))
             p.setOpacity(0.45);
         p.drawPixmap(0, 0, pm);
         p.setOpacity(1.0);

@@ -93,8 +93,10 @@ class ButtonEx : public QWidget {
     Q_OBJECT
 public:
     explicit ButtonEx(QWidget* parent = nullptr);
-    // Missing faces fall back to the normal one; with no faces at all a plain gold button is drawn.
-    void setFaces(const QList<QImage>& faces);
+    // The face pictures' files; each is decoded at the button's size when it is first drawn, so
+    // a face never shown costs nothing. Missing faces fall back to the normal one; with no faces
+    // at all a plain gold button is drawn.
+    void setFaces(const QList<QByteArray>& faceFiles);
     QByteArray caption() const { return caption_; }
     void setCaption(const QByteArray& gbk);
 signals:
@@ -112,9 +114,10 @@ protected:
 
 private:
     const QPixmap& face(int index);
+    bool hasFace(int index) const { return index < faceFiles_.size() && !faceFiles_[index].isEmpty(); }
 
-    QList<QImage> faces_;
-    QList<QPixmap> scaled_; // faces_ scaled to the current size, made on demand
+    QList<QByteArray> faceFiles_;
+    QList<QPixmap> scaled_; // the faces at the current size, each made when first drawn
     QSize scaledFor_;
     QByteArray caption_;
     QString shownText_;

@@ -56,7 +56,6 @@ StageWindow::StageWindow(StageContext& context, QWidget* parent)
     const QImage icon = QImage::fromData(Media::stageIcon());
     setTitleIcon(icon);
     setWindowIcon(QIcon(QPixmap::fromImage(icon)));
-    setBackground(Media::stageBackground());
     setCaptionButtons(
         {CaptionButton::Custom, CaptionButton::Minimise, CaptionButton::Maximise, CaptionButton::Close});
     resize(kStageWidth, kStageHeight);
@@ -95,6 +94,8 @@ StageWindow::StageWindow(StageContext& context, QWidget* parent)
     buildMenu();
     connectHandlers();
     setUpPresentation();
+    // Last: it is decoded while the rest is built.
+    setBackground(Media::stageBackground());
 }
 
 StageWindow::~StageWindow() = default;

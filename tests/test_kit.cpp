@@ -238,6 +238,8 @@ private slots:
     void editTextRoundTrip();
     void editTypedLinesReadAsCrLf();
     void longReadOnlyTextIsShownInPieces();
+    void buttonFaceByState_data();
+    void buttonFaceByState();
     void singleLineEditTakesTypingAndPaste();
     void singleLineEditCentresAndFitsItsLine();
 
@@ -813,6 +815,61 @@ void TestKit::longReadOnlyTextIsShownInPieces()
     QCOMPARE(box->editor()->document()->blockCount(), 2 * 20000 + 1);
     box->setText(Gbk(u"短"));
     QCOMPARE(box->text(), Gbk(u"短"));
+}
+
+void TestKit::buttonFaceByState_data()
+{
+    QTest::addColumn<bool>("withDisabledFace");
+    QTest::addColumn<bool>("hovered");
+    QTest::addColumn<bool>("pressed");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QColor>("centre");
+    QTest::addColumn<int>("alpha");
+    QTest::newRow("normal") << true << false << false << true << QColor(Qt::red) << 255;
+    QTest::newRow("hover") << true << true << false << true << QColor(Qt::green) << 255;
+    QTest::newRow("pressed") << true << true << true << true << QColor(Qt::blue) << 255;
+    QTest::newRow("disabled") << true << false << false << false << QColor(Qt::yellow) << 255;
+    // Without a face of its own a disabled button shows the normal one, dimmed.
+    QTest::newRow("disabled, no face") << false << false << false << false << QColor(Qt::red) << 114;
+}
+
+// Faces are given as picture files and decoded at the button's size when first drawn.
+void TestKit::buttonFaceByState()
+{
+    QFETCH(bool, withDisabledFace);
+    QFETCH(bool, hovered);
+    QFETCH(bool, pressed);
+    QFETCH(bool, enabled);
+    QFETCH(QColor, centre);
+    QFETCH(int, alpha);
+    ButtonEx button;
+    button.resize(45, 45);
+    QList<QByteArray> faces{PngBytes({200, 200}, Qt::red), PngBytes({200, 200}, Qt::green),
+                            PngBytes({200, 200}, Qt::blue)};
+    if (withDisabledFace)
+        faces << PngBytes({200, 200}, Qt::yellow);
+    button.setFaces(faces);
+    button.setEnabled(enabled);
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    if (pressed)
+        QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(22, 22));
+    else if (hovered)
+        QTest::mouseMove(&button, QPoint(22, 22));
+    if (hovered && !pressed) {
+        QEnterEvent enter(QPointF(22, 22), QPointF(22, 22), button.mapToGlobal(QPointF(22, 22)));
+        QCoreApplication::sendEvent(&button, &enter);
+    } else if (!hovered) {
+        QEvent leave(QEvent::Leave); // wherever the pointer was when it showed
+        QCoreApplication::sendEvent(&button, &leave);
+    }
+    const QImage shown = RenderAlone(&button).convertToFormat(QImage::Format_ARGB32);
+    const QColor c = shown.pixelColor(22, 22);
+    QVERIFY2(qAbs(c.alpha() - alpha) <= 1, qPrintable(QString::number(c.alpha())));
+    QVERIFY2(
+        qAbs(c.red() - centre.red()) + qAbs(c.green() - centre.green()) + qAbs(c.blue() - centre.blue()) <= 6,
+        qPrintable(c.name()));
+    QVERIFY(qAbs(shown.pixelColor(1, 1).alpha() - alpha) <= 1); // the face fills the button
 }
 
 void TestKit::singleLineEditTakesTypingAndPaste()
