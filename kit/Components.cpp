@@ -611,10 +611,14 @@ void EditboxEx::setText(const QByteArray& gbk)
 void EditboxEx::appendText(const QByteArray& gbk)
 {
     const QString text = EditorText(gbk);
-    if (unshownFrom_ < unshown_.size()) {
+    if (unshownFrom_ < unshown_.size())
         unshown_ += text;
-        return;
-    }
+    else
+        appendToEditor(text);
+}
+
+void EditboxEx::appendToEditor(const QString& text)
+{
     QTextCursor end(edit_->document());
     end.movePosition(QTextCursor::End);
     end.insertText(text);
@@ -633,9 +637,7 @@ void EditboxEx::fillSome()
     QTextDocument* document = edit_->document();
     const bool undo = document->isUndoRedoEnabled();
     document->setUndoRedoEnabled(false);
-    QTextCursor end(document);
-    end.movePosition(QTextCursor::End);
-    end.insertText(unshown_.mid(unshownFrom_, cut - unshownFrom_));
+    appendToEditor(unshown_.mid(unshownFrom_, cut - unshownFrom_));
     document->setUndoRedoEnabled(undo);
     unshownFrom_ = cut;
     if (unshownFrom_ < unshown_.size()) {
@@ -658,9 +660,7 @@ void EditboxEx::setReadOnly(bool ro)
 {
     if (!ro && unshownFrom_ < unshown_.size()) {
         // What is typed must land after all of it.
-        QTextCursor end(edit_->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(unshown_.mid(unshownFrom_));
+        appendToEditor(unshown_.mid(unshownFrom_));
         unshown_.clear();
         unshownFrom_ = 0;
     }

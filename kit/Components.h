@@ -252,6 +252,7 @@ private:
     void placeEditor();
     void forwardKey(QKeyEvent* e);
     void fillSome();
+    void appendToEditor(const QString& text);
 
     QPlainTextEdit* edit_;
     QString unshown_; // text not yet in the editor, from unshownFrom_ on

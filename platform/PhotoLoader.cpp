@@ -19,11 +19,7 @@ PhotoLoader::PhotoLoader(PhotoCache* cache, QObject* parent) : QObject(parent), 
     pool_.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, kWorkers));
 }
 
-PhotoLoader::~PhotoLoader()
-{
-    cancel();
-    pool_.waitForDone();
-}
+PhotoLoader::~PhotoLoader() { pool_.waitForDone(); }
 
 void PhotoLoader::request(const QString& path, QSize size, const QByteArray& tag)
 {

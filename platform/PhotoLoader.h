@@ -30,7 +30,7 @@ public:
     void request(const QString& path, QSize size, const QByteArray& tag);
     // Nothing asked for so far is delivered any more.
     void cancel();
-    // True while something asked for and not cancelled is yet to be delivered.
+    // True while a photo is being read or decoded, or waits for a worker.
     bool isBusy() const { return running_ > 0 || waiting_.has_value(); }
 
 signals:

@@ -178,10 +178,6 @@ HeaderVerdict checkHeader(const QString& path, bool checkSize = true)
     return HeaderVerdict::Ours;
 }
 
-} // namespace
-
-namespace {
-
 // What identifies a file's content without reading it: any write to it, by SQLite or not,
 // moves its change time, and SQLite's commits its change counter.
 struct FileState {
@@ -879,9 +875,7 @@ bool RecordDb::RecordDbOpen(const QString& path)
     sqlite3_file_control(s.conn.db, "main", SQLITE_FCNTL_FILE_POINTER, &s.file);
     s.checkStamp();
     const FileState now = FileState::of(target, s.stamp);
-    const auto checkedAsNow = [&](const FileState& checked) {
-        return now.isValid() && checked == now && samePath(checked.path, target);
-    };
+    const auto checkedAsNow = [&](const FileState& checked) { return now.isValid() && checked == now; };
     const bool unchanged =
         !journal && (checkedAsNow(s.checked) ||
                      (!s.checkRecordFile.isEmpty() && checkedAsNow(FileState::load(s.checkRecordFile))));
