@@ -1,6 +1,8 @@
 #pragma once
 
+#include "common/GbkText.h"
 #include "common/Participant.h"
+#include "platform/IniFile.h"
 #include "platform/RecordDb.h"
 
 #include <QCoreApplication>
@@ -56,4 +58,19 @@ inline void WriteRegisterAtOnce(const QString& databaseFile, int count,
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         qFatal("bench: %s", sqlite3_errmsg(db));
     sqlite3_close(db);
+}
+
+// Five prize items of 20 winners, 5 a round, no repeat across items, and the display mode and
+// rolling period given.
+inline void WriteBenchSettings(const QString& ini, const QByteArray& displayMode, const QByteArray& speed)
+{
+    for (int k = 0; k < 5; ++k) {
+        const QByteArray section = Gbk(u"项目") + QByteArray::number(k);
+        IniWriteKey(ini, section, Gbk(u"项目名称"), Gbk(u"鼓励奖"));
+        IniWriteKey(ini, section, Gbk(u"名额"), "20");
+        IniWriteKey(ini, section, Gbk(u"单次名额"), "5");
+    }
+    IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖方式"), "2");
+    IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖形式"), displayMode);
+    IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖速度"), speed);
 }

@@ -1,13 +1,16 @@
 // The first roll in photo mode right after a large import: 100,000 participants whose camera
 // photos (12 MP JPEGs) have no entry in the photo cache yet, rolled by the real 50 ms timer for
 // ten seconds on a program directory on the disk. The figure is the share of ticks that put a
-// new photo on the stage, beside the same roll over a register whose entries are all made.
+// new photo on the stage, beside the same roll over a register whose entries are all made, with
+// how many photos were shown in all.
+#include "bench/GuiBench.h"
 #include "bench/OnDisk.h"
 #include "common/GbkText.h"
 #include "kit/Components.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
 #include "platform/PhotoCache.h"
+#include "platform/Picture.h"
 #include "platform/Random.h"
 #include "platform/RecordDb.h"
 #include "stage/StageForm.h"
@@ -97,16 +100,7 @@ QString ProgramWith(int participants)
     WriteRegisterAtOnce(dir.databaseFile(), participants, [](int i) -> QList<QByteArray> {
         return {TextToGbk(u"参选人%1"_s.arg(i)), Gbk(u"市场部"), TextToGbk(PhotoName(i))};
     });
-    const QString ini = dir.settingsFile();
-    for (int k = 0; k < 5; ++k) {
-        const QByteArray section = Gbk(u"项目") + QByteArray::number(k);
-        IniWriteKey(ini, section, Gbk(u"项目名称"), Gbk(u"鼓励奖"));
-        IniWriteKey(ini, section, Gbk(u"名额"), "20");
-        IniWriteKey(ini, section, Gbk(u"单次名额"), "5");
-    }
-    IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖方式"), "2");
-    IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖形式"), "2");
-    IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖速度"), "50");
+    WriteBenchSettings(dir.settingsFile(), "2", "50");
     return root;
 }
 
@@ -147,6 +141,8 @@ void Roll(benchmark::State& state, int participants, bool warm)
             longestGapNs = qMax(longestGapNs, sinceTick.nsecsElapsed());
         sinceTick.start();
     });
+    int shownPhotos = 0; // each photo put in the frame, also two within one tick
+    QObject::connect(frame, &PictureEx::decoded, &stage, [&] { ++shownPhotos; });
     for (auto _ : state) {
         stage.OnItemRadio5Clicked();
         stage.OnStartClicked();
@@ -157,7 +153,15 @@ void Roll(benchmark::State& state, int participants, bool warm)
         stage.OnPauseClicked();
         state.SetIterationTime(rolling.nsecsElapsed() / 1e9);
     }
+    // What one camera photo costs to decode at the frame's size, on this machine as loaded now.
+    const QByteArray camera = ReadWholeFile(dir.photosDir() + u'/' + PhotoName(1));
+    QElapsedTimer decoding;
+    decoding.start();
+    for (int i = 0; i < 4; ++i)
+        DecodePicture(camera, frame->size());
+    state.counters["decode_ms"] = decoding.nsecsElapsed() / 4e6;
     state.counters["ticks"] = ticks;
+    state.counters["photos_shown"] = shownPhotos;
     state.counters["new_photo_pct"] = ticks ? 100.0 * newPhotos / ticks : 0;
     state.counters["longest_tick_gap_ms"] = longestGapNs / 1e6;
     stage.close();
@@ -171,17 +175,4 @@ void BM_RollWarm(benchmark::State& state) { Roll(state, 400, true); }
 BENCHMARK(BM_RollWarm)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_FirstRollCold)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
-        qputenv("SDL_AUDIODRIVER", "dummy");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunGuiBenchmarks(argc, argv); }

@@ -137,15 +137,8 @@ QString ProgramWith(int participants)
     WriteRegisterAtOnce(dir.databaseFile(), participants, [](int i) -> QList<QByteArray> {
         return {TextToGbk(u"参选人%1"_s.arg(i)), Gbk(u"市场部"), TextToGbk(u"参选人%1.jpg"_s.arg(i))};
     });
-    const QString ini = dir.settingsFile();
-    for (int k = 0; k < 5; ++k) {
-        const QByteArray section = Gbk(u"项目") + QByteArray::number(k);
-        IniWriteKey(ini, section, Gbk(u"项目名称"), Gbk(u"鼓励奖"));
-        IniWriteKey(ini, section, Gbk(u"名额"), "20");
-        IniWriteKey(ini, section, Gbk(u"单次名额"), "5");
-    }
-    IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖形式"), "2");
-    IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"活动语句"), Gbk(u"欢迎光临年会现场"));
+    WriteBenchSettings(dir.settingsFile(), "2", "50");
+    IniWriteKey(dir.settingsFile(), Gbk(u"抽奖"), Gbk(u"活动语句"), Gbk(u"欢迎光临年会现场"));
     return root;
 }
 

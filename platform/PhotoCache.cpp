@@ -20,7 +20,11 @@ namespace {
 constexpr quint32 kMagic = 0x4A504301; // "JPC" and the format's version
 constexpr int kJpegQuality = 92;
 
+constexpr qint64 kRollingPauseMs = 300;
+
 using Source = PhotoCache::Source;
+
+qint64 Now() { return QDateTime::currentMSecsSinceEpoch(); }
 
 Source Stat(const QString& path)
 {
@@ -119,6 +123,7 @@ QByteArray PhotoCache::writeEntry(const QString& photoPath, const Source& source
 
 PhotoCache::ShownPhoto PhotoCache::load(const QString& photoPath, QSize size)
 {
+    lastLoad_ = Now();
     if (QByteArray picture = freshEntry(photoPath); !picture.isEmpty()) {
         QImage image = DecodePicture(picture, size);
         return {std::move(picture), std::move(image)};
@@ -171,6 +176,10 @@ void PhotoCache::prepareFolder(const QString& photosDir)
     pool_.start([this, photosDir] {
         const QStringList names = QDir(photosDir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
         for (const QString& name : names) {
+            // While the stage rolls photos in, their decodes have the cores: the walk only
+            // makes entries ahead of need.
+            while (!stopping_ && lastLoad_.load() + kRollingPauseMs > Now())
+                QThread::msleep(kRollingPauseMs);
             if (stopping_)
                 return;
             const QString path = photosDir + u'/' + name;

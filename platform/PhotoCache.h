@@ -63,4 +63,5 @@ private:
     QMutex mutex_;
     QSet<QString> making_; // photos whose entry is being made
     std::atomic<bool> stopping_{false};
+    std::atomic<qint64> lastLoad_{0}; // when load() was last called, ms since the epoch
 };
