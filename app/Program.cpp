@@ -20,9 +20,10 @@ QSize ScreenSize()
     return screen ? screen->size() : QSize(kStageWidth, kStageHeight);
 }
 
-// What comes before any service: the stage's background on its way, the directory made current and rid of
-// what cut-off writes left, and the kit's face as the application's, since a text document lays itself out in
-// that font as soon as it is made and the system's default face would be loaded for nothing.
+// What comes before any service: the stage's background on its way, the directory made
+// current and rid of what cut-off writes left, and the kit's face as the application's: a text
+// document lays itself out in that font as soon as it is made, and the system's default face
+// would be loaded for nothing.
 QString Prepared(const QString& runDirectory)
 {
     Media::prepareStageSkin();
@@ -34,11 +35,8 @@ QString Prepared(const QString& runDirectory)
 } // namespace
 
 Program::Program(const QString& runDirectory)
-    : dir_(Prepared(runDirectory)),
-      photos_(dir_.photoCacheDir(), PhotoFrameSize(ScreenSize())), context_{dir_,      db_,
-                                                                            sound_,    random_,
-                                                                            dialogs_,  InitGlobals(),
-                                                                            &windows_, &photos_}
+    : dir_(Prepared(runDirectory)), photos_(dir_.photoCacheDir(), PhotoFrameSize(ScreenSize())),
+      context_(StageContext{dir_, db_, sound_, random_, dialogs_, InitGlobals(), &windows_, &photos_})
 {
     db_.setCheckRecordFile(dir_.databaseCheckFile());
     windows_.define(ProgramWindow::Stage, [this] { return StageWindow::Load(context_); });
