@@ -10,7 +10,6 @@
 #include "stage/StageForm.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QTimer>
 #include <QWidget>
 
