@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QString>
 
+#include <future>
+
 namespace {
 
 // Resources never change while the program runs, so each is read once.
@@ -22,11 +24,11 @@ QImage readImage(const QString& name)
     return image;
 }
 
-QList<QImage> readFaces(const QString& prefix)
+QList<QByteArray> readFaces(const QString& prefix)
 {
-    QList<QImage> faces;
+    QList<QByteArray> faces;
     for (const char* state : {"normal", "hover", "pressed", "disabled"})
-        faces.append(readImage(prefix + QLatin1String(state) + QStringLiteral(".png")));
+        faces.append(readResource(prefix + QLatin1String(state) + QStringLiteral(".png")));
     return faces;
 }
 
@@ -70,11 +72,20 @@ QByteArray stageIcon()
     return bytes;
 }
 
-QImage stageBackground()
+namespace {
+std::shared_future<QImage> stageBackgroundDecoded()
 {
-    static const QImage image = readImage(QStringLiteral("stageBackground.png"));
-    return image;
+    static const std::shared_future<QImage> decoded =
+        std::async(std::launch::async, [] {
+            return readImage(QStringLiteral("stageBackground.png"));
+        }).share();
+    return decoded;
 }
+} // namespace
+
+void prepareStageSkin() { stageBackgroundDecoded(); }
+
+QImage stageBackground() { return stageBackgroundDecoded().get(); }
 
 QImage settingsBackground()
 {
@@ -82,15 +93,15 @@ QImage settingsBackground()
     return image;
 }
 
-QList<QImage> startFaces()
+QList<QByteArray> startFaces()
 {
-    static const QList<QImage> faces = readFaces(QStringLiteral("start_"));
+    static const QList<QByteArray> faces = readFaces(QStringLiteral("start_"));
     return faces;
 }
 
-QList<QImage> pauseFaces()
+QList<QByteArray> pauseFaces()
 {
-    static const QList<QImage> faces = readFaces(QStringLiteral("pause_"));
+    static const QList<QByteArray> faces = readFaces(QStringLiteral("pause_"));
     return faces;
 }
 

@@ -14,10 +14,13 @@ QByteArray defaultPhoto(); // baseline JFIF JPEG 140 x 180, 3 components, 30,565
 QByteArray stageIcon();    // ICO, one 32 x 32 32-bit image stored as PNG, 2,209 bytes
 
 // The stage's skin.
-QImage stageBackground();    // 960 x 540
-QImage settingsBackground(); // 460 x 460
-QList<QImage> startFaces();  // four 200 x 200 faces: normal, hover, pressed, disabled
-QList<QImage> pauseFaces();  // the same for Pause
-QByteArray muteIcon();       // 64 x 64 PNG: shown while sound is on
-QByteArray soundIcon();      // 64 x 64 PNG: shown while muted
+QImage stageBackground(); // 960 x 540
+// Starts decoding the stage's background beside the rest of the start-up; the stage's first
+// paint needs it, and it takes longer than anything else the stage is built from.
+void prepareStageSkin();
+QImage settingsBackground();    // 460 x 460
+QList<QByteArray> startFaces(); // four 200 x 200 PNG faces: normal, hover, pressed, disabled
+QList<QByteArray> pauseFaces(); // the same for Pause
+QByteArray muteIcon();          // 64 x 64 PNG: shown while sound is on
+QByteArray soundIcon();         // 64 x 64 PNG: shown while muted
 } // namespace Media

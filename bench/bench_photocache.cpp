@@ -8,6 +8,7 @@
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
 #include "platform/PhotoCache.h"
+#include "platform/PhotoLoader.h"
 #include "platform/Random.h"
 #include "platform/RecordDb.h"
 #include "stage/StageForm.h"
@@ -147,7 +148,7 @@ struct Program {
         QElapsedTimer clock;
         clock.start();
         stage->OnRollTick();
-        while (frame()->isDecoding())
+        while (stage->photoLoader()->isBusy())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         return clock.nsecsElapsed();

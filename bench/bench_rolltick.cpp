@@ -7,6 +7,7 @@
 #include "kit/Components.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
+#include "platform/PhotoLoader.h"
 #include "platform/Picture.h"
 #include "platform/Random.h"
 #include "platform/RecordDb.h"
@@ -139,10 +140,10 @@ struct Program {
 // Built at first use, destroyed before the application object.
 Program& program() { return SharedProgram<Program>(); }
 
-// Until the photo frame shows the latest photo, which is decoded off the window thread.
-void waitForPhoto(const PictureEx* frame)
+// Until the photo frame shows the latest photo, which is read and decoded off the window thread.
+void waitForPhoto(const StageWindow& stage)
 {
-    while (frame->isDecoding())
+    while (stage.photoLoader()->isBusy())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
@@ -156,11 +157,11 @@ void rollTicks(benchmark::State& state, const QByteArray& mode, bool paint, bool
     for (auto _ : state) {
         p.stage->OnRollTick();
         if (untilShown)
-            waitForPhoto(frame);
+            waitForPhoto(*p.stage);
         if (paint)
             Program::paint();
     }
-    waitForPhoto(frame);
+    waitForPhoto(*p.stage);
     const LabelEx* nameLine = p.stage->form().get<LabelEx>(u"标签EX_幸运星"_s);
     if (!nameLine->caption().startsWith(Gbk(u"参选人")))
         state.SkipWithError("no participant shown");

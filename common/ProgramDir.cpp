@@ -14,6 +14,7 @@ ProgramDir::ProgramDir(QString root) : root_(std::move(root))
 
 QString ProgramDir::settingsFile() const { return root_ + u"/setting.ini"_s; }
 QString ProgramDir::databaseFile() const { return root_ + u"/database.edb"_s; }
+QString ProgramDir::databaseCheckFile() const { return root_ + u"/.database.edb.checked"_s; }
 QString ProgramDir::databaseBase() const { return root_ + u"/database"_s; }
 QString ProgramDir::boardFile() const { return root_ + u"/中奖名单.txt"_s; }
 QString ProgramDir::photosDir() const { return root_ + u"/photos"_s; }

@@ -11,9 +11,11 @@ public:
     explicit ProgramDir(QString root);
 
     const QString& root() const { return root_; }
-    QString settingsFile() const;  // setting.ini
-    QString databaseFile() const;  // database.edb
-    QString databaseBase() const;  // database (the record layer adds ".edb")
+    QString settingsFile() const; // setting.ini
+    QString databaseFile() const; // database.edb
+    QString databaseBase() const; // database (the record layer adds ".edb")
+    // .database.edb.checked: how database.edb looked when last closed after a check
+    QString databaseCheckFile() const;
     QString boardFile() const;     // 中奖名单.txt
     QString photosDir() const;     // photos
     QString photoCacheDir() const; // photocache: the photos decoded at the size they are shown

@@ -140,9 +140,9 @@ void LabelEx::mousePressEvent(QMouseEvent* e)
 
 ButtonEx::ButtonEx(QWidget* parent) : QWidget(parent) { setCursor(Qt::PointingHandCursor); }
 
-void ButtonEx::setFaces(const QList<QImage>& faces)
+void ButtonEx::setFaces(const QList<QByteArray>& faceFiles)
 {
-    faces_ = faces;
+    faceFiles_ = faceFiles;
     scaled_.clear();
     update();
 }
@@ -156,22 +156,25 @@ void ButtonEx::setCaption(const QByteArray& gbk)
 
 const QPixmap& ButtonEx::face(int index)
 {
-    if (scaledFor_ != size()) {
-        scaled_.clear();
+    static const QPixmap none;
+    if (!hasFace(index))
+        index = 0;
+    if (!hasFace(index))
+        return none;
+    if (scaledFor_ != size() || scaled_.size() != faceFiles_.size()) {
+        scaled_ = QList<QPixmap>(faceFiles_.size());
         scaledFor_ = size();
     }
-    if (scaled_.isEmpty()) {
+    QPixmap& scaled = scaled_[index];
+    if (scaled.isNull() && !size().isEmpty()) {
         // Pre-scaled with area averaging: 200-pixel faces drawn at 90 would alias if the
         // painter scaled them on every paint.
-        for (const QImage& img : faces_)
-            scaled_.append(img.isNull() ? QPixmap()
-                                        : QPixmap::fromImage(img.scaled(size(), Qt::IgnoreAspectRatio,
-                                                                        Qt::SmoothTransformation)));
+        const QImage decoded = DecodePicture(faceFiles_[index]);
+        if (!decoded.isNull())
+            scaled =
+                QPixmap::fromImage(decoded.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
-    static const QPixmap none;
-    if (index < scaled_.size() && !scaled_[index].isNull())
-        return scaled_[index];
-    return scaled_.isEmpty() ? none : scaled_.first();
+    return scaled;
 }
 
 void ButtonEx::paintEvent(QPaintEvent*)
@@ -182,8 +185,7 @@ void ButtonEx::paintEvent(QPaintEvent*)
     const int index = !enabled ? 3 : (pressed_ && hover_) ? 2 : hover_ ? 1 : 0;
     const QPixmap& pm = face(index);
     if (!pm.isNull()) {
-        const bool ownFace = index < scaled_.size() && !scaled_[index].isNull();
-        if (!enabled && !ownFace)
+        if (!enabled && !hasFace(index))
             p.setOpacity(0.45);
         p.drawPixmap(0, 0, pm);
         p.setOpacity(1.0);
@@ -303,6 +305,16 @@ void PictureEx::setPicture(const QByteArray& fileBytes)
     startDecode();
 }
 
+void PictureEx::setDecoded(const QByteArray& fileBytes, const QImage& image)
+{
+    bytes_ = fileBytes;
+    ++generation_;
+    pending_ = false;
+    image_ = image;
+    update();
+    emit decoded();
+}
+
 void PictureEx::startDecode()
 {
     pending_ = true;
@@ -315,7 +327,7 @@ void PictureEx::startDecode()
 void PictureEx::finishDecode()
 {
     if (decodingGeneration_ != generation_) {
-        if (!bytes_.isEmpty())
+        if (pending_)
             startDecode();
         return;
     }
@@ -548,6 +560,9 @@ EditboxEx::EditboxEx(QWidget* parent) : QWidget(parent), edit_(new BoxEditor(thi
     edit_->installEventFilter(this);
     setFocusProxy(edit_);
     setAttribute(Qt::WA_InputMethodEnabled);
+    fillTimer_.setSingleShot(true);
+    fillTimer_.setInterval(0);
+    connect(&fillTimer_, &QTimer::timeout, this, &EditboxEx::fillSome);
     connect(edit_, &QPlainTextEdit::textChanged, this, [this] {
         if (!multiLine_)
             placeEditor();
@@ -555,9 +570,23 @@ EditboxEx::EditboxEx(QWidget* parent) : QWidget(parent), edit_(new BoxEditor(thi
     placeEditor();
 }
 
+namespace {
+// About as much text as the editor takes in a few milliseconds.
+constexpr qsizetype kFillChars = 16 * 1024;
+
+QString EditorText(const QByteArray& gbk)
+{
+    QString text = GbkToText(gbk);
+    text.replace(u"\r\n"_s, u"\n"_s);
+    text.replace(u'\r', u'\n');
+    return text;
+}
+} // namespace
+
 QByteArray EditboxEx::text() const
 {
     QString text = edit_->toPlainText();
+    text += QStringView(unshown_).mid(unshownFrom_);
     text.replace(QChar::LineSeparator, u'\n');
     text.replace(u"\n"_s, u"\r\n"_s);
     return TextToGbk(text);
@@ -565,25 +594,78 @@ QByteArray EditboxEx::text() const
 
 void EditboxEx::setText(const QByteArray& gbk)
 {
-    QString text = GbkToText(gbk);
-    text.replace(u"\r\n"_s, u"\n"_s);
-    text.replace(u'\r', u'\n');
-    edit_->setPlainText(text);
+    QString text = EditorText(gbk);
+    unshown_.clear();
+    unshownFrom_ = 0;
+    if (!edit_->isReadOnly() || text.size() <= kFillChars) {
+        edit_->setPlainText(text);
+        return;
+    }
+    // A long text (a winners board near its limit holds a hundred thousand lines) would hold the
+    // window for half a second: it goes in piece by piece, and only while the box is shown.
+    edit_->setPlainText(QString());
+    unshown_ = std::move(text);
+    fillTimer_.start();
 }
 
 void EditboxEx::appendText(const QByteArray& gbk)
 {
-    QString text = GbkToText(gbk);
-    text.replace(u"\r\n"_s, u"\n"_s);
-    text.replace(u'\r', u'\n');
+    const QString text = EditorText(gbk);
+    if (unshownFrom_ < unshown_.size())
+        unshown_ += text;
+    else
+        appendToEditor(text);
+}
+
+void EditboxEx::appendToEditor(const QString& text)
+{
     QTextCursor end(edit_->document());
     end.movePosition(QTextCursor::End);
     end.insertText(text);
 }
 
+void EditboxEx::fillSome()
+{
+    if (unshownFrom_ >= unshown_.size() || !isVisible())
+        return;
+    qsizetype cut = unshown_.size();
+    if (cut - unshownFrom_ > kFillChars) {
+        cut = unshown_.lastIndexOf(u'\n', unshownFrom_ + kFillChars) + 1;
+        if (cut <= unshownFrom_)
+            cut = unshownFrom_ + kFillChars;
+    }
+    QTextDocument* document = edit_->document();
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    appendToEditor(unshown_.mid(unshownFrom_, cut - unshownFrom_));
+    document->setUndoRedoEnabled(undo);
+    unshownFrom_ = cut;
+    if (unshownFrom_ < unshown_.size()) {
+        fillTimer_.start();
+    } else {
+        unshown_.clear();
+        unshownFrom_ = 0;
+    }
+}
+
+void EditboxEx::showEvent(QShowEvent*)
+{
+    if (unshownFrom_ < unshown_.size())
+        fillTimer_.start();
+}
+
 bool EditboxEx::isReadOnly() const { return edit_->isReadOnly(); }
 
-void EditboxEx::setReadOnly(bool ro) { edit_->setReadOnly(ro); }
+void EditboxEx::setReadOnly(bool ro)
+{
+    if (!ro && unshownFrom_ < unshown_.size()) {
+        // What is typed must land after all of it.
+        appendToEditor(unshown_.mid(unshownFrom_));
+        unshown_.clear();
+        unshownFrom_ = 0;
+    }
+    edit_->setReadOnly(ro);
+}
 
 void EditboxEx::setMultiLine(bool multi)
 {

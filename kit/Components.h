@@ -93,8 +93,10 @@ class ButtonEx : public QWidget {
     Q_OBJECT
 public:
     explicit ButtonEx(QWidget* parent = nullptr);
-    // Missing faces fall back to the normal one; with no faces at all a plain gold button is drawn.
-    void setFaces(const QList<QImage>& faces);
+    // The face pictures' files; each is decoded at the button's size when it is first drawn, so
+    // a face never shown costs nothing. Missing faces fall back to the normal one; with no faces
+    // at all a plain gold button is drawn.
+    void setFaces(const QList<QByteArray>& faceFiles);
     QByteArray caption() const { return caption_; }
     void setCaption(const QByteArray& gbk);
 signals:
@@ -112,9 +114,10 @@ protected:
 
 private:
     const QPixmap& face(int index);
+    bool hasFace(int index) const { return index < faceFiles_.size() && !faceFiles_[index].isEmpty(); }
 
-    QList<QImage> faces_;
-    QList<QPixmap> scaled_; // faces_ scaled to the current size, made on demand
+    QList<QByteArray> faceFiles_;
+    QList<QPixmap> scaled_; // the faces at the current size, each made when first drawn
     QSize scaledFor_;
     QByteArray caption_;
     QString shownText_;
@@ -134,6 +137,9 @@ public:
     QByteArray picture() const { return bytes_; }
     // Empty bytes clear the picture at once.
     void setPicture(const QByteArray& fileBytes);
+    // Shows a picture already decoded elsewhere from these bytes; a later size change decodes
+    // the bytes again here.
+    void setDecoded(const QByteArray& fileBytes, const QImage& image);
     // The decoded picture; null when cleared or unreadable.
     QImage image() const { return image_; }
     bool isDecoding() const;
@@ -213,6 +219,8 @@ private:
 
 // A text box on a rounded, semi-transparent panel; multi-line by default. Line ends read
 // as "\r\n". Keys sent to the box go to its editor, as they do once a click has focused it.
+// A long text in a read-only box reaches the editor in pieces while the box is shown; text()
+// gives all of it at once all the same.
 class EditboxEx : public QWidget {
     Q_OBJECT
 public:
@@ -237,13 +245,19 @@ protected:
     void keyPressEvent(QKeyEvent*) override;
     void keyReleaseEvent(QKeyEvent*) override;
     void inputMethodEvent(QInputMethodEvent*) override;
+    void showEvent(QShowEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void placeEditor();
     void forwardKey(QKeyEvent* e);
+    void fillSome();
+    void appendToEditor(const QString& text);
 
     QPlainTextEdit* edit_;
+    QString unshown_; // text not yet in the editor, from unshownFrom_ on
+    qsizetype unshownFrom_ = 0;
+    QTimer fillTimer_;
     bool multiLine_ = true;
     bool forwarding_ = false;
 };

@@ -72,6 +72,9 @@ WindowEx::WindowEx(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
 {
     setMouseTracking(true); // hover highlight of the caption buttons
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The kit's own face from the start: what is made inside the window before the form gives
+    // it its font is laid out in a face the window uses anyway, not in the system's default.
+    setFont(KitFont({}));
 }
 
 void WindowEx::setTitle(const QByteArray& gbk)
@@ -128,6 +131,8 @@ void WindowEx::paintEvent(QPaintEvent*)
         g.setColorAt(0, QColor(150, 10, 16));
         g.setColorAt(1, QColor(90, 0, 8));
         p.fillRect(rect(), g);
+    } else if (background_.size() == size()) {
+        p.drawImage(0, 0, background_); // no scaled copy at the size it was made for
     } else {
         if (scaledBackground_.size() != size())
             scaledBackground_ = QPixmap::fromImage(

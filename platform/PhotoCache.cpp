@@ -20,12 +20,11 @@ namespace {
 constexpr quint32 kMagic = 0x4A504301; // "JPC" and the format's version
 constexpr int kJpegQuality = 92;
 
-// What an entry records of the photo it was made from.
-struct Source {
-    qint64 size = -1;
-    qint64 modified = 0; // ms since the epoch
-    bool operator==(const Source&) const = default;
-};
+constexpr qint64 kRollingPauseMs = 300;
+
+using Source = PhotoCache::Source;
+
+qint64 Now() { return QDateTime::currentMSecsSinceEpoch(); }
 
 Source Stat(const QString& path)
 {
@@ -86,9 +85,14 @@ bool PhotoCache::makeEntry(const QString& photoPath) const
     if (source.size < 0)
         return false;
     const QImage image = DecodePicture(ReadWholeFile(photoPath), frame_);
+    return !writeEntry(photoPath, source, image).isEmpty();
+}
+
+QByteArray PhotoCache::writeEntry(const QString& photoPath, const Source& source, const QImage& image) const
+{
     // A photo changed while it was read is made again when it is next asked for.
     if (image.isNull() || Stat(photoPath) != source)
-        return false;
+        return {};
 
     QByteArray picture;
     QBuffer buffer(&picture);
@@ -96,7 +100,7 @@ bool PhotoCache::makeEntry(const QString& photoPath) const
     QImageWriter writer(&buffer, image.hasAlphaChannel() ? "png" : "jpeg");
     writer.setQuality(kJpegQuality);
     if (!writer.write(image))
-        return false;
+        return {};
 
     QByteArray entry;
     QDataStream out(&entry, QIODevice::WriteOnly);
@@ -108,13 +112,35 @@ bool PhotoCache::makeEntry(const QString& photoPath) const
     // entry lost in a crash is only made again, and a torn one fails its checks.
     QTemporaryFile part(dir_ + u"/XXXXXX.part"_s);
     if (!part.open() || part.write(entry) != entry.size() || !part.flush())
-        return false;
+        return {};
     part.close();
     if (std::rename(QFile::encodeName(part.fileName()).constData(),
                     QFile::encodeName(entryPath(photoPath)).constData()) != 0)
-        return false;
+        return {};
     part.setAutoRemove(false); // renamed away
-    return true;
+    return picture;
+}
+
+PhotoCache::ShownPhoto PhotoCache::load(const QString& photoPath, QSize size)
+{
+    lastLoad_ = Now();
+    if (QByteArray picture = freshEntry(photoPath); !picture.isEmpty()) {
+        QImage image = DecodePicture(picture, size);
+        return {std::move(picture), std::move(image)};
+    }
+    const Source source = Stat(photoPath);
+    QByteArray own = ReadWholeFile(photoPath);
+    if (own.isEmpty())
+        return {};
+    // One decode serves both: the entry at the frame's size, the picture shown at its own.
+    const QImage atFrame = DecodePicture(own, frame_);
+    if (atFrame.isNull())
+        return {std::move(own), {}};
+    QImage image = atFrame;
+    if (size.isValid() && !size.isEmpty() && (image.width() > size.width() || image.height() > size.height()))
+        image = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QByteArray picture = writeEntry(photoPath, source, atFrame);
+    return {picture.isEmpty() ? std::move(own) : std::move(picture), std::move(image)};
 }
 
 void PhotoCache::makeInBackground(const QString& photoPath)
@@ -150,6 +176,10 @@ void PhotoCache::prepareFolder(const QString& photosDir)
     pool_.start([this, photosDir] {
         const QStringList names = QDir(photosDir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
         for (const QString& name : names) {
+            // While the stage rolls photos in, their decodes have the cores: the walk only
+            // makes entries ahead of need.
+            while (!stopping_ && lastLoad_.load() + kRollingPauseMs > Now())
+                QThread::msleep(kRollingPauseMs);
             if (stopping_)
                 return;
             const QString path = photosDir + u'/' + name;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QMutex>
 #include <QSet>
 #include <QSize>
@@ -25,6 +26,14 @@ public:
     // The picture file's bytes to show for a photo: its entry when fresh, else the photo's own
     // bytes, and the entry is then made in the background. Empty for a photo that cannot be read.
     QByteArray bytesFor(const QString& photoPath);
+    struct ShownPhoto {
+        QByteArray bytes; // the entry's picture, or the photo's own bytes; empty when unreadable
+        QImage image;     // decoded to fit the size asked for; null when unreadable
+    };
+    // A photo read and decoded to be shown at `size`, on the calling thread, which must not be
+    // the window's: from its fresh entry, else from the photo itself, and then the entry is
+    // made from the same decode.
+    ShownPhoto load(const QString& photoPath, QSize size);
     // Makes, in the background, the entry of every photo of the folder that lacks a fresh one.
     void prepareFolder(const QString& photosDir);
     // Until every entry asked for so far is made (tests and benchmarks).
@@ -34,9 +43,19 @@ public:
     QByteArray freshEntry(const QString& photoPath) const;
     QString entryPath(const QString& photoPath) const;
 
+    // What an entry records of the photo it was made from.
+    struct Source {
+        qint64 size = -1;
+        qint64 modified = 0; // ms since the epoch
+        bool operator==(const Source&) const = default;
+    };
+
 private:
     void makeInBackground(const QString& photoPath);
     bool makeEntry(const QString& photoPath) const;
+    // The entry's picture bytes, or empty when the photo changed since `source` or the entry
+    // could not be written.
+    QByteArray writeEntry(const QString& photoPath, const Source& source, const QImage& image) const;
 
     const QString dir_;
     const QSize frame_;
@@ -44,4 +63,5 @@ private:
     QMutex mutex_;
     QSet<QString> making_; // photos whose entry is being made
     std::atomic<bool> stopping_{false};
+    std::atomic<qint64> lastLoad_{0}; // when load() was last called, ms since the epoch
 };

@@ -3,6 +3,7 @@
 #include "common/GbkText.h"
 #include "platform/FileIo.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,6 +38,7 @@ constexpr int kMaxFields = 250;
 // Another program (a backup, an editor, a second copy of this one) may hold the file a moment.
 constexpr int kBusyTimeoutMs = 3000;
 constexpr int kBlockShift = 8;
+constexpr quint32 kCheckRecordMagic = 0x4A434B01; // "JCK" and the record's version
 
 QString nativeName(const QString& path) { return QDir::toNativeSeparators(path); }
 
@@ -210,6 +212,67 @@ HeaderVerdict checkHeader(const QString& path, bool checkSize = true)
     return HeaderVerdict::Ours;
 }
 
+// What identifies a file's content without reading it: any write to it, by SQLite or not,
+// moves its change time, and SQLite's commits its change counter.
+struct FileState {
+    QString path;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    quint64 stamp = 0; // the header's change counter, 0 for none
+
+    bool operator==(const FileState&) const = default;
+    bool isValid() const { return stamp != 0 && device != 0; }
+
+    static FileState of(const QString& path, quint64 stamp)
+    {
+        struct stat st {};
+        if (stamp == 0 || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return {};
+        return {path,
+                quint64(st.st_dev),
+                quint64(st.st_ino),
+                qint64(st.st_size),
+                qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
+                stamp};
+    }
+
+    // Written beside, then renamed; not synced: a record lost in a crash only costs a full check.
+    void save(const QString& recordFile) const
+    {
+        if (!isValid()) {
+            ::unlink(QFile::encodeName(recordFile).constData());
+            return;
+        }
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << kCheckRecordMagic << path << device << inode << size << modifiedNs << changedNs << stamp;
+        const QByteArray temp = QFile::encodeName(recordFile + u".new"_s);
+        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return;
+        const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+        ::close(fd);
+        if (!written || ::rename(temp.constData(), QFile::encodeName(recordFile).constData()) != 0)
+            ::unlink(temp.constData());
+    }
+
+    static FileState load(const QString& recordFile)
+    {
+        QFile f(recordFile);
+        if (!f.open(QIODevice::ReadOnly) || f.size() > 4096)
+            return {};
+        QDataStream in(f.readAll());
+        quint32 magic = 0;
+        FileState s;
+        in >> magic >> s.path >> s.device >> s.inode >> s.size >> s.modifiedNs >> s.changedNs >> s.stamp;
+        return in.status() == QDataStream::Ok && magic == kCheckRecordMagic ? s : FileState{};
+    }
+};
+
 } // namespace
 
 struct RecordDb::Impl {
@@ -235,13 +298,14 @@ struct RecordDb::Impl {
     // The file held open, to tell when another handle has put a new file under the same name.
     dev_t device = 0;
     ino_t inode = 0;
-    // The file last closed, as it was then: opened again unchanged, it needs no full check.
-    struct Checked {
-        QString path;
-        dev_t device = 0;
-        ino_t inode = 0;
-        quint64 stamp = 0;
-    } checked;
+    // The file last closed after a check, as it was then: opened again unchanged, it needs no
+    // full check. Kept in memory, and in checkRecordFile when one is set, for the next run.
+    FileState checked;
+    QString checkRecordFile;
+    // PRAGMA data_version when the file was checked: it moves only with another connection's
+    // commits, so a file that others changed while it was open is checked again.
+    qint64 dataVersion = -1;
+    bool fullyChecked = false; // by the last successful open
 
     sqlite3_stmt* blockList = nullptr;
     sqlite3_stmt* row = nullptr;
@@ -295,12 +359,28 @@ struct RecordDb::Impl {
         stamp = now;
     }
 
+    qint64 currentDataVersion() const
+    {
+        sqlite3_stmt* st = nullptr;
+        qint64 version = -1;
+        if (sqlite3_prepare_v2(conn.db, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            version = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return version;
+    }
+
     void close()
     {
         if (device != 0) {
             checkStamp();
-            checked = {path, device, inode, stamp};
+            const FileState now = FileState::of(path, stamp);
+            const bool onlyOurs = dataVersion >= 0 && currentDataVersion() == dataVersion;
+            checked = onlyOurs && now.device == device && now.inode == inode ? now : FileState{};
+            if (!checkRecordFile.isEmpty())
+                checked.save(checkRecordFile);
         }
+        dataVersion = -1;
         finalizeAll();
         conn.close();
         file = nullptr;
@@ -604,8 +684,7 @@ struct RecordDb::Impl {
         }
         if (!full)
             return done(true);
-        // A broken page is found now, not halfway through a draw. This reads every page once,
-        // which also fills the page cache the draw's random reads then hit.
+        // A broken page is found now, not halfway through a draw.
         if (!query("PRAGMA quick_check(1)") || sqlite3_step(st) != SQLITE_ROW)
             return done(false);
         if (qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") != 0) {
@@ -823,15 +902,17 @@ bool RecordDb::RecordDbOpen(const QString& path)
     sqlite3_extended_result_codes(s.conn.db, 1);
     // EXTRA, not just FULL: in DELETE mode FULL does not sync the directory after the journal is
     // unlinked, and a power cut right after a commit could bring the journal back and undo it.
-    s.conn.exec("PRAGMA synchronous = EXTRA; PRAGMA cache_size = -16384; PRAGMA cell_size_check = ON");
+    // The cache holds the pages a draw and the register's grid come back to; the rest of a large
+    // file is read from the system's page cache, which the program does not have to pay for.
+    s.conn.exec("PRAGMA synchronous = EXTRA; PRAGMA cache_size = -4096; PRAGMA cell_size_check = ON");
     s.path = target;
     sqlite3_file_control(s.conn.db, "main", SQLITE_FCNTL_FILE_POINTER, &s.file);
     s.checkStamp();
-    struct stat held {};
-    const bool unchanged = !journal && s.stamp != 0 &&
-                           ::stat(QFile::encodeName(target).constData(), &held) == 0 &&
-                           samePath(s.checked.path, target) && s.checked.device == held.st_dev &&
-                           s.checked.inode == held.st_ino && s.checked.stamp == s.stamp;
+    const FileState now = FileState::of(target, s.stamp);
+    const auto checkedAsNow = [&](const FileState& checked) { return now.isValid() && checked == now; };
+    const bool unchanged =
+        !journal && (checkedAsNow(s.checked) ||
+                     (!s.checkRecordFile.isEmpty() && checkedAsNow(FileState::load(s.checkRecordFile))));
     QString why;
     bool valid = s.validate(why, !unchanged);
     if (valid && journal && checkHeader(target) != HeaderVerdict::Ours) {
@@ -861,10 +942,12 @@ bool RecordDb::RecordDbOpen(const QString& path)
         s.close();
         return false;
     }
-    if (held.st_ino != 0 || ::stat(QFile::encodeName(target).constData(), &held) == 0) {
+    if (struct stat held{}; ::stat(QFile::encodeName(target).constData(), &held) == 0) {
         s.device = held.st_dev;
         s.inode = held.st_ino;
     }
+    s.dataVersion = s.currentDataVersion();
+    s.fullyChecked = !unchanged;
     s.cursor = 1;
     s.error.clear();
     return true;
@@ -1082,6 +1165,10 @@ void RecordDb::setBusyTimeout(int ms)
         sqlite3_busy_timeout(d->conn.db, ms);
 }
 QString RecordDb::lastError() const { return d->error; }
+
+void RecordDb::setCheckRecordFile(const QString& recordFile) { d->checkRecordFile = recordFile; }
+
+bool RecordDb::lastOpenCheckedEveryPage() const { return d->fullyChecked; }
 
 void RecordDb::clearLastError() { d->error.clear(); }
 

@@ -93,6 +93,13 @@ public:
     QString lastError() const; // why the last failed call failed, for the operator
     // How long a call waits for another program's lock on the file; a few seconds unless set.
     void setBusyTimeout(int ms);
+    // Opening a file checks every page of it, unless the file is as it was when this object
+    // last closed it after a check, with no other program's change in between. With a record
+    // file set, that is also remembered there between runs, so an unchanged file is opened
+    // cheaply at the next start too.
+    void setCheckRecordFile(const QString& recordFile);
+    // Whether the last successful open read every page.
+    bool lastOpenCheckedEveryPage() const;
     // Lets a caller tell a failed read from an answer: clear, read, then look at lastError().
     void clearLastError();
 

@@ -5,7 +5,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cstdio>
+#include <fcntl.h>
 #include <mutex>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -54,14 +57,8 @@ SdlSound::SdlSound()
     // Audio brings up SDL's event layer, which would otherwise take over SIGINT and SIGTERM and
     // turn them into quit events that nobody here reads: the program could no longer be stopped.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        return; // no audio driver: stay silent
-    // MP3 support in Debian's SDL2_mixer comes from libmpg123; if it cannot be loaded, WAVs
-    // still play and Mp3Play just finds nothing it can decode.
-    Mix_Init(MIX_INIT_MP3);
-    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, kChannels, kBufferFrames) != 0) {
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (!openDevice()) {
+        std::fputs("Jubilor: no audio device found; running without sound.\n", stderr);
         return;
     }
     Mix_AllocateChannels(kInitialMixChannels);
@@ -69,6 +66,36 @@ SdlSound::SdlSound()
     takeFinished(); // anything left from an earlier device is stale
     Mix_ChannelFinished(onChannelFinished);
     open_ = true;
+}
+
+bool SdlSound::openDevice()
+{
+    // Without a sound card the audio libraries under SDL print a screenful of errors at every
+    // start; the program says it once itself instead.
+    std::fflush(stderr);
+    const int savedStderr = ::dup(STDERR_FILENO);
+    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (savedStderr >= 0 && devNull >= 0)
+        ::dup2(devNull, STDERR_FILENO);
+    bool opened = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (opened) {
+        // MP3 support in Debian's SDL2_mixer comes from libmpg123; if it cannot be loaded, WAVs
+        // still play and Mp3Play just finds nothing it can decode.
+        Mix_Init(MIX_INIT_MP3);
+        opened = Mix_OpenAudio(kRate, AUDIO_S16SYS, kChannels, kBufferFrames) == 0;
+        if (!opened) {
+            Mix_Quit();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+    }
+    std::fflush(stderr);
+    if (savedStderr >= 0 && devNull >= 0)
+        ::dup2(savedStderr, STDERR_FILENO);
+    if (devNull >= 0)
+        ::close(devNull);
+    if (savedStderr >= 0)
+        ::close(savedStderr);
+    return opened;
 }
 
 SdlSound::~SdlSound()

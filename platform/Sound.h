@@ -22,7 +22,8 @@ public:
     virtual void Mp3Resume() = 0; // nothing without a player
 };
 
-// SDL2_mixer output. Opens the audio device on construction; without one it stays silent.
+// SDL2_mixer output. Opens the audio device on construction; without one it says so once on
+// standard error and stays silent.
 class SdlSound final : public SoundOutput {
 public:
     SdlSound();
@@ -39,6 +40,7 @@ public:
 
 private:
     struct Chunk;
+    bool openDevice();
     void releaseFinished();
     void freeAllChunks();
     void freeMusic();

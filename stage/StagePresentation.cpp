@@ -6,7 +6,6 @@
 #include "kit/Components.h"
 #include "kit/WindowLoader.h"
 #include "platform/Dialogs.h"
-#include "platform/FileIo.h"
 #include "platform/PhotoCache.h"
 #include "platform/Sound.h"
 #include "stage/StageForm.h"
@@ -114,14 +113,6 @@ void StageWindow::setUpLegibleText()
     const int overWinners = display.right() + 1 - winnersList_->geometry().left();
     const int side = qMax(0, qMax(overRadios, overWinners));
     displayLine_->setTextMargins(QMargins(side, 0, side, 0));
-}
-
-QByteArray StageWindow::photoBytes(const QByteArray& photoName) const
-{
-    const std::optional<QString> path = ctx_.dir.photoPath(photoName);
-    if (!path)
-        return {};
-    return ctx_.photoCache ? ctx_.photoCache->bytesFor(*path) : ReadWholeFile(*path);
 }
 
 void StageWindow::connectTray()

@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
+#include "platform/PhotoLoader.h"
 #include "platform/Random.h"
 #include "platform/RecordDb.h"
 #include "platform/Sound.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -54,7 +56,6 @@ StageWindow::StageWindow(StageContext& context, QWidget* parent)
     const QImage icon = QImage::fromData(Media::stageIcon());
     setTitleIcon(icon);
     setWindowIcon(QIcon(QPixmap::fromImage(icon)));
-    setBackground(Media::stageBackground());
     setCaptionButtons(
         {CaptionButton::Custom, CaptionButton::Minimise, CaptionButton::Maximise, CaptionButton::Close});
     resize(kStageWidth, kStageHeight);
@@ -79,6 +80,7 @@ StageWindow::StageWindow(StageContext& context, QWidget* parent)
     startButton_ = form_.get<ButtonEx>(u"按钮EX_开始"_s);
     pauseButton_ = form_.get<ButtonEx>(u"按钮EX_暂停"_s);
     board_ = form_.get<EditboxEx>(u"编辑框EX_榜单"_s);
+    photoLoader_ = new PhotoLoader(ctx_.photoCache, this);
 
     // The skin: pictures the form holds at load.
     photoFrame_->setPicture(Media::defaultPhoto());
@@ -92,6 +94,8 @@ StageWindow::StageWindow(StageContext& context, QWidget* parent)
     buildMenu();
     connectHandlers();
     setUpPresentation();
+    // Last: it is decoded while the rest is built.
+    setBackground(Media::stageBackground());
 }
 
 StageWindow::~StageWindow() = default;
@@ -153,6 +157,7 @@ void StageWindow::connectHandlers()
     connect(muteIcon_, &PictureEx::leftButtonDown, this, &StageWindow::OnMuteIconClicked);
     connect(soundIcon_, &PictureEx::leftButtonDown, this, &StageWindow::OnSoundIconClicked);
     connect(restartLabel_, &LabelEx::leftButtonDown, this, &StageWindow::RestartDraw);
+    connect(photoLoader_, &PhotoLoader::loaded, this, &StageWindow::onPhotoLoaded);
 }
 
 // ---- Start-up -------------------------------------------------------------------------
@@ -209,7 +214,7 @@ void StageWindow::ReloadDrawSettings()
     sloganLabel_->setCaption(IniReadKey(ini, draw, Keys().活动语句));
 
     QString why;
-    st_.board = readBoardFile(&why);
+    const QByteArray shownBoard = std::exchange(st_.board, readBoardFile(&why));
     boardUnread_ = !why.isEmpty();
     if (boardUnread_)
         ctx_.dialogs.ShowMessageBox(Gbk(u"无法读取“中奖名单.txt”，榜单没有载入：") + TextToGbk(why) +
@@ -217,7 +222,10 @@ void StageWindow::ReloadDrawSettings()
                                             u"入数据库。请修复或移走该文件后重新启动程序。"),
                                     MsgStyle::Stop);
     applyDrawLog();
-    board_->setText(st_.board);
+    // A board near its limit takes a while to lay out: one the box already holds is left as it is.
+    if (!boardFilled_ || st_.board != shownBoard)
+        board_->setText(st_.board);
+    boardFilled_ = true;
 
     for (int k = 1; k <= 5; ++k) {
         const PrizeItem& p = st_.prizeItems[k - 1];
@@ -402,9 +410,13 @@ void StageWindow::OnRollTick()
     }
 }
 
-void StageWindow::ShowCurrentParticipant()
+void StageWindow::ShowCurrentParticipant() { showParticipant(Showing::Rolling); }
+
+void StageWindow::showParticipant(Showing showing)
 {
     const RecordDb& db = ctx_.db;
+    if (st_.displayMode != DisplayMode::Photo)
+        photoLoader_->cancel(); // a photo of an earlier tick must not bring its name back
     switch (st_.displayMode) {
     case DisplayMode::Name: {
         const QByteArray name = db.RecordDbReadField(1);
@@ -412,11 +424,9 @@ void StageWindow::ShowCurrentParticipant()
         nameLine_->setCaption(name);
         break;
     }
-    case DisplayMode::Photo: {
-        photoFrame_->setPicture(photoBytes(db.RecordDbReadField(3)));
-        nameLine_->setCaption(db.RecordDbReadField(1));
+    case DisplayMode::Photo:
+        showPhoto(db.RecordDbReadField(1), db.RecordDbReadField(3), showing);
         break;
-    }
     case DisplayMode::Remark:
         displayLine_->setCaption(db.RecordDbReadField(2));
         nameLine_->setCaption(db.RecordDbReadField(1));
@@ -424,6 +434,23 @@ void StageWindow::ShowCurrentParticipant()
     default:
         break;
     }
+}
+
+void StageWindow::showPhoto(const QByteArray& name, const QByteArray& photoName, Showing showing)
+{
+    if (showing == Showing::Winner) {
+        photoLoader_->cancel();
+        photoFrame_->setPicture(Media::defaultPhoto());
+        nameLine_->setCaption(name);
+    }
+    const std::optional<QString> path = ctx_.dir.photoPath(photoName);
+    photoLoader_->request(path.value_or(QString()), photoFrame_->size(), name);
+}
+
+void StageWindow::onPhotoLoaded(const QByteArray& bytes, const QImage& image, const QByteArray& name)
+{
+    photoFrame_->setDecoded(bytes, image);
+    nameLine_->setCaption(name);
 }
 
 void StageWindow::OnPauseClicked()
@@ -434,6 +461,7 @@ void StageWindow::OnPauseClicked()
     pauseButton_->setVisible(false);
     statusLabel_->setVisible(true);
     statusLabel_->setCaption(Gbk(u"即将\r\n揭晓"));
+    photoLoader_->cancel();
     photoFrame_->setPicture(Media::defaultPhoto());
     nameLine_->setCaption(Gbk(u"读取中…"));
     displayLine_->setCaption(Gbk(u"读取中…"));
@@ -471,6 +499,7 @@ void StageWindow::OnRevealTick()
         ctx_.sound.PlayWavBytes(Media::countdownCue(), false);
         break;
     case 2:
+        photoLoader_->cancel();
         nameLine_->setCaption(Gbk(u"读取中…"));
         displayLine_->setCaption(Gbk(u"读取中…"));
         break;
@@ -574,7 +603,7 @@ void StageWindow::revealWinner()
         if (!db.RecordDbReadDrawLog(log) || log.isEmpty() || log.last() != entry)
             return stop(Gbk(u"无法记录中奖人，这位参选人没有中奖：") + why);
     }
-    ShowCurrentParticipant();
+    showParticipant(Showing::Winner);
     // Outside the three display modes the show step writes nothing; the name line still tells
     // who won.
     if (!DisplayMode::isKnown(st_.displayMode))
@@ -819,6 +848,7 @@ void StageWindow::RestartDraw()
         for (int k = 1; k <= 5; ++k)
             itemRadio(k)->setEnabled(true);
     }
+    photoLoader_->cancel();
     photoFrame_->setPicture(Media::defaultPhoto());
     nameLine_->setCaption(Gbk(u"幸运星"));
     const QList<UnsavedFile> unsaved = saveDraws();

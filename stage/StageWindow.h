@@ -12,6 +12,7 @@ class ChoiceboxEx;
 class EditboxEx;
 class LabelEx;
 class PictureEx;
+class PhotoLoader;
 class RadiobuttonsEx;
 class Timer;
 class QMenu;
@@ -75,6 +76,7 @@ public:
     RadiobuttonsEx* itemRadio(int item) const { return itemRadios_[item - 1]; }
     ChoiceboxEx* prizeBox(int item) const { return prizeBoxes_[item - 1]; }
     const Form& form() const { return form_; }
+    const PhotoLoader* photoLoader() const { return photoLoader_; }
     QMenu* settingsMenu() const { return menu_; }
 
     // ---- Presentation: menus, slogan marquee, board view, full screen, tray (StagePresentation.cpp)
@@ -107,8 +109,13 @@ private:
     void setUpPresentation(); // connects the presentation's handlers, sets the text's look
     void setUpLegibleText();
     void connectTray();
-    // The bytes the photo frame shows for a participant's photo; empty for none.
-    QByteArray photoBytes(const QByteArray& photoName) const;
+    // The photo frame and the name line, by display mode, for the record under the cursor.
+    enum class Showing { Rolling, Winner };
+    void showParticipant(Showing showing);
+    // Rolling: the name line changes with the photo, when the photo is ready. A winner: the name
+    // at once, with the built-in photo until the winner's own is ready.
+    void showPhoto(const QByteArray& name, const QByteArray& photoName, Showing showing);
+    void onPhotoLoaded(const QByteArray& bytes, const QImage& image, const QByteArray& name);
     void fitMenuToStage();
     void popUpMenuAtCursor();
     void layOutAfterGeometryChange();
@@ -163,6 +170,7 @@ private:
     LabelEx* viewBoardLabel_ = nullptr;        // 标签EX_查看榜单
     QVariantAnimation* sloganGlide_ = nullptr; // the slogan's text between two marquee steps
     PictureEx* photoFrame_ = nullptr;          // 图片框EX_照片
+    PhotoLoader* photoLoader_ = nullptr;       // the photos for the frame, read and decoded off this thread
     PictureEx* muteIcon_ = nullptr;            // 图片框EX_静音
     PictureEx* soundIcon_ = nullptr;           // 图片框EX_声音
     ButtonEx* startButton_ = nullptr;          // 按钮EX_开始
@@ -176,4 +184,5 @@ private:
     // The last reload could not read "中奖名单.txt", so it must not be overwritten.
     bool boardUnread_ = false;
     bool reloadPending_ = false;
+    bool boardFilled_ = false; // 编辑框EX_榜单 holds the board, not the form's text
 };

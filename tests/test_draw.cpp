@@ -20,6 +20,7 @@ private slots:
     void pauseOfferedAtFifteenthTick();
     void rollingDisplay_data();
     void rollingDisplay();
+    void photoAndNameStayTogether();
     void pauseStartsTheReveal();
     void soundIcons();
     void revealTiming();
@@ -201,7 +202,8 @@ void DrawTest::rollingDisplay()
     f.startRound(5);
     f.stage->OnRollTick();
     QCOMPARE(f.label(u"标签EX_显示")->caption(), display);
-    QCOMPARE(f.label(u"标签EX_幸运星")->caption(), nameLine);
+    // A photo is read off the window thread; its name comes with it.
+    QTRY_COMPARE(f.label(u"标签EX_幸运星")->caption(), nameLine);
     const QByteArray picture = f.get<PictureEx>(u"图片框EX_照片")->picture();
     if (photoShown)
         QCOMPARE(picture, ReadWholeFile(f.t.dir.photosDir() + u"/阿松.jpg"_s));
@@ -210,6 +212,54 @@ void DrawTest::rollingDisplay()
     else
         QCOMPARE(picture, Media::defaultPhoto());
     QCOMPARE(f.ctx.state.roundCounter, 1);
+}
+
+// A photo is read and decoded off the window thread: until it is ready the frame and the name
+// line still show the one before, together, and a winner's name shows at once over the built-in
+// photo, never over the photo of whoever rolled last.
+void DrawTest::photoAndNameStayTogether()
+{
+    StageFixture f;
+    f.writeDefaultSettings("100", "2");
+    const QByteArray a = Gbk(u"阿松"), b = Gbk(u"朵朵");
+    f.makeRegister({a, b});
+    QVERIFY(QDir().mkpath(f.t.dir.photosDir()));
+    QImage photo(40, 50, QImage::Format_RGB32);
+    photo.fill(Qt::red);
+    QVERIFY(photo.save(f.t.dir.photosDir() + u"/阿松.jpg"_s, "JPG"));
+    photo.fill(Qt::blue);
+    QVERIFY(photo.save(f.t.dir.photosDir() + u"/朵朵.jpg"_s, "JPG"));
+    const QByteArray photoA = ReadWholeFile(f.t.dir.photosDir() + u"/阿松.jpg"_s);
+    const QByteArray photoB = ReadWholeFile(f.t.dir.photosDir() + u"/朵朵.jpg"_s);
+    f.load();
+    const PictureEx* frame = f.get<PictureEx>(u"图片框EX_照片");
+    LabelEx* nameLine = f.label(u"标签EX_幸运星");
+    QVERIFY(f.db.RecordDbOpen(f.t.dir.databaseBase()));
+
+    f.db.RecordDbGoTo(1);
+    f.stage->ShowCurrentParticipant();
+    QTRY_COMPARE(nameLine->caption(), a);
+    QCOMPARE(frame->picture(), photoA);
+
+    f.db.RecordDbGoTo(2);
+    f.stage->ShowCurrentParticipant();
+    QCOMPARE(nameLine->caption(), a); // B's photo is not ready yet
+    QCOMPARE(frame->picture(), photoA);
+    QTRY_COMPARE(nameLine->caption(), b);
+    QCOMPARE(frame->picture(), photoB);
+    QCOMPARE(frame->image().pixelColor(20, 25).blue(), 254);
+
+    // The reveal of A: the name at once, the built-in photo until A's own is ready.
+    f.startRound(1);
+    f.rollAndPause();
+    for (int tick = 0; tick < 4; ++tick)
+        f.stage->OnRevealTick();
+    QCOMPARE(f.markedNames().size(), 1);
+    const QByteArray winner = f.markedNames().first();
+    QCOMPARE(nameLine->caption(), winner);
+    QCOMPARE(frame->picture(), Media::defaultPhoto());
+    QTRY_COMPARE(frame->picture(), winner == a ? photoA : photoB);
+    QCOMPARE(nameLine->caption(), winner);
 }
 
 void DrawTest::pauseStartsTheReveal()

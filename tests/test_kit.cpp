@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <cmath>
 #include <functional>
@@ -238,6 +239,9 @@ private slots:
     void editTextRoundTrip_data();
     void editTextRoundTrip();
     void editTypedLinesReadAsCrLf();
+    void longReadOnlyTextIsShownInPieces();
+    void buttonFaceByState_data();
+    void buttonFaceByState();
     void singleLineEditTakesTypingAndPaste();
     void singleLineEditCentresAndFitsItsLine();
 
@@ -780,6 +784,95 @@ void TestKit::editTypedLinesReadAsCrLf()
     QVERIFY(edit.isReadOnly());
     QTest::keyClicks(edit.editor(), u"x"_s);
     QCOMPARE(edit.text(), Gbk(u"丙"));
+}
+
+// A winners board near its limit: the box is not held up by laying it all out at once, the text
+// reads whole at any moment, and lines added meanwhile come after it.
+void TestKit::longReadOnlyTextIsShownInPieces()
+{
+    QByteArray board = Gbk(u" 幸运星榜单");
+    for (int n = 1; n <= 20000; ++n)
+        board += "\r\n\r\n" + QByteArray::number(n) + Gbk(u"、参选人") + QByteArray::number(n);
+    const QByteArray more = Gbk(u"\r\n\r\n20001、最后一位");
+    WindowEx window;
+    window.resize(300, 400);
+    auto* box = new EditboxEx(&window);
+    box->setGeometry(10, 40, 200, 300);
+    box->setReadOnly(true);
+    box->hide();
+    window.show();
+    box->setText(board);
+    QCOMPARE(box->text(), board);
+    QVERIFY(box->editor()->document()->blockCount() < 100); // nothing laid out while hidden
+    box->appendText(more);
+    QCOMPARE(box->text(), board + more);
+
+    box->show();
+    QCOMPARE(box->text(), board + more);
+    QTRY_COMPARE(box->editor()->document()->blockCount(), 2 * 20001 + 1);
+    QCOMPARE(box->text(), board + more);
+
+    // Made editable half way, it holds everything before anything is typed.
+    box->setText(board);
+    box->setReadOnly(false);
+    QCOMPARE(box->editor()->document()->blockCount(), 2 * 20000 + 1);
+    box->setText(Gbk(u"短"));
+    QCOMPARE(box->text(), Gbk(u"短"));
+}
+
+void TestKit::buttonFaceByState_data()
+{
+    QTest::addColumn<bool>("withDisabledFace");
+    QTest::addColumn<bool>("hovered");
+    QTest::addColumn<bool>("pressed");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QColor>("centre");
+    QTest::addColumn<int>("alpha");
+    QTest::newRow("normal") << true << false << false << true << QColor(Qt::red) << 255;
+    QTest::newRow("hover") << true << true << false << true << QColor(Qt::green) << 255;
+    QTest::newRow("pressed") << true << true << true << true << QColor(Qt::blue) << 255;
+    QTest::newRow("disabled") << true << false << false << false << QColor(Qt::yellow) << 255;
+    // Without a face of its own a disabled button shows the normal one, dimmed.
+    QTest::newRow("disabled, no face") << false << false << false << false << QColor(Qt::red) << 114;
+}
+
+// Faces are given as picture files and decoded at the button's size when first drawn.
+void TestKit::buttonFaceByState()
+{
+    QFETCH(bool, withDisabledFace);
+    QFETCH(bool, hovered);
+    QFETCH(bool, pressed);
+    QFETCH(bool, enabled);
+    QFETCH(QColor, centre);
+    QFETCH(int, alpha);
+    ButtonEx button;
+    button.resize(45, 45);
+    QList<QByteArray> faces{PngBytes({200, 200}, Qt::red), PngBytes({200, 200}, Qt::green),
+                            PngBytes({200, 200}, Qt::blue)};
+    if (withDisabledFace)
+        faces << PngBytes({200, 200}, Qt::yellow);
+    button.setFaces(faces);
+    button.setEnabled(enabled);
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    if (pressed)
+        QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(22, 22));
+    else if (hovered)
+        QTest::mouseMove(&button, QPoint(22, 22));
+    if (hovered && !pressed) {
+        QEnterEvent enter(QPointF(22, 22), QPointF(22, 22), button.mapToGlobal(QPointF(22, 22)));
+        QCoreApplication::sendEvent(&button, &enter);
+    } else if (!hovered) {
+        QEvent leave(QEvent::Leave); // wherever the pointer was when it showed
+        QCoreApplication::sendEvent(&button, &leave);
+    }
+    const QImage shown = RenderAlone(&button).convertToFormat(QImage::Format_ARGB32);
+    const QColor c = shown.pixelColor(22, 22);
+    QVERIFY2(qAbs(c.alpha() - alpha) <= 1, qPrintable(QString::number(c.alpha())));
+    QVERIFY2(
+        qAbs(c.red() - centre.red()) + qAbs(c.green() - centre.green()) + qAbs(c.blue() - centre.blue()) <= 6,
+        qPrintable(c.name()));
+    QVERIFY(qAbs(shown.pixelColor(1, 1).alpha() - alpha) <= 1); // the face fills the button
 }
 
 void TestKit::singleLineEditTakesTypingAndPaste()

@@ -218,8 +218,11 @@ void TestMedia::skinPictures()
     const QImage background = Media::stageBackground();
     QCOMPARE(background.size(), QSize(960, 540));
 
-    for (const QList<QImage>& faces : {Media::startFaces(), Media::pauseFaces()}) {
-        QCOMPARE(faces.size(), 4);
+    for (const QList<QByteArray>& files : {Media::startFaces(), Media::pauseFaces()}) {
+        QCOMPARE(files.size(), 4);
+        QList<QImage> faces;
+        for (const QByteArray& file : files)
+            faces.append(QImage::fromData(file, "PNG"));
         for (const QImage& face : faces) {
             QCOMPARE(face.size(), QSize(200, 200));
             QCOMPARE(qAlpha(face.pixel(0, 0)), 0); // round, on a transparent square

@@ -2,6 +2,7 @@
 // refreshed when a photo changes, never shown when stale or torn.
 #include "platform/FileIo.h"
 #include "platform/PhotoCache.h"
+#include "platform/PhotoLoader.h"
 #include "platform/Picture.h"
 #include "tests/support/TestDir.h"
 
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -50,6 +52,9 @@ private slots:
     void damagedEntryIsNotShown();
     void folderIsPrepared();
     void missingPhotoShowsNothing();
+    void loadMakesTheEntryFromItsOwnDecode();
+    void loaderShowsTheNewestFinished_data();
+    void loaderShowsTheNewestFinished();
 };
 
 void PhotoCacheTest::madeOnDemandAtFrameSize()
@@ -161,6 +166,71 @@ void PhotoCacheTest::missingPhotoShowsNothing()
     QVERIFY(p.cache.bytesFor(path).isEmpty());
     p.cache.waitForDone();
     QVERIFY(!QFileInfo::exists(p.cache.entryPath(path)));
+}
+
+void PhotoCacheTest::loadMakesTheEntryFromItsOwnDecode()
+{
+    Photos p;
+    const QString path = p.put(u"青禾.jpg"_s, Encoded(QSize(1600, 1200), Qt::blue, "JPG"));
+    const PhotoCache::ShownPhoto cold = p.cache.load(path, QSize(92, 110));
+    QCOMPARE(cold.image.size(), QSize(92, 69));
+    QVERIFY(qBlue(cold.image.pixel(40, 30)) > 200);
+    QCOMPARE(cold.bytes, p.cache.freshEntry(path)); // made on this thread, no second decode
+    const PhotoCache::ShownPhoto warm = p.cache.load(path, QSize(92, 110));
+    QCOMPARE(warm.bytes, cold.bytes);
+    QCOMPARE(warm.image.size(), QSize(92, 69));
+    QVERIFY(p.cache.load(p.t.dir.photosDir() + u"/nobody.jpg"_s, kFrame).bytes.isEmpty());
+}
+
+void PhotoCacheTest::loaderShowsTheNewestFinished_data()
+{
+    QTest::addColumn<bool>("cached");
+    QTest::newRow("photo files") << false;
+    QTest::newRow("through the cache") << true;
+}
+
+// Photos asked for faster than they decode: whichever started first and finishes first is shown,
+// nothing older than what is shown ever comes back, and the last one asked for is shown in the end.
+// A loader that dropped every decode overtaken by a newer request would show only the last.
+void PhotoCacheTest::loaderShowsTheNewestFinished()
+{
+    QFETCH(bool, cached);
+    Photos p;
+    PhotoLoader loader(cached ? &p.cache : nullptr);
+    QSignalSpy loaded(&loader, &PhotoLoader::loaded);
+    QList<QByteArray> tags;
+    for (int i = 0; i < 6; ++i) {
+        const QByteArray tag = "photo" + QByteArray::number(i);
+        const QString path = p.put(QString::fromLatin1(tag) + u".png"_s,
+                                   Encoded(QSize(1200, 1200), QColor::fromHsv(i * 50, 255, 255), "PNG"));
+        loader.request(path, kFrame, tag);
+        tags << tag;
+    }
+    QVERIFY(loader.isBusy());
+    QTRY_VERIFY(!loader.isBusy());
+    QVERIFY(loaded.size() >= 2);
+    QList<int> order;
+    for (const QList<QVariant>& args : std::as_const(loaded)) {
+        order << int(tags.indexOf(args.at(2).toByteArray()));
+        QVERIFY(!args.at(1).value<QImage>().isNull());
+    }
+    QVERIFY2(order.first() < 2, "the first decode to finish is shown"); // one of those started at once
+    QVERIFY(std::is_sorted(order.cbegin(), order.cend()));
+    QCOMPARE(order.last(), 5);
+    QVERIFY(std::adjacent_find(order.cbegin(), order.cend()) == order.cend());
+
+    // No photo is shown at once, and puts what is still under way out of date.
+    loaded.clear();
+    loader.request(p.put(u"late.png"_s, Encoded(QSize(1200, 1200), Qt::red, "PNG")), kFrame, "late");
+    loader.request({}, kFrame, "none");
+    QCOMPARE(loaded.size(), 1);
+    QCOMPARE(loaded.first().at(2).toByteArray(), QByteArray("none"));
+    QVERIFY(loaded.first().at(0).toByteArray().isEmpty());
+    // A cancelled request is never shown.
+    loader.request(p.put(u"cancelled.png"_s, Encoded(QSize(600, 600), Qt::red, "PNG")), kFrame, "cancelled");
+    loader.cancel();
+    QTRY_VERIFY(!loader.isBusy());
+    QCOMPARE(loaded.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(PhotoCacheTest)

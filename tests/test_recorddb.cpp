@@ -128,6 +128,8 @@ private slots:
     void findEqualAnswersAsFind();
     void removeKeepsNumberingAcrossBlocks();
     void upgradesVersion1File();
+    void checkedFileIsCheckedAgainOnlyWhenChanged_data();
+    void checkedFileIsCheckedAgainOnlyWhenChanged();
 };
 
 void TestRecordDb::createWritesEmptyFileNotOpened()
@@ -886,6 +888,91 @@ void TestRecordDb::upgradesVersion1File()
     QVERIFY2(db.RecordDbOpen(file), qPrintable(db.lastError()));
     QCOMPARE(db.RecordDbCount(), 2);
     QCOMPARE(db.RecordDbReadField(1), QByteArray("y"));
+}
+
+enum class SinceClose {
+    Nothing,
+    OtherProgramCommitted,
+    BytesOverwritten,
+    ReplacedByCopy,
+    NoRecordKept,
+    OtherProgramCommittedWhileOpen
+};
+
+void TestRecordDb::checkedFileIsCheckedAgainOnlyWhenChanged_data()
+{
+    QTest::addColumn<SinceClose>("since");
+    QTest::addColumn<bool>("fullCheck");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("unchanged") << SinceClose::Nothing << false << true;
+    QTest::newRow("another program's commit") << SinceClose::OtherProgramCommitted << true << false;
+    QTest::newRow("bytes overwritten") << SinceClose::BytesOverwritten << true << false;
+    QTest::newRow("replaced by a copy") << SinceClose::ReplacedByCopy << true << true;
+    QTest::newRow("no record kept") << SinceClose::NoRecordKept << true << true;
+    QTest::newRow("another program's commit while open")
+        << SinceClose::OtherProgramCommittedWhileOpen << true << true;
+}
+
+// A file is read whole at every open unless it is as it was when last closed after a check,
+// remembered in the record file across runs; any change by another program, through SQLite or
+// not, brings the full check back, so a damaged file is still refused.
+void TestRecordDb::checkedFileIsCheckedAgainOnlyWhenChanged()
+{
+    QFETCH(SinceClose, since);
+    QFETCH(bool, fullCheck);
+    QFETCH(bool, opens);
+    TestDir dir;
+    const QString file = dir.tmp.path() + u"/database.edb"_s;
+    const QString record = dir.tmp.path() + u"/.database.edb.checked"_s;
+    {
+        RecordDb db;
+        db.setCheckRecordFile(record);
+        QVERIFY(db.RecordDbCreate(file, {{Gbk(u"姓名"), 20}, {Gbk(u"备注"), 3000}}));
+        QVERIFY(db.RecordDbOpen(file));
+        QVERIFY(db.lastOpenCheckedEveryPage());
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(db.RecordDbAdd({QByteArray::number(i), QByteArray(3000, char('a' + i))}));
+        if (since == SinceClose::OtherProgramCommittedWhileOpen)
+            QVERIFY(rawExec(file, "UPDATE records SET f1 = x'41' WHERE ord = 1"));
+    }
+    switch (since) {
+    case SinceClose::Nothing:
+    case SinceClose::OtherProgramCommittedWhileOpen:
+        break;
+    case SinceClose::OtherProgramCommitted:
+        QVERIFY(rawExec(file, "UPDATE blocks SET live = live - 1"));
+        break;
+    case SinceClose::BytesOverwritten: {
+        QByteArray bytes = readBytes(file);
+        for (qsizetype i = bytes.size() - 4096; i < bytes.size(); ++i)
+            bytes[i] = char(i * 37);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite)); // in place: same file, same size
+        QCOMPARE(f.write(bytes), bytes.size());
+        break;
+    }
+    case SinceClose::ReplacedByCopy:
+        QVERIFY(QFile::copy(file, file + u".copy"_s));
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QFile::rename(file + u".copy"_s, file));
+        break;
+    case SinceClose::NoRecordKept:
+        QVERIFY(QFile::remove(record));
+        break;
+    }
+
+    RecordDb next; // the next run
+    next.setCheckRecordFile(record);
+    QCOMPARE(next.RecordDbOpen(file), opens);
+    if (opens) {
+        QCOMPARE(next.lastOpenCheckedEveryPage(), fullCheck);
+        QCOMPARE(next.RecordDbCount(), 8);
+        next.RecordDbClose();
+        QVERIFY(next.RecordDbOpen(file));
+        QVERIFY(!next.lastOpenCheckedEveryPage()); // checked now, until the next change
+    } else {
+        QVERIFY2(next.lastError().contains(u"已损坏"_s), qPrintable(next.lastError()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRecordDb)

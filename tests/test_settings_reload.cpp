@@ -119,6 +119,10 @@ void SettingsReloadTest::boardFile()
     QVERIFY(WriteWholeFile(f.t.dir.boardFile(), bytes));
     f.load();
     QCOMPARE(f.boardText(), board);
+    // A stage loaded again works on the same state: its own board box shows the board too.
+    delete f.stage;
+    f.load();
+    QCOMPARE(f.boardText(), board);
 }
 
 void SettingsReloadTest::reloadLeavesDrawStateAlone()

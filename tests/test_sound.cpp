@@ -2,6 +2,7 @@
 #include "tests/support/TestDir.h"
 
 #include <QFile>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QtEndian>
 
@@ -11,8 +12,10 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <numbers>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -129,6 +132,8 @@ class TestSound : public QObject {
 private slots:
     void initTestCase();
     void withoutDeviceEveryCallIsHarmless();
+    void missingDeviceIsSaidOnce_data();
+    void missingDeviceIsSaidOnce();
     void wavsPlayBesideEachOther();
     void oneShotEndsLoopedKeepsPlaying();
     void manyWavsGetChannels();
@@ -168,6 +173,37 @@ void TestSound::withoutDeviceEveryCallIsHarmless()
     sound.Mp3Resume();
     sound.StopAllSound();
     sound.Mp3Resume();
+}
+
+void TestSound::missingDeviceIsSaidOnce_data()
+{
+    QTest::addColumn<QByteArray>("driver");
+    QTest::newRow("no such driver") << QByteArray("nonexistent");
+    // On a machine without a sound card the ALSA library prints its own errors while SDL looks.
+    QTest::newRow("alsa") << QByteArray("alsa");
+}
+
+void TestSound::missingDeviceIsSaidOnce()
+{
+    QFETCH(QByteArray, driver);
+    EnvOverride driverOverride("SDL_AUDIODRIVER", driver);
+    QTemporaryFile captured;
+    QVERIFY(captured.open());
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(captured.handle(), STDERR_FILENO);
+    bool device = false;
+    {
+        SdlSound sound;
+        device = sound.hasDevice();
+    }
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    if (device)
+        QSKIP("this machine has an audio device");
+    captured.seek(0);
+    QCOMPARE(captured.readAll(), QByteArray("Jubilor: no audio device found; running without sound.\n"));
 }
 
 void TestSound::wavsPlayBesideEachOther()

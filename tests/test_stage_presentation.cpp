@@ -350,6 +350,7 @@ void StagePresentationTest::photoModeShowsCachedPictures()
     cache.waitForDone();
     f.startRound(5);
     f.stage->OnRollTick();
+    QTRY_COMPARE(f.label(u"标签EX_幸运星")->caption(), Gbk(u"阿松"));
     const QByteArray shown = f.get<PictureEx>(u"图片框EX_照片")->picture();
     QCOMPARE(shown, cache.freshEntry(f.t.dir.photosDir() + u"/阿松.jpg"_s));
     QCOMPARE(DecodePicture(shown).size(), QSize(368, 276)); // the frame at full screen
