@@ -119,6 +119,21 @@ struct ResetGuard {
     }
 };
 
+// Runs steps as one write transaction: true when they and the commit succeeded. Otherwise fail
+// runs while the database still tells why, and everything is rolled back.
+template <typename Steps, typename Fail> bool inWriteTransaction(sqlite3* db, Steps steps, Fail fail)
+{
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        fail();
+        return false;
+    }
+    if (steps() && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    fail();
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
 struct Connection {
     sqlite3* db = nullptr;
     ~Connection() { close(); }
@@ -890,6 +905,38 @@ bool RecordDb::RecordDbAdd(const QList<QByteArray>& fields)
     return true;
 }
 
+bool RecordDb::RecordDbAddAll(const QList<QList<QByteArray>>& records)
+{
+    Impl& s = *d;
+    if (!s.isOpen())
+        return s.noDatabase();
+    if (records.isEmpty())
+        return true;
+    s.error.clear();
+    s.forget();
+    const bool ok = inWriteTransaction(
+        s.conn.db,
+        [&] {
+            for (const QList<QByteArray>& fields : records) {
+                ResetGuard guard{s.insert};
+                for (int i = 0; i < s.fields.size(); ++i)
+                    bindBytes(s.insert, i + 1,
+                              i < fields.size() ? GbkCut(fields[i], s.fields[i].size) : QByteArray());
+                if (sqlite3_step(s.insert) != SQLITE_DONE)
+                    return false;
+            }
+            return true;
+        },
+        [&] { s.failed(QStringLiteral("写入")); });
+    s.forget();
+    if (!ok)
+        return false;
+    const int number = s.numberOf(sqlite3_last_insert_rowid(s.conn.db));
+    s.cursor = number > 0 ? number : std::max(1, s.recordCount());
+    s.error.clear();
+    return true;
+}
+
 bool RecordDb::RecordDbFind(const std::function<bool(const RecordView&)>& condition, bool* ok)
 {
     Impl& s = *d;
@@ -1086,21 +1133,6 @@ bool appendToDrawLog(sqlite3* db, const DrawLogEntry& entry)
                        sqlite3_bind_int(st, 2, entry.drawn);
                        bindBytes(st, 3, entry.boardLines);
                    });
-}
-
-// Runs steps as one write transaction: true when they and the commit succeeded. Otherwise fail
-// runs while the database still tells why, and everything is rolled back.
-template <typename Steps, typename Fail> bool inWriteTransaction(sqlite3* db, Steps steps, Fail fail)
-{
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        fail();
-        return false;
-    }
-    if (steps() && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
-        return true;
-    fail();
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return false;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <QtEndian>
 
 #include <sqlite3.h>
 
@@ -129,6 +130,7 @@ private slots:
     void writeFieldCutsToSize();
     void addAppendsAndMovesCursor();
     void addWithNoneCurrent();
+    void addAllIsOneTransaction();
     void findFromCursor();
     void markAndUndelete();
     void removeRenumbers_data();
@@ -443,6 +445,28 @@ void TestRecordDb::addWithNoneCurrent()
     QVERIFY(!f.db.lastError().isEmpty());
     QVERIFY(f.db.RecordDbOpen(f.base));
     QCOMPARE(f.db.RecordDbCount(), 5);
+}
+
+void TestRecordDb::addAllIsOneTransaction()
+{
+    Fixture f(fiveNames);
+    // The header's change counter moves once per committed transaction.
+    const auto changes = [&f] { return readBytes(f.file).mid(24, 4); };
+    const QByteArray before = changes();
+    QVERIFY(f.db.RecordDbAddAll({{Gbk(u"己"), "r", "p.jpg"}, {"abcdefghijklmnopqrstuvwxyz"}, {}}));
+    QCOMPARE(qFromBigEndian<quint32>(changes().constData()), qFromBigEndian<quint32>(before.constData()) + 1);
+    QCOMPARE(f.db.cursor(), 8);
+    QCOMPARE(dump(f.db), (fiveNames + QStringList{u"己"_s, u"abcdefghijklmnopqrst"_s, QString()}));
+    f.db.RecordDbGoTo(6);
+    QCOMPARE(f.db.RecordDbReadField(3), QByteArray("p.jpg"));
+
+    // Another program holding the file: none of them is added, and the caller is told.
+    f.db.setBusyTimeout(50);
+    LockHolder lock(f.file);
+    QVERIFY(!f.db.RecordDbAddAll({{"x"}, {"y"}}));
+    QVERIFY(!f.db.lastError().isEmpty());
+    lock.release();
+    QCOMPARE(f.db.RecordDbCount(), 8);
 }
 
 void TestRecordDb::findFromCursor()
