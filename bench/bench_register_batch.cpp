@@ -77,13 +77,13 @@ void BM_ImportBatch(benchmark::State& state, BenchPlace place)
         auto program = std::make_unique<Program>(place, records);
         RecordDb db;
         PhotoImport import(program->dir, db);
-        int moves = 0;
+        int shown = 0;
         state.ResumeTiming();
         if (!import.registerProblem().isEmpty())
             state.SkipWithError("no register");
-        const ImportResult result = import.run(files, [&moves](int, int) { ++moves; });
+        const ImportResult result = import.run(files, [&shown](int imported, int) { shown = imported; });
         state.PauseTiming();
-        if (result.imported != files.size() || moves != files.size() ||
+        if (result.imported != files.size() || shown != files.size() ||
             db.RecordDbCount() != records + files.size())
             state.SkipWithError("not all imported");
         program.reset();

@@ -51,10 +51,8 @@ QString SystemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 // gets the same permissions a plain create would give.
 int CreateTemp(const QByteArray& dir, const QByteArray& name, QByteArray& tempPath)
 {
-    // Keep the temp name within NAME_MAX however long the target's name is.
-    const QByteArray stem = dir + "/." + name.left(200) + kTempTag;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = stem + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        tempPath = dir + '/' + TempFileName(name);
         const int fd = OpenRetrying(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd < 0 && errno == EEXIST)
             continue;
@@ -103,6 +101,12 @@ QByteArray FollowLinks(QByteArray path)
 }
 
 } // namespace
+
+QByteArray TempFileName(const QByteArray& name)
+{
+    // Within NAME_MAX however long the target's name is.
+    return "." + name.left(200) + kTempTag + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+}
 
 QByteArray ReadWholeFile(const QString& path, qint64 maxBytes, QString* why)
 {

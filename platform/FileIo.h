@@ -22,6 +22,10 @@ QByteArray ReadWholeFile(const QString& path, qint64 maxBytes = kPhotoFileLimit,
 // that is not a regular file, is refused.
 bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* why = nullptr);
 
+// A new name for a temp file beside the file `name` (its last part, as on disk), of the form that
+// RemoveStaleTempFiles removes. Whoever creates it holds an exclusive flock on it while it is in use.
+QByteArray TempFileName(const QByteArray& name);
+
 // Removes the temp files that writes killed part way left in the folder and in its direct
 // subfolders. Only names of the form WriteWholeFile gives its temp files are touched, and only
 // when no running write holds them. Returns how many were removed.

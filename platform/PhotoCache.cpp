@@ -148,24 +148,45 @@ QByteArray PhotoCache::bytesFor(const QString& photoPath)
 void PhotoCache::prepareFolder(const QString& photosDir)
 {
     pool_.start([this, photosDir] {
-        const QStringList names = QDir(photosDir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-        for (const QString& name : names) {
-            if (stopping_)
-                return;
-            const QString path = photosDir + u'/' + name;
-            if (!freshEntry(path).isEmpty())
-                continue;
-            {
-                QMutexLocker lock(&mutex_);
-                if (making_.contains(path))
-                    continue;
-                making_.insert(path);
-            }
-            makeEntry(path);
-            QMutexLocker lock(&mutex_);
-            making_.remove(path);
-        }
+        QStringList paths;
+        for (const QString& name : QDir(photosDir).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+            paths << photosDir + u'/' + name;
+        makeEach(paths);
     });
+}
+
+void PhotoCache::prepare(const QStringList& photoPaths)
+{
+    if (!photoPaths.isEmpty())
+        pool_.start([this, photoPaths] { makeEach(photoPaths); });
+}
+
+void PhotoCache::photoRenamed(const QString& fromPath, const QString& toPath)
+{
+    // A renamed photo keeps its size and time, so its entry stays fresh under the new name; one
+    // that was stale or missing is made.
+    std::rename(QFile::encodeName(entryPath(fromPath)).constData(),
+                QFile::encodeName(entryPath(toPath)).constData());
+    prepare({toPath});
+}
+
+void PhotoCache::makeEach(const QStringList& photoPaths)
+{
+    for (const QString& path : photoPaths) {
+        if (stopping_)
+            return;
+        if (!freshEntry(path).isEmpty())
+            continue;
+        {
+            QMutexLocker lock(&mutex_);
+            if (making_.contains(path))
+                continue;
+            making_.insert(path);
+        }
+        makeEntry(path);
+        QMutexLocker lock(&mutex_);
+        making_.remove(path);
+    }
 }
 
 void PhotoCache::waitForDone() { pool_.waitForDone(); }

@@ -1,17 +1,19 @@
 #include "register/PhotoStore.h"
 
 #include "common/GbkText.h"
+#include "platform/FileIo.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +42,7 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
     // close() can report a deferred write error, so callers that wrote ask for its result.
     bool close()
     {
@@ -94,6 +97,30 @@ int RenameNoReplace(int dirFd, const char* from, const char* to)
     if (Retry([&] { return ::linkat(dirFd, from, dirFd, to, 0); }) != 0)
         return -1;
     return Retry([&] { return ::unlinkat(dirFd, from, 0); });
+}
+
+// A new temp file in the folder for the photo `name`, named as the start-up clean-up expects and
+// locked so that it leaves the file alone while it is in use; -1 with errno set.
+int CreateTempIn(int dirFd, const QByteArray& name, QByteArray& tempName)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempName = TempFileName(name);
+        const int fd = Retry([&] {
+            return ::openat(dirFd, tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            0666);
+        });
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return -1;
+        // A clean-up that got here between the create and the lock has removed the file or will.
+        struct stat st {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
+            return fd;
+        ::close(fd);
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 } // namespace
@@ -179,6 +206,27 @@ int PhotoStore::openFolder(bool create)
     return fd;
 }
 
+int PhotoStore::openSource(const QString& sourcePath)
+{
+    // O_NONBLOCK so that opening a FIFO or a device cannot hang; it is refused just below.
+    const QByteArray source = QFile::encodeName(sourcePath);
+    Fd in(Retry([&] { return ::open(source.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
+    QString refusal;
+    struct stat st {};
+    if (in.get() < 0)
+        refusal = u"无法读取“%1”：%2"_s.arg(sourcePath, SystemError(errno));
+    else if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        refusal = u"“%1”不是一个普通文件。"_s.arg(sourcePath);
+    else if (st.st_size > kMaxPhotoBytes)
+        refusal = u"“%1”太大，不是一张照片。"_s.arg(sourcePath);
+    if (!refusal.isEmpty()) {
+        fail(refusal);
+        return -1;
+    }
+    ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
+    return in.release();
+}
+
 bool PhotoStore::copyIn(const QString& sourcePath, const QByteArray& gbkName)
 {
     QString why;
@@ -186,33 +234,16 @@ bool PhotoStore::copyIn(const QString& sourcePath, const QByteArray& gbkName)
     if (name.isEmpty())
         return fail(why);
 
-    // O_NONBLOCK so that opening a FIFO or a device cannot hang; it is refused just below.
-    const QByteArray source = QFile::encodeName(sourcePath);
-    Fd in(Retry([&] { return ::open(source.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
+    Fd in(openSource(sourcePath));
     if (in.get() < 0)
-        return fail(u"无法读取“%1”：%2"_s.arg(sourcePath, SystemError(errno)));
-    struct stat st {};
-    if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return fail(u"“%1”不是一个普通文件。"_s.arg(sourcePath));
-    if (st.st_size > kMaxPhotoBytes)
-        return fail(u"“%1”太大，不是一张照片。"_s.arg(sourcePath));
-    ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
+        return false;
 
     Fd dir(openFolder(true));
     if (dir.get() < 0)
         return false;
 
     QByteArray temp;
-    int tempFd = -1;
-    for (int attempt = 0; attempt < 100 && tempFd < 0; ++attempt) {
-        temp = "." + name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        tempFd = Retry([&] {
-            return ::openat(dir.get(), temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                            0666);
-        });
-        if (tempFd < 0 && errno != EEXIST)
-            break;
-    }
+    const int tempFd = CreateTempIn(dir.get(), name, temp);
     if (tempFd < 0)
         return fail(u"无法在照片文件夹中写入“%1”：%2"_s.arg(GbkToText(gbkName), SystemError(errno)));
     Fd out(tempFd);
@@ -279,4 +310,69 @@ bool PhotoStore::remove(const QByteArray& gbkName)
     }
     ::fsync(dir.get());
     return true;
+}
+
+// ---- Photos stored as a group ----------------------------------------------------------
+
+PhotoGroup::PhotoGroup(PhotoStore& store) : store_(store) {}
+
+PhotoGroup::~PhotoGroup()
+{
+    for (const Waiting& w : waiting_)
+        drop(w);
+    if (dirFd_ >= 0)
+        ::close(dirFd_);
+}
+
+void PhotoGroup::drop(const Waiting& w)
+{
+    ::unlinkat(dirFd_, w.tempName.constData(), 0);
+    ::close(w.fd);
+}
+
+bool PhotoGroup::add(const QString& sourcePath, const QByteArray& gbkName)
+{
+    QString why;
+    const QByteArray name = store_.diskName(gbkName, &why);
+    if (name.isEmpty())
+        return store_.fail(why);
+    Fd in(store_.openSource(sourcePath));
+    if (in.get() < 0)
+        return false;
+    if (dirFd_ < 0 && (dirFd_ = store_.openFolder(true)) < 0)
+        return false;
+    QByteArray temp;
+    Fd out(CreateTempIn(dirFd_, name, temp));
+    if (out.get() < 0)
+        return store_.fail(u"无法在照片文件夹中写入“%1”：%2"_s.arg(GbkToText(gbkName), SystemError(errno)));
+    if (!CopyBytes(in.get(), out.get())) {
+        const int code = errno;
+        ::unlinkat(dirFd_, temp.constData(), 0);
+        return store_.fail(u"无法复制“%1”到照片文件夹：%2"_s.arg(sourcePath, SystemError(code)));
+    }
+    // The disk starts writing now, so the group's sync finds little left to wait for.
+    ::sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    waiting_.append({gbkName, name, temp, out.release()});
+    return true;
+}
+
+QList<PhotoGroup::Failure> PhotoGroup::store()
+{
+    QList<Failure> failures;
+    for (const Waiting& w : std::exchange(waiting_, {})) {
+        // Renamed while still open and locked, so the clean-up can never take it in between.
+        const bool stored = ::fdatasync(w.fd) == 0 && Retry([&] {
+                                                          return ::renameat(dirFd_, w.tempName.constData(),
+                                                                            dirFd_, w.diskName.constData());
+                                                      }) == 0;
+        if (stored) {
+            ::close(w.fd);
+            continue;
+        }
+        failures.append(
+            {w.gbkName, u"无法把照片“%1”存入照片文件夹：%2"_s.arg(GbkToText(w.gbkName), SystemError(errno))});
+        drop(w);
+    }
+    ::fsync(dirFd_);
+    return failures;
 }

@@ -83,16 +83,15 @@ void RegisterWindow::BatchUploadPhotos()
     uploadPanel_->show();
     // The batch holds the thread, so the panel is painted now or only after the last file.
     uploadPanel_->repaint();
-    const ImportResult result = import.run(paths, [this](int imported, int percent) {
-        // The bar repaints itself at once when its value changes; held back, the sentence is
-        // only ever painted whole.
-        uploadPanel_->setUpdatesEnabled(false);
-        uploadCount_->setText(QString::number(imported));
-        uploadBar_->setValue(percent);
-        uploadPercent_->setText(QString::number(uploadBar_->value()) + u'%');
-        uploadPanel_->setUpdatesEnabled(true);
-        uploadPanel_->repaint();
-    });
+    // Nothing under the panel changes while the batch runs: painted once with what lies beneath
+    // its rounded corners, the panel alone is painted again, not the grid and the window under it.
+    uploadPanel_->setAttribute(Qt::WA_OpaquePaintEvent, true);
+    if (batchGroupSpan_)
+        import.setGroupSpan(*batchGroupSpan_);
+    const ImportResult result =
+        import.run(paths, [this](int imported, int percent) { showUploadProgress(imported, percent); });
+    uploadPanel_->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    warmPhotoCache(result.photos);
     setEnabled(true);
     if (batchPause_)
         batchPause_(kBatchPauseMs);
@@ -102,6 +101,18 @@ void RegisterWindow::BatchUploadPhotos()
     RefreshRegisterGrid();
     if (!result.failures.isEmpty())
         ctx_.dialogs.ShowMessageBox(FailureList(result.failures), MsgStyle::Warning);
+}
+
+void RegisterWindow::showUploadProgress(int imported, int percent)
+{
+    // The bar repaints itself at once when its value changes; held back, the sentence is only
+    // ever painted whole.
+    uploadPanel_->setUpdatesEnabled(false);
+    uploadCount_->setText(QString::number(imported));
+    uploadBar_->setValue(percent);
+    uploadPercent_->setText(QString::number(uploadBar_->value()) + u'%');
+    uploadPanel_->setUpdatesEnabled(true);
+    uploadPanel_->repaint();
 }
 
 void RegisterWindow::HideUploadPanel() { uploadPanel_->hide(); }

@@ -7,6 +7,7 @@
 #include "kit/WindowLoader.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
+#include "platform/PhotoCache.h"
 #include "platform/RecordDb.h"
 #include "register/FieldDelegate.h"
 #include "register/ParticipantModel.h"
@@ -363,7 +364,7 @@ bool RegisterWindow::keepPhotoInStep(int row, const QByteArray& earlierName)
         return false;
     }
     const bool hasFile = photos_->exists(p.照片);
-    if (hasFile && !photos_->rename(p.照片, photo)) {
+    if (hasFile && !renamePhoto(p.照片, photo)) {
         restoreCell(row, 1, earlierName);
         stop(Gbk(u"照片改名失败，姓名没有修改：") + TextToGbk(photos_->error()));
         return false;
@@ -371,7 +372,7 @@ bool RegisterWindow::keepPhotoInStep(int row, const QByteArray& earlierName)
     if (!writeField(row, 3, photo)) {
         const QByteArray why = TextToGbk(ctx_.db.lastError());
         if (hasFile)
-            photos_->rename(photo, p.照片);
+            renamePhoto(photo, p.照片);
         restoreCell(row, 1, earlierName);
         stop(Gbk(u"修改没有保存：") + why);
         return false;
@@ -390,7 +391,7 @@ bool RegisterWindow::keepNameInStep(int row, const QByteArray& earlierPhoto)
         return false;
     }
     const bool hasFile = !earlierPhoto.isEmpty() && photos_->exists(earlierPhoto);
-    if (hasFile && !photos_->rename(earlierPhoto, p.照片)) {
+    if (hasFile && !renamePhoto(earlierPhoto, p.照片)) {
         restoreCell(row, 3, earlierPhoto);
         stop(Gbk(u"照片改名失败，照片名没有修改：") + TextToGbk(photos_->error()));
         return false;
@@ -400,12 +401,33 @@ bool RegisterWindow::keepNameInStep(int row, const QByteArray& earlierPhoto)
     if (inStep && !name.isEmpty() && name != p.姓名 && !writeField(row, 1, name)) {
         const QByteArray why = TextToGbk(ctx_.db.lastError());
         if (hasFile)
-            photos_->rename(p.照片, earlierPhoto);
+            renamePhoto(p.照片, earlierPhoto);
         restoreCell(row, 3, earlierPhoto);
         stop(Gbk(u"修改没有保存：") + why);
         return false;
     }
     return true;
+}
+
+bool RegisterWindow::renamePhoto(const QByteArray& from, const QByteArray& to)
+{
+    if (!photos_->rename(from, to))
+        return false;
+    const std::optional<QString> fromPath = ctx_.dir.photoPath(from), toPath = ctx_.dir.photoPath(to);
+    if (ctx_.photoCache && fromPath && toPath)
+        ctx_.photoCache->photoRenamed(*fromPath, *toPath);
+    return true;
+}
+
+void RegisterWindow::warmPhotoCache(const QList<QByteArray>& photos)
+{
+    if (!ctx_.photoCache)
+        return;
+    QStringList paths;
+    for (const QByteArray& photo : photos)
+        if (const std::optional<QString> path = ctx_.dir.photoPath(photo))
+            paths << *path;
+    ctx_.photoCache->prepare(paths);
 }
 
 void RegisterWindow::ShowRegisterHelp()
@@ -481,12 +503,16 @@ void RegisterWindow::InitialiseSampleData()
         stop(Gbk(u"测试数据没有写入：") + TextToGbk(db.lastError()));
 
     QByteArray missing;
+    QList<QByteArray> copied;
     for (const SampleRow& row : kSamples) {
         const QByteArray photo = Gbk(row.name) + ".jpg";
         const std::optional<QString> source = ctx_.dir.imagePath(photo);
-        if (!source || !photos_->copyIn(*source, photo))
+        if (source && photos_->copyIn(*source, photo))
+            copied << photo;
+        else
             missing += (missing.isEmpty() ? QByteArray() : Gbk(u"、")) + photo;
     }
+    warmPhotoCache(copied);
     RefreshRegisterGrid();
     const QByteArray board = Gbk(u" 幸运星榜单");
     if (!WriteWholeFile(ctx_.dir.boardFile(), board))
@@ -557,8 +583,10 @@ void RegisterWindow::AddParticipant()
         stop(Gbk(u"参选人没有添加：") + why);
         return;
     }
-    if (withPhoto)
+    if (withPhoto) {
         preview_->setPicture({});
+        warmPhotoCache({photo});
+    }
     choosePhotoButton_->show();
     RefreshRegisterGrid();
 }

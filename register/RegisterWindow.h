@@ -4,7 +4,9 @@
 #include "kit/WindowEx.h"
 #include "stage/StageContext.h"
 
+#include <chrono>
 #include <functional>
+#include <optional>
 
 class ButtonEx;
 class EditboxEx;
@@ -56,6 +58,9 @@ public:
     void setExitProgram(std::function<void(int)> exit) { exitProgram_ = std::move(exit); }
     // How a batch import holds the window thread after its last file; tests replace the sleep.
     void setBatchPause(std::function<void(int ms)> pause) { batchPause_ = std::move(pause); }
+    // How long a batch import gathers files before it stores them and shows the count; with 0
+    // each file is stored and shown on its own, as files that each take longer are.
+    void setBatchGroupSpan(std::chrono::milliseconds span) { batchGroupSpan_ = span; }
 
     const Form& form() const { return form_; }
     ParticipantModel* model() const { return model_; }
@@ -91,10 +96,16 @@ private:
     void restoreCell(int row, int column, const QByteArray& earlier);
     bool keepPhotoInStep(int row, const QByteArray& earlierName);
     bool keepNameInStep(int row, const QByteArray& earlierPhoto);
+    // Renames a photo in photos/, and its entry in the photo cache with it.
+    bool renamePhoto(const QByteArray& from, const QByteArray& to);
     void showPreview(const QString& file);
     void info(const QByteArray& text);
     void stop(const QByteArray& text);
     void reportWriteFailure(const QString& why);
+    void showUploadProgress(int imported, int percent);
+    // Starts making the photo cache's entries of photos just stored, so the stage's first roll
+    // finds them made.
+    void warmPhotoCache(const QList<QByteArray>& photos);
 
     StageContext& ctx_;
     Form form_;
@@ -114,4 +125,5 @@ private:
     QString chosenPhotoFile_; // 通用对话框1's file name
     std::function<void(int)> exitProgram_;
     std::function<void(int)> batchPause_;
+    std::optional<std::chrono::milliseconds> batchGroupSpan_;
 };

@@ -2,6 +2,7 @@
 // one wiring test through real mouse and key events.
 #include "kit/GbkLineEdit.h"
 #include "kit/WindowLoader.h"
+#include "platform/PhotoCache.h"
 #include "tests/support/RegisterFixture.h"
 
 #include <QGroupBox>
@@ -48,6 +49,8 @@ private slots:
     void addWithPhoto();
     void chosenPhotoUsedOnce();
     void photoThatCannotBeCopied();
+    void newPhotosAreCachedAtOnce_data();
+    void newPhotosAreCachedAtOnce();
     void stageRollsWhileRegisterRefreshes();
     void wiring();
 };
@@ -578,6 +581,61 @@ void RegisterTest::photoThatCannotBeCopied()
     w->AddParticipant();
     QCOMPARE(f.dialogs.shown.size(), 2);
     QVERIFY(f.photoFiles().isEmpty());
+}
+
+void RegisterTest::newPhotosAreCachedAtOnce_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("photos");
+    QTest::newRow("batch import") << u"batch"_s << QStringList{u"新人.jpg"_s, u"新人2.png"_s};
+    QTest::newRow("add with a photo") << u"add"_s << QStringList{u"新人.jpg"_s};
+    QStringList samples;
+    for (const QString& name : kSampleNames)
+        samples << name + u".jpg"_s;
+    QTest::newRow("samples") << u"initialise"_s << samples;
+    QTest::newRow("renamed by a name edit") << u"edit"_s << QStringList{u"新人.jpg"_s};
+}
+
+void RegisterTest::newPhotosAreCachedAtOnce()
+{
+    QFETCH(QString, how);
+    QFETCH(QStringList, photos);
+    RegisterFixture f;
+    f.makeRecords({P(u"旧人"_s, {}, u"旧人.jpg"_s)});
+    f.writePhoto(u"旧人.jpg"_s, Media::defaultPhoto());
+    PhotoCache cache(f.t.dir.photoCacheDir(), QSize(140, 180));
+    f.ctx.photoCache = &cache;
+    const QString earlier = f.t.dir.photosDir() + u"/旧人.jpg"_s;
+    cache.prepare({earlier});
+    cache.waitForDone();
+    RegisterWindow* w = f.loadRegister();
+
+    const QString in = f.t.tmp.filePath(u"in/"_s);
+    if (how == u"batch") {
+        for (const QString& photo : photos)
+            f.writeFile(in + photo, Media::defaultPhoto());
+        f.dialogs.chosenFileLists << QStringList{in + photos[0], in + photos[1]};
+        w->setBatchPause([](int) {});
+        w->BatchUploadPhotos();
+    } else if (how == u"add") {
+        f.writeFile(in + u"chosen.jpg"_s, Media::defaultPhoto());
+        f.dialogs.chosenFiles << in + u"chosen.jpg"_s;
+        w->ChoosePhoto();
+        w->nameBox()->setText(Gbk(u"新人"));
+        w->AddParticipant();
+    } else if (how == u"initialise") {
+        for (const QString& photo : photos)
+            f.writeFile(f.t.dir.imagesDir() + u'/' + photo, Media::defaultPhoto());
+        w->InitialiseSampleData();
+    } else {
+        QVERIFY(f.editCell(1, 1, u"新人"_s));
+        // The entry moved with its photo rather than being made again.
+        QVERIFY(!QFile::exists(cache.entryPath(earlier)));
+    }
+    QVERIFY2(f.dialogs.shown.size() <= 1, qPrintable(f.boxTexts().join(u'/')));
+    cache.waitForDone();
+    for (const QString& photo : photos)
+        QVERIFY2(!cache.freshEntry(f.t.dir.photosDir() + u'/' + photo).isEmpty(), qPrintable(photo));
 }
 
 void RegisterTest::stageRollsWhileRegisterRefreshes()
