@@ -136,7 +136,10 @@ void BM_EditName(benchmark::State& state, BenchPlace place)
     Program& p = program(place);
     std::unique_ptr<RegisterWindow> w(RegisterWindow::Load(p.ctx));
     w->show();
+    // On view, as a row the operator double-clicks is.
     const QModelIndex cell = w->model()->index(kEdited - 1, 0);
+    w->grid()->scrollTo(cell);
+    paint(w->grid());
     int n = 0;
     for (auto _ : state) {
         w->model()->setData(cell, u"改名%1"_s.arg(++n));

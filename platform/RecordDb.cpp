@@ -216,6 +216,9 @@ struct RecordDb::Impl {
     // The file held open, to tell when another handle has put a new file under the same name.
     dev_t device = 0;
     ino_t inode = 0;
+    // Closed by the caller, but its connection and statements are kept: a register handler opens
+    // and closes the file at every step, and a new connection costs far more than the step.
+    bool parked = false;
     // The file last closed, as it was then: opened again unchanged, it needs no full check.
     struct Checked {
         QString path;
@@ -238,7 +241,7 @@ struct RecordDb::Impl {
 
     ~Impl() { close(); }
 
-    bool isOpen() const { return conn.db != nullptr; }
+    bool isOpen() const { return conn.db != nullptr && !parked; }
 
     void finalizeAll()
     {
@@ -276,12 +279,47 @@ struct RecordDb::Impl {
         stamp = now;
     }
 
+    void park()
+    {
+        if (!isOpen())
+            return;
+        checkStamp();
+        checked = {path, device, inode, stamp};
+        parked = true;
+        cursor = 1;
+    }
+
+    // The parked connection made current again, when it is still of the file under the path and
+    // nothing has changed the file since; otherwise it is closed for good.
+    bool revive(const QString& target)
+    {
+        if (!parked)
+            return false;
+        const quint64 then = stamp;
+        struct stat st {};
+        const bool same = samePath(path, target) && ::stat(QFile::encodeName(path).constData(), &st) == 0 &&
+                          st.st_dev == device && st.st_ino == inode &&
+                          !QFileInfo::exists(path + u"-journal"_s) &&
+                          checkHeader(path) == HeaderVerdict::Ours;
+        if (same)
+            checkStamp();
+        if (!same || stamp == 0 || stamp != then) {
+            close();
+            return false;
+        }
+        parked = false;
+        error.clear();
+        return true;
+    }
+
     void close()
     {
-        if (device != 0) {
+        // A parked file was noted as it was when it was parked.
+        if (device != 0 && !parked) {
             checkStamp();
             checked = {path, device, inode, stamp};
         }
+        parked = false;
         finalizeAll();
         conn.close();
         file = nullptr;
@@ -681,7 +719,7 @@ bool RecordDb::RecordDbCreate(const QString& path, const QList<RecordField>& fie
     if (QFileInfo(target).isDir())
         return fail(QStringLiteral("同名的文件夹已存在"));
     // SQLite must not have the file open while it is replaced.
-    if (d->isOpen() && samePath(d->path, target))
+    if (d->conn.db && samePath(d->path, target))
         d->close();
 
     // Built beside the target and renamed over it, so a failure leaves any old file whole.
@@ -756,6 +794,8 @@ bool RecordDb::RecordDbOpen(const QString& path)
             return false;
         }
     }
+    if (d->revive(target))
+        return true;
     // One database is current: a failed open leaves none.
     d->close();
     if (target.isEmpty()) {
@@ -851,12 +891,12 @@ bool RecordDb::RecordDbOpen(const QString& path)
     return true;
 }
 
-void RecordDb::RecordDbClose() { d->close(); }
+void RecordDb::RecordDbClose() { d->park(); }
 
 void RecordDb::RecordDbClose(const QString& path)
 {
     if (d->isOpen() && samePath(d->path, normalizedPath(path)))
-        d->close();
+        d->park();
 }
 
 int RecordDb::RecordDbCount() const { return d->recordCount(); }
@@ -1086,12 +1126,12 @@ bool RecordDb::RecordDbClear()
 
 bool RecordDb::isOpen() const { return d->isOpen(); }
 int RecordDb::cursor() const { return d->cursor; }
-QString RecordDb::currentPath() const { return d->path; }
-QList<RecordField> RecordDb::fields() const { return d->fields; }
+QString RecordDb::currentPath() const { return d->isOpen() ? d->path : QString(); }
+QList<RecordField> RecordDb::fields() const { return d->isOpen() ? d->fields : QList<RecordField>(); }
 void RecordDb::setBusyTimeout(int ms)
 {
     d->busyTimeoutMs = ms;
-    if (d->isOpen())
+    if (d->conn.db)
         sqlite3_busy_timeout(d->conn.db, ms);
 }
 QString RecordDb::lastError() const { return d->error; }

@@ -32,6 +32,10 @@ public:
 
     // Shows the file as it now is: rereads its record count and forgets the rows read so far.
     void reload();
+    // The same, with the rows first to last (0-based: those a view shows) read again at once and
+    // only their cells that changed signalled, each on its own, so that a view repaints just those.
+    // Returns those cells; when the count changed, the model is reset instead and none are returned.
+    QModelIndexList reloadShown(int first, int last);
     // The field as the file holds it at this moment (row and column 1-based); empty when the
     // record does not exist.
     QByteArray cellText(int row, int column) const;
@@ -49,6 +53,8 @@ private:
     using Row = std::array<QByteArray, 3>;
     using Page = QList<Row>;
     const Page* page(int number) const;
+    // Takes the file's record count; when it differs, resets the model to it. False when reset.
+    bool keepCount();
 
     RecordDb& db_;
     QString file_;

@@ -267,8 +267,19 @@ void RegisterWindow::RefreshRegisterGrid()
 {
     const QString path = ctx_.dir.databaseFile();
     ctx_.db.RecordDbOpen(path);
-    model_->reload();
-    grid_->viewport()->repaint();
+    const int rows = model_->rowCount();
+    const int last = grid_->rowAt(grid_->viewport()->height() - 1);
+    const QModelIndexList changed = model_->reloadShown(grid_->rowAt(0), last < 0 ? rows - 1 : last);
+    // The rest of the grid already shows the file as it is: only what changed is painted again.
+    if (model_->rowCount() != rows) {
+        grid_->viewport()->repaint();
+    } else {
+        QRegion dirty;
+        for (const QModelIndex& cell : changed)
+            dirty += grid_->visualRect(cell);
+        if (!dirty.isEmpty())
+            grid_->viewport()->repaint(dirty);
+    }
     ctx_.db.RecordDbClose(path);
 }
 

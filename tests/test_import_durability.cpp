@@ -99,7 +99,8 @@ void ImportDurabilityTest::killedImportCountsOnlyWhatIsStored()
             QCOMPARE(ReadWholeFile(t.dir.photosDir() + u'/' + photo), PictureOf(photo));
             ofThisRun += photo.startsWith(u"r%1-"_s.arg(run));
         }
-        QVERIFY2(ofThisRun >= shown, qPrintable(u"run %1: %2 shown, %3 stored"_s.arg(run).arg(shown).arg(ofThisRun)));
+        QVERIFY2(ofThisRun >= shown,
+                 qPrintable(u"run %1: %2 shown, %3 stored"_s.arg(run).arg(shown).arg(ofThisRun)));
         for (const QString& name : PhotoFiles(t.dir))
             QVERIFY2(!name.startsWith(u'.'), qPrintable(u"run %1: %2 left"_s.arg(run).arg(name)));
     }

@@ -22,6 +22,7 @@ private slots:
     void unchangedEditSignalsNothing();
     void writeFailureIsSignalled();
     void reloadFollowsTheFile();
+    void reloadShownSignalsOnlyWhatChanged();
     void leavesSharedDatabaseAsFound();
 };
 
@@ -178,6 +179,48 @@ void ParticipantModelTest::reloadFollowsTheFile()
     QCOMPARE(reset.size(), 1);
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.index(2, 0).data().toString(), u"圆圆"_s);
+}
+
+void ParticipantModelTest::reloadShownSignalsOnlyWhatChanged()
+{
+    RegisterFixture f;
+    f.makeRegister(300);
+    ParticipantModel model(f.db, f.t.dir.databaseFile());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.reload();
+    for (int row = 0; row <= 20; ++row)
+        QCOMPARE(model.index(row, 0).data().toString(), u"参选人%1"_s.arg(row + 1));
+    QSignalSpy reset(&model, &ParticipantModel::modelReset);
+    QSignalSpy changed(&model, &ParticipantModel::dataChanged);
+    {
+        RecordDb other;
+        QVERIFY(other.RecordDbOpen(f.t.dir.databaseFile()));
+        for (const auto& [record, column] : {std::pair{6, 1}, std::pair{6, 3}, std::pair{251, 1}}) {
+            other.RecordDbGoTo(record);
+            QVERIFY(other.RecordDbWriteField(column, Gbk(u"改")));
+        }
+    }
+    // Rows 0 to 20 are on view: only their two changed cells, each on its own.
+    const QModelIndexList shown{model.index(5, 0), model.index(5, 2)};
+    QCOMPARE(model.reloadShown(0, 20), shown);
+    QCOMPARE(reset.size(), 0);
+    QCOMPARE(changed.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(changed[i].at(0).value<QModelIndex>(), shown[i]);
+        QCOMPARE(changed[i].at(1).value<QModelIndex>(), shown[i]);
+    }
+    // A row off view shows the file as it is once it is shown.
+    QCOMPARE(model.index(250, 0).data().toString(), u"改"_s);
+    QCOMPARE(model.index(5, 2).data().toString(), u"改"_s);
+
+    {
+        RecordDb other;
+        QVERIFY(other.RecordDbOpen(f.t.dir.databaseFile()));
+        QVERIFY(other.RecordDbRemove(1));
+    }
+    QCOMPARE(model.reloadShown(0, 20), QModelIndexList());
+    QCOMPARE(reset.size(), 1);
+    QCOMPARE(model.rowCount(), 299);
 }
 
 void ParticipantModelTest::leavesSharedDatabaseAsFound()

@@ -35,6 +35,7 @@ private slots:
     void cellEdits_data();
     void cellEdits();
     void longNamePhotoFollowsStoredName();
+    void editRepaintsOnlyItsRow();
     void helpText();
     void backToSettings();
     void clear_data();
@@ -246,6 +247,44 @@ void RegisterTest::longNamePhotoFollowsStoredName()
     QVERIFY(f.editCell(1, 1, u"一二三四五六七八九"_s));
     QCOMPARE(f.records(), QStringList{u"一二三四五六七八九||一二三四五六七八九.j"_s});
     QCOMPARE(f.photoFiles(), QStringList{u"一二三四五六七八九.j"_s});
+}
+
+namespace {
+// The regions of a widget painted while it is watched.
+struct PaintedRegions : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+} // namespace
+
+void RegisterTest::editRepaintsOnlyItsRow()
+{
+    RegisterFixture f;
+    f.makeRegister(40);
+    f.writePhoto(u"参选人3.jpg"_s);
+    RegisterWindow* w = f.loadRegister();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    PaintedRegions grid;
+    w->grid()->viewport()->installEventFilter(&grid);
+
+    // The name and, with it, the photo name change; the rest of the grid already shows the file.
+    QVERIFY(f.editCell(3, 1, u"新名"_s));
+    QCOMPARE(f.boxTexts(), QStringList{kSaved});
+    QCOMPARE(w->model()->index(2, 2).data().toString(), u"新名.jpg"_s);
+    const QRect row =
+        w->grid()->visualRect(w->model()->index(2, 0)) | w->grid()->visualRect(w->model()->index(2, 2));
+    QVERIFY(!grid.painted.isEmpty());
+    const auto shown = [](const QRect& r) {
+        return u"%1,%2 %3x%4"_s.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    QVERIFY2(row.contains(grid.painted.boundingRect()),
+             qPrintable(shown(grid.painted.boundingRect()) + u" painted, row "_s + shown(row)));
 }
 
 void RegisterTest::helpText()
