@@ -155,47 +155,31 @@ bool ParticipantModel::setData(const QModelIndex& index, const QVariant& value, 
     return true;
 }
 
-bool ParticipantModel::keepCount()
+QModelIndexList ParticipantModel::reload(int firstShown, int lastShown)
 {
     int count = 0;
     {
         Borrowed db(db_, file_);
         count = db.ok() ? db_.RecordDbCount() : 0;
     }
-    if (count == count_)
-        return true;
-    beginResetModel();
-    pages_.clear();
-    count_ = count;
-    endResetModel();
-    return false;
-}
-
-void ParticipantModel::reload()
-{
-    if (!keepCount())
-        return;
-    // The same rows: the view keeps its place, current cell and scroll position.
-    pages_.clear();
-    if (count_ > 0)
-        emit dataChanged(index(0, 0), index(count_ - 1, kColumns - 1), {Qt::DisplayRole, Qt::EditRole});
-}
-
-QModelIndexList ParticipantModel::reloadShown(int first, int last)
-{
-    if (!keepCount())
+    if (count != count_) {
+        beginResetModel();
+        pages_.clear();
+        count_ = count;
+        endResetModel();
         return {};
-    first = std::max(first, 0);
-    last = std::min(last, count_ - 1);
+    }
+    // The same rows: the view keeps its place, current cell and scroll position.
+    const int first = std::max(firstShown, 0);
+    const int last = std::min(lastShown, count_ - 1);
     QHash<int, Page> shown;
     for (int number = first / kPageRows; first <= last && number <= last / kPageRows; ++number)
         if (const Page* rows = pages_.object(number))
             shown.insert(number, *rows);
-    // Rows not on view are read again when they are next shown.
     pages_.clear();
     QModelIndexList changed;
     for (int row = first; row <= last; ++row) {
-        const Page& before = shown[row / kPageRows];
+        const Page before = shown.value(row / kPageRows);
         const Page* now = page(row / kPageRows);
         const int at = row % kPageRows;
         for (int column = 0; column < kColumns; ++column) {

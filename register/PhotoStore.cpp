@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -43,13 +42,6 @@ public:
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
     int release() { return std::exchange(fd_, -1); }
-    // close() can report a deferred write error, so callers that wrote ask for its result.
-    bool close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
 
 private:
     int fd_;
@@ -97,30 +89,6 @@ int RenameNoReplace(int dirFd, const char* from, const char* to)
     if (Retry([&] { return ::linkat(dirFd, from, dirFd, to, 0); }) != 0)
         return -1;
     return Retry([&] { return ::unlinkat(dirFd, from, 0); });
-}
-
-// A new temp file in the folder for the photo `name`, named as the start-up clean-up expects and
-// locked so that it leaves the file alone while it is in use; -1 with errno set.
-int CreateTempIn(int dirFd, const QByteArray& name, QByteArray& tempName)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempName = TempFileName(name);
-        const int fd = Retry([&] {
-            return ::openat(dirFd, tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                            0666);
-        });
-        if (fd < 0 && errno == EEXIST)
-            continue;
-        if (fd < 0)
-            return -1;
-        // A clean-up that got here between the create and the lock has removed the file or will.
-        struct stat st {};
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
-            return fd;
-        ::close(fd);
-    }
-    errno = EEXIST;
-    return -1;
 }
 
 } // namespace
@@ -229,41 +197,11 @@ int PhotoStore::openSource(const QString& sourcePath)
 
 bool PhotoStore::copyIn(const QString& sourcePath, const QByteArray& gbkName)
 {
-    QString why;
-    const QByteArray name = diskName(gbkName, &why);
-    if (name.isEmpty())
-        return fail(why);
-
-    Fd in(openSource(sourcePath));
-    if (in.get() < 0)
+    PhotoGroup one(*this);
+    if (!one.add(sourcePath, gbkName))
         return false;
-
-    Fd dir(openFolder(true));
-    if (dir.get() < 0)
-        return false;
-
-    QByteArray temp;
-    const int tempFd = CreateTempIn(dir.get(), name, temp);
-    if (tempFd < 0)
-        return fail(u"无法在照片文件夹中写入“%1”：%2"_s.arg(GbkToText(gbkName), SystemError(errno)));
-    Fd out(tempFd);
-    bool done = CopyBytes(in.get(), out.get()) && ::fsync(out.get()) == 0;
-    int code = done ? 0 : errno;
-    if (!out.close() && done) {
-        done = false;
-        code = errno;
-    }
-    if (done &&
-        Retry([&] { return ::renameat(dir.get(), temp.constData(), dir.get(), name.constData()); }) != 0) {
-        done = false;
-        code = errno;
-    }
-    if (!done) {
-        ::unlinkat(dir.get(), temp.constData(), 0);
-        return fail(u"无法复制“%1”到照片文件夹：%2"_s.arg(sourcePath, SystemError(code)));
-    }
-    ::fsync(dir.get());
-    return true;
+    const QList<PhotoGroup::Failure> failed = one.store();
+    return failed.isEmpty() || fail(failed.first().why);
 }
 
 bool PhotoStore::rename(const QByteArray& fromGbk, const QByteArray& toGbk)
@@ -342,9 +280,11 @@ bool PhotoGroup::add(const QString& sourcePath, const QByteArray& gbkName)
     if (dirFd_ < 0 && (dirFd_ = store_.openFolder(true)) < 0)
         return false;
     QByteArray temp;
-    Fd out(CreateTempIn(dirFd_, name, temp));
-    if (out.get() < 0)
-        return store_.fail(u"无法在照片文件夹中写入“%1”：%2"_s.arg(GbkToText(gbkName), SystemError(errno)));
+    Fd out(CreateTempFile(dirFd_, {}, name, temp));
+    if (out.get() < 0) {
+        const QString why = SystemError(errno);
+        return store_.fail(u"无法在照片文件夹中写入“%1”：%2"_s.arg(GbkToText(gbkName), why));
+    }
     if (!CopyBytes(in.get(), out.get())) {
         const int code = errno;
         ::unlinkat(dirFd_, temp.constData(), 0);
@@ -361,18 +301,18 @@ QList<PhotoGroup::Failure> PhotoGroup::store()
     QList<Failure> failures;
     for (const Waiting& w : std::exchange(waiting_, {})) {
         // Renamed while still open and locked, so the clean-up can never take it in between.
-        const bool stored = ::fdatasync(w.fd) == 0 && Retry([&] {
-                                                          return ::renameat(dirFd_, w.tempName.constData(),
-                                                                            dirFd_, w.diskName.constData());
-                                                      }) == 0;
-        if (stored) {
+        if (::fdatasync(w.fd) == 0 && Retry([&] {
+                                          return ::renameat(dirFd_, w.tempName.constData(), dirFd_,
+                                                            w.diskName.constData());
+                                      }) == 0) {
             ::close(w.fd);
             continue;
         }
-        failures.append(
-            {w.gbkName, u"无法把照片“%1”存入照片文件夹：%2"_s.arg(GbkToText(w.gbkName), SystemError(errno))});
+        const QString why = SystemError(errno);
+        failures.append({w.gbkName, u"无法把照片“%1”存入照片文件夹：%2"_s.arg(GbkToText(w.gbkName), why)});
         drop(w);
     }
-    ::fsync(dirFd_);
+    if (dirFd_ >= 0)
+        ::fsync(dirFd_);
     return failures;
 }

@@ -60,7 +60,6 @@ public:
 
     // Copies the picture file beside its final name, unsynced; false with the store's error() set.
     bool add(const QString& sourcePath, const QByteArray& gbkName);
-    int size() const { return int(waiting_.size()); }
 
     struct Failure {
         QByteArray gbkName;

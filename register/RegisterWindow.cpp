@@ -269,7 +269,7 @@ void RegisterWindow::RefreshRegisterGrid()
     ctx_.db.RecordDbOpen(path);
     const int rows = model_->rowCount();
     const int last = grid_->rowAt(grid_->viewport()->height() - 1);
-    const QModelIndexList changed = model_->reloadShown(grid_->rowAt(0), last < 0 ? rows - 1 : last);
+    const QModelIndexList changed = model_->reload(grid_->rowAt(0), last < 0 ? rows - 1 : last);
     // The rest of the grid already shows the file as it is: only what changed is painted again.
     if (model_->rowCount() != rows) {
         grid_->viewport()->repaint();
