@@ -157,8 +157,10 @@ void PhotoCache::prepareFolder(const QString& photosDir)
 
 void PhotoCache::prepare(const QStringList& photoPaths)
 {
-    if (!photoPaths.isEmpty())
-        pool_.start([this, photoPaths] { makeEach(photoPaths); });
+    // One photo a task: a photo the stage asks for meanwhile waits for one photo at most, not for
+    // a whole batch of them.
+    for (const QString& path : photoPaths)
+        pool_.start([this, path] { makeEach({path}); });
 }
 
 void PhotoCache::photoRenamed(const QString& fromPath, const QString& toPath)
