@@ -7,6 +7,7 @@
 #include "register/ParticipantRemoval.h"
 #include "register/PhotoImport.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -86,10 +87,23 @@ void RegisterWindow::BatchUploadPhotos()
     // Nothing under the panel changes while the batch runs: painted once with what lies beneath
     // its rounded corners, the panel alone is painted again, not the grid and the window under it.
     uploadPanel_->setAttribute(Qt::WA_OpaquePaintEvent, true);
-    if (batchGroupSpan_)
-        import.setGroupSpan(*batchGroupSpan_);
-    const ImportResult result =
-        import.run(paths, [this](int imported, int percent) { showUploadProgress(imported, percent); });
+    // The count moves once per stored group, and is painted once per span at most: groups cut
+    // short by their number of files can follow each other faster.
+    const std::chrono::milliseconds span = batchGroupSpan_.value_or(PhotoImport::kGroupSpan);
+    import.setGroupSpan(span);
+    QElapsedTimer sincePaint;
+    sincePaint.start();
+    bool painted = true;
+    const ImportResult result = import.run(paths, [&](int imported, int percent) {
+        showUploadProgress(imported, percent);
+        painted = std::chrono::milliseconds(sincePaint.elapsed()) >= span;
+        if (painted) {
+            uploadPanel_->repaint();
+            sincePaint.start();
+        }
+    });
+    if (!painted)
+        uploadPanel_->repaint();
     uploadPanel_->setAttribute(Qt::WA_OpaquePaintEvent, false);
     warmPhotoCache(result.photos);
     setEnabled(true);
@@ -112,7 +126,6 @@ void RegisterWindow::showUploadProgress(int imported, int percent)
     uploadBar_->setValue(percent);
     uploadPercent_->setText(QString::number(uploadBar_->value()) + u'%');
     uploadPanel_->setUpdatesEnabled(true);
-    uploadPanel_->repaint();
 }
 
 void RegisterWindow::HideUploadPanel() { uploadPanel_->hide(); }

@@ -58,8 +58,9 @@ public:
     void setExitProgram(std::function<void(int)> exit) { exitProgram_ = std::move(exit); }
     // How a batch import holds the window thread after its last file; tests replace the sleep.
     void setBatchPause(std::function<void(int ms)> pause) { batchPause_ = std::move(pause); }
-    // How long a batch import gathers files before it stores them and shows the count; with 0
-    // each file is stored and shown on its own, as files that each take longer are.
+    // How long a batch import gathers files before it stores them and shows the count, and how
+    // often it paints the count at most; with 0 each file is stored and shown on its own, as files
+    // that each take longer are.
     void setBatchGroupSpan(std::chrono::milliseconds span) { batchGroupSpan_ = span; }
 
     const Form& form() const { return form_; }
@@ -102,6 +103,7 @@ private:
     void info(const QByteArray& text);
     void stop(const QByteArray& text);
     void reportWriteFailure(const QString& why);
+    // Puts the count and the share into the upload panel, to be painted by the caller.
     void showUploadProgress(int imported, int percent);
     // Starts making the photo cache's entries of photos just stored, so the stage's first roll
     // finds them made.

@@ -2,6 +2,7 @@
 #include "kit/Components.h"
 #include "platform/FileIo.h"
 #include "platform/RecordDb.h"
+#include "register/PhotoImport.h"
 #include "support/PictureFolder.h"
 #include "support/RegisterFile.h"
 #include "support/RegisterFixture.h"
@@ -126,6 +127,7 @@ private slots:
     void deleteAfterRegisterClosedDuringQuestion();
     void batchShowsEachImportedFile_data();
     void batchShowsEachImportedFile();
+    void fastFilesAreShownOnceStored_data();
     void fastFilesAreShownOnceStored();
     void panelKeepsValuesUntilNewLoad();
     void cancelledBatchOnlyRefreshes();
@@ -266,25 +268,37 @@ void TestRegisterBatch::batchShowsEachImportedFile()
     QVERIFY(!f.db.isOpen());
 }
 
+void TestRegisterBatch::fastFilesAreShownOnceStored_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<PanelView>("shown");
+    QTest::newRow("one group") << 4 << PanelView{u"3"_s, u"75%"_s, 75, kWorking, false};
+    // Groups full before the span is over follow each other faster: only the last is painted.
+    QTest::newRow("full groups") << PhotoImport::kGroupFiles * 2 + 10
+                                 << PanelView{QString::number(PhotoImport::kGroupFiles * 2 + 9), u"99%"_s, 99,
+                                              kWorking, false};
+}
+
 void TestRegisterBatch::fastFilesAreShownOnceStored()
 {
+    QFETCH(int, files);
+    QFETCH(PanelView, shown);
     Fixture f({{"b", {}, "b.jpg", true}});
     f.groupSpan = std::chrono::hours(1);
     f.load();
     QStringList paths;
-    for (const QString& name : {u"a.jpg"_s, u"b.jpg"_s, u"c.jpg"_s, u"d.jpg"_s})
-        paths << f.source.file(name);
+    for (int i = 0; i < files; ++i)
+        paths << f.source.file(i == 1 ? u"b.jpg"_s : u"%1.jpg"_s.arg(i));
 
     f.batch(paths);
-    // The count moves once the group is stored, not file by file, and never ahead of the register.
-    QCOMPARE(f.paints, (QList<PanelView>{{u"0"_s, u"0%"_s, 0, kWorking, false},
-                                         {u"3"_s, u"75%"_s, 75, kWorking, false}}));
+    // The count moves once a group is stored, not file by file, and never ahead of the register.
+    QCOMPARE(f.paints, (QList<PanelView>{{u"0"_s, u"0%"_s, 0, kWorking, false}, shown}));
     QCOMPARE(f.aheadOfRegister, QStringList());
     QCOMPARE(f.gridPaintsUnderProgress, 0);
     QCOMPARE(f.pauses.size(), 1);
-    QCOMPARE(f.view(), (PanelView{u"3"_s, u"75%"_s, 75, kDone, true}));
-    QCOMPARE(f.window->model()->rowCount(), 4);
-    QCOMPARE(PhotoFiles(f.t.dir), (QStringList{u"a.jpg"_s, u"b.jpg"_s, u"c.jpg"_s, u"d.jpg"_s}));
+    QCOMPARE(f.view(), (PanelView{shown.count, shown.percent, shown.bar, kDone, true}));
+    QCOMPARE(f.window->model()->rowCount(), files);
+    QCOMPARE(PhotoFiles(f.t.dir).size(), files);
 }
 
 void TestRegisterBatch::panelKeepsValuesUntilNewLoad()
