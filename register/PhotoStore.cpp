@@ -300,11 +300,11 @@ QList<PhotoGroup::Failure> PhotoGroup::store()
 {
     QList<Failure> failures;
     for (const Waiting& w : std::exchange(waiting_, {})) {
+        const auto renameIn = [&] {
+            return ::renameat(dirFd_, w.tempName.constData(), dirFd_, w.diskName.constData());
+        };
         // Renamed while still open and locked, so the clean-up can never take it in between.
-        if (::fdatasync(w.fd) == 0 && Retry([&] {
-                                          return ::renameat(dirFd_, w.tempName.constData(), dirFd_,
-                                                            w.diskName.constData());
-                                      }) == 0) {
+        if (::fdatasync(w.fd) == 0 && Retry(renameIn) == 0) {
             ::close(w.fd);
             continue;
         }
