@@ -1,7 +1,6 @@
 #pragma once
 
-#include "common/Participant.h"
-#include "platform/RecordDb.h"
+#include "bench/BenchFiles.h"
 #include "stage/StageWindow.h"
 
 #include <QApplication>
@@ -10,22 +9,34 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 // What every benchmark of a window shares: an offscreen, silent application, and one program
 // directory with its windows, built on first use and dropped while the application still runs.
 
-template <class Program> std::unique_ptr<Program>& BuiltProgram()
+// One program directory per place; a Program that can be built in a place is given it.
+template <class Program> std::unique_ptr<Program>& BuiltProgram(BenchPlace place = BenchPlace::Memory)
 {
-    static std::unique_ptr<Program> program;
-    return program;
+    static std::unique_ptr<Program> programs[2];
+    return programs[place == BenchPlace::Disk];
 }
 
-template <class Program> Program& SharedProgram()
+template <class Program> Program& SharedProgram(BenchPlace place = BenchPlace::Memory)
 {
-    std::unique_ptr<Program>& program = BuiltProgram<Program>();
-    if (!program)
-        program = std::make_unique<Program>();
+    std::unique_ptr<Program>& program = BuiltProgram<Program>(place);
+    if (!program) {
+        if constexpr (std::is_constructible_v<Program, BenchPlace>)
+            program = std::make_unique<Program>(place);
+        else
+            program = std::make_unique<Program>();
+    }
     return *program;
+}
+
+template <class Program> void DropPrograms()
+{
+    BuiltProgram<Program>(BenchPlace::Memory).reset();
+    BuiltProgram<Program>(BenchPlace::Disk).reset();
 }
 
 inline int RunGuiBenchmarks(int argc, char** argv, const std::function<void()>& beforeExit = {})
@@ -45,30 +56,8 @@ inline int RunGuiBenchmarks(int argc, char** argv, const std::function<void()>& 
     return 0;
 }
 
-// A temporary program directory's template, in memory where there is such a place: building a
-// register one committed add at a time costs a sync each on a disk, and the figures are to be
-// the program's, not the disk's.
-inline QString InMemoryDirTemplate(const QString& name)
-{
-    const QString base =
-        QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    return base + u'/' + name + QStringLiteral("-XXXXXX");
-}
-
-// A register of `count` participants; fieldsOf(i) gives record i's fields, i from 1.
-inline void WriteBenchRegister(const QString& databaseFile, int count,
-                               const std::function<QList<QByteArray>(int)>& fieldsOf)
-{
-    QList<RecordField> fields;
-    for (const QByteArray& name : ParticipantFieldNames())
-        fields.append({name, kParticipantFieldSize});
-    RecordDb maker;
-    if (!maker.RecordDbCreate(databaseFile, fields) || !maker.RecordDbOpen(databaseFile))
-        qFatal("bench: %s", qPrintable(maker.lastError()));
-    for (int i = 1; i <= count; ++i)
-        if (!maker.RecordDbAdd(fieldsOf(i)))
-            qFatal("bench: %s", qPrintable(maker.lastError()));
-}
+// The memory place alone, for a benchmark that runs in no other.
+inline QString InMemoryDirTemplate(const QString& name) { return BenchDirTemplate(BenchPlace::Memory, name); }
 
 // The stage over ctx as loading builds it, shown, its created handler run; the benchmark owns it.
 inline std::unique_ptr<StageWindow> ShowBenchStage(StageContext& ctx)

@@ -1,5 +1,6 @@
 #include "platform/RecordDb.h"
 
+#include "bench/BenchFiles.h"
 #include "common/GbkText.h"
 
 #include <QDir>
@@ -15,37 +16,30 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// One participant file per size, built once. On tmpfs where there is one: building 100,000
-// records one committed Add at a time costs a sync each on a disk, and reads come from the page
-// cache either way.
+// One participant file per place and size, built once.
 struct BenchFile {
-    QTemporaryDir dir{QDir(u"/dev/shm"_s).exists() ? u"/dev/shm/bench_recorddb-XXXXXX"_s
-                                                   : QDir::tempPath() + u"/bench_recorddb-XXXXXX"_s};
+    QTemporaryDir dir;
     QString base = dir.path() + u"/database"_s;
+    explicit BenchFile(BenchPlace place) : dir(BenchDirTemplate(place, u"bench_recorddb"_s)) {}
 };
 
-const QString& fileWith(int records)
+const QString& fileWith(BenchPlace place, int records)
 {
-    static std::map<int, std::unique_ptr<BenchFile>> files;
-    std::unique_ptr<BenchFile>& f = files[records];
+    static std::map<std::pair<BenchPlace, int>, std::unique_ptr<BenchFile>> files;
+    std::unique_ptr<BenchFile>& f = files[{place, records}];
     if (!f) {
-        f = std::make_unique<BenchFile>();
-        RecordDb db;
-        if (!db.RecordDbCreate(f->base, {{Gbk(u"姓名"), 20}, {Gbk(u"备注"), 20}, {Gbk(u"照片"), 20}}) ||
-            !db.RecordDbOpen(f->base))
-            qFatal("bench: %s", qPrintable(db.lastError()));
-        for (int i = 1; i <= records; ++i) {
+        f = std::make_unique<BenchFile>(place);
+        WriteBenchRegister(f->base, records, [](int i) -> QList<QByteArray> {
             const QString name = u"参选人%1"_s.arg(i);
-            if (!db.RecordDbAdd({TextToGbk(name), Gbk(u"市场部"), TextToGbk(name + u".jpg"_s)}))
-                qFatal("bench: %s", qPrintable(db.lastError()));
-        }
+            return {TextToGbk(name), Gbk(u"市场部"), TextToGbk(name + u".jpg"_s)};
+        });
     }
     return f->base;
 }
 
-void BM_OpenFirst(benchmark::State& state)
+void BM_OpenFirst(benchmark::State& state, BenchPlace place)
 {
-    const QString& base = fileWith(int(state.range(0)));
+    const QString& base = fileWith(place, int(state.range(0)));
     RecordDb db;
     for (auto _ : state) {
         if (!db.RecordDbOpen(base))
@@ -56,9 +50,9 @@ void BM_OpenFirst(benchmark::State& state)
     }
 }
 
-void BM_OpenAgain(benchmark::State& state)
+void BM_OpenAgain(benchmark::State& state, BenchPlace place)
 {
-    const QString& base = fileWith(int(state.range(0)));
+    const QString& base = fileWith(place, int(state.range(0)));
     RecordDb db;
     db.RecordDbOpen(base);
     for (auto _ : state)
@@ -67,11 +61,11 @@ void BM_OpenAgain(benchmark::State& state)
         state.SkipWithError("not open");
 }
 
-void BM_Count(benchmark::State& state)
+void BM_Count(benchmark::State& state, BenchPlace place)
 {
     const int records = int(state.range(0));
     RecordDb db;
-    db.RecordDbOpen(fileWith(records));
+    db.RecordDbOpen(fileWith(place, records));
     for (auto _ : state)
         benchmark::DoNotOptimize(db.RecordDbCount());
     if (db.RecordDbCount() != records)
@@ -79,11 +73,11 @@ void BM_Count(benchmark::State& state)
 }
 
 // What the rolling display does on each tick.
-void BM_GoToRandomReadTwo(benchmark::State& state)
+void BM_GoToRandomReadTwo(benchmark::State& state, BenchPlace place)
 {
     const int records = int(state.range(0));
     RecordDb db;
-    db.RecordDbOpen(fileWith(records));
+    db.RecordDbOpen(fileWith(place, records));
     std::mt19937 engine(12345);
     std::uniform_int_distribution<int> pick(1, records);
     std::vector<int> picks(4096);
@@ -101,11 +95,11 @@ void BM_GoToRandomReadTwo(benchmark::State& state)
 }
 
 // An add's duplicate search: from record 1, one name near the end and one that no record holds.
-void BM_FindEqual(benchmark::State& state)
+void BM_FindEqual(benchmark::State& state, BenchPlace place)
 {
     const int records = int(state.range(0));
     RecordDb db;
-    db.RecordDbOpen(fileWith(records));
+    db.RecordDbOpen(fileWith(place, records));
     const QByteArray present = TextToGbk(u"参选人%1.jpg"_s.arg(records - 1));
     const QByteArray absent = TextToGbk(u"没有这个人.jpg"_s);
     bool found = false;
@@ -120,11 +114,11 @@ void BM_FindEqual(benchmark::State& state)
 }
 
 // One file of a batch import: the search for its name over the whole register, then its record.
-void BM_ImportOne(benchmark::State& state)
+void BM_ImportOne(benchmark::State& state, BenchPlace place)
 {
     const int records = int(state.range(0));
     RecordDb db;
-    db.RecordDbOpen(fileWith(records));
+    db.RecordDbOpen(fileWith(place, records));
     int n = 0;
     for (auto _ : state) {
         const QByteArray photo = TextToGbk(u"导入%1.jpg"_s.arg(++n));
@@ -138,11 +132,11 @@ void BM_ImportOne(benchmark::State& state)
 
 // Removing one record from the front renumbers every other; a record is put back at the end
 // between the timed removals so the size stays.
-void BM_RemoveFirst(benchmark::State& state)
+void BM_RemoveFirst(benchmark::State& state, BenchPlace place)
 {
     const int records = int(state.range(0));
     RecordDb db;
-    db.RecordDbOpen(fileWith(records));
+    db.RecordDbOpen(fileWith(place, records));
     for (auto _ : state) {
         if (!db.RecordDbRemove(1))
             state.SkipWithError("remove failed");
@@ -156,12 +150,16 @@ void BM_RemoveFirst(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_OpenFirst)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OpenAgain)->Arg(1000)->Arg(100000);
-BENCHMARK(BM_Count)->Arg(1000)->Arg(100000);
-BENCHMARK(BM_GoToRandomReadTwo)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FindEqual)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ImportOne)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RemoveFirst)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_IN_BOTH_PLACES(BM_OpenFirst,
+                         [](auto* b) { b->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond); });
+BENCHMARK_IN_BOTH_PLACES(BM_OpenAgain, [](auto* b) { b->Arg(1000)->Arg(100000); });
+BENCHMARK_IN_BOTH_PLACES(BM_Count, [](auto* b) { b->Arg(1000)->Arg(100000); });
+BENCHMARK_IN_BOTH_PLACES(BM_GoToRandomReadTwo,
+                         [](auto* b) { b->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond); });
+BENCHMARK_IN_BOTH_PLACES(BM_FindEqual,
+                         [](auto* b) { b->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond); });
+BENCHMARK_IN_BOTH_PLACES(BM_ImportOne, [](auto* b) { b->Arg(100000)->Unit(benchmark::kMicrosecond); });
+BENCHMARK_IN_BOTH_PLACES(BM_RemoveFirst,
+                         [](auto* b) { b->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond); });
 
 BENCHMARK_MAIN();

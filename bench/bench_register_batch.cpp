@@ -1,3 +1,4 @@
+#include "bench/BenchFiles.h"
 #include "common/GbkText.h"
 #include "common/Participant.h"
 #include "platform/FileIo.h"
@@ -21,50 +22,41 @@ namespace {
 
 QString NameOf(int i) { return u"参选人%1"_s.arg(i); }
 
-// A register of n participants ("参选人i", photo "参选人i.jpg"), built once on tmpfs where there
-// is one (a sync per Add on a disk would take minutes) and copied onto the disk for each run.
+// A register of n participants ("参选人i", photo "参选人i.jpg"), built once and copied for each run.
 const QString& PristineRegister(int records)
 {
     static std::map<int, std::unique_ptr<QTemporaryDir>> dirs;
     std::unique_ptr<QTemporaryDir>& dir = dirs[records];
     if (!dir) {
-        dir = std::make_unique<QTemporaryDir>(QDir(u"/dev/shm"_s).exists()
-                                                  ? u"/dev/shm/bench_register_batch-XXXXXX"_s
-                                                  : QDir::tempPath() + u"/bench_register_batch-XXXXXX"_s);
-        QList<RecordField> fields;
-        for (const QByteArray& n : ParticipantFieldNames())
-            fields.append({n, kParticipantFieldSize});
-        RecordDb db;
-        const QString file = dir->filePath(u"database.edb"_s);
-        if (!db.RecordDbCreate(file, fields) || !db.RecordDbOpen(file))
-            qFatal("bench: %s", qPrintable(db.lastError()));
-        for (int i = 1; i <= records; ++i)
-            if (!db.RecordDbAdd({TextToGbk(NameOf(i)), Gbk(u"市场部"), TextToGbk(NameOf(i) + u".jpg"_s)}))
-                qFatal("bench: %s", qPrintable(db.lastError()));
+        dir =
+            std::make_unique<QTemporaryDir>(BenchDirTemplate(BenchPlace::Memory, u"bench_register_batch"_s));
+        WriteBenchRegister(dir->filePath(u"database.edb"_s), records, [](int i) -> QList<QByteArray> {
+            return {TextToGbk(NameOf(i)), Gbk(u"市场部"), TextToGbk(NameOf(i) + u".jpg"_s)};
+        });
     }
     static QString path;
     path = dir->filePath(u"database.edb"_s);
     return path;
 }
 
-// A program directory on the disk holding a fresh copy of the register.
-struct ProgramOnDisk {
-    QTemporaryDir tmp{QDir::tempPath() + u"/bench_register_batch-XXXXXX"_s};
+// A program directory in the place holding a fresh copy of the register.
+struct Program {
+    QTemporaryDir tmp;
     ProgramDir dir{tmp.path()};
-    explicit ProgramOnDisk(int records)
+    Program(BenchPlace place, int records) : tmp(BenchDirTemplate(place, u"bench_register_batch"_s))
     {
         if (!QFile::copy(PristineRegister(records), dir.databaseFile()))
             qFatal("bench: cannot copy the register");
     }
 };
 
-// Picture files of about a small photo's size, on the disk; none of them is registered yet.
-const QStringList& NewPhotoFiles(int files)
+// Picture files of about a small photo's size, in the place; none of them is registered yet.
+const QStringList& NewPhotoFiles(BenchPlace place, int files)
 {
-    static std::map<int, std::pair<std::unique_ptr<QTemporaryDir>, QStringList>> sets;
-    auto& [dir, paths] = sets[files];
+    static std::map<std::pair<BenchPlace, int>, std::pair<std::unique_ptr<QTemporaryDir>, QStringList>> sets;
+    auto& [dir, paths] = sets[{place, files}];
     if (!dir) {
-        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/bench_photos-XXXXXX"_s);
+        dir = std::make_unique<QTemporaryDir>(BenchDirTemplate(place, u"bench_photos"_s));
         const QByteArray picture(40 * 1024, 'p');
         for (int i = 1; i <= files; ++i) {
             paths << dir->filePath(u"新人%1.jpg"_s.arg(i));
@@ -76,22 +68,22 @@ const QStringList& NewPhotoFiles(int files)
 }
 
 // The whole batch: the register check, then every file looked up, copied and added.
-void BM_ImportBatch(benchmark::State& state)
+void BM_ImportBatch(benchmark::State& state, BenchPlace place)
 {
     const int records = int(state.range(0));
-    const QStringList& files = NewPhotoFiles(int(state.range(1)));
+    const QStringList& files = NewPhotoFiles(place, int(state.range(1)));
     for (auto _ : state) {
         state.PauseTiming();
-        auto program = std::make_unique<ProgramOnDisk>(records);
+        auto program = std::make_unique<Program>(place, records);
         RecordDb db;
         PhotoImport import(program->dir, db);
-        int moves = 0;
+        int shown = 0;
         state.ResumeTiming();
         if (!import.registerProblem().isEmpty())
             state.SkipWithError("no register");
-        const ImportResult result = import.run(files, [&moves](int, int) { ++moves; });
+        const ImportResult result = import.run(files, [&shown](int imported, int) { shown = imported; });
         state.PauseTiming();
-        if (result.imported != files.size() || moves != files.size() ||
+        if (result.imported != files.size() || shown != files.size() ||
             db.RecordDbCount() != records + files.size())
             state.SkipWithError("not all imported");
         program.reset();
@@ -102,11 +94,11 @@ void BM_ImportBatch(benchmark::State& state)
 }
 
 // A batch of files that are all registered already: only the lookups.
-void BM_ImportAllRegistered(benchmark::State& state)
+void BM_ImportAllRegistered(benchmark::State& state, BenchPlace place)
 {
     const int records = int(state.range(0));
     const int files = int(state.range(1));
-    ProgramOnDisk program(records);
+    Program program(place, records);
     QStringList paths;
     for (int i = 1; i <= files; ++i)
         paths << u"/nowhere/"_s + NameOf(records - i + 1) + u".jpg"_s;
@@ -121,11 +113,11 @@ void BM_ImportAllRegistered(benchmark::State& state)
 // One delete as the register makes it: open, find by name, remove with renumbering, and the
 // reopen and count a grid refresh makes; at the first, middle and last record. The counters
 // split the time between the four.
-void BM_Delete(benchmark::State& state)
+void BM_Delete(benchmark::State& state, BenchPlace place)
 {
     const int records = int(state.range(0));
     const int position = int(state.range(1));
-    ProgramOnDisk program(records);
+    Program program(place, records);
     const QByteArray name = TextToGbk(NameOf(position));
     QElapsedTimer clock;
     double openMs = 0, findMs = 0, removeMs = 0, refreshMs = 0;
@@ -161,20 +153,20 @@ void BM_Delete(benchmark::State& state)
 }
 
 // The two writes of one imported file, apart: the photo copy and the record add, each synced.
-void BM_PhotoCopy(benchmark::State& state)
+void BM_PhotoCopy(benchmark::State& state, BenchPlace place)
 {
-    ProgramOnDisk program(1000);
+    Program program(place, 1000);
     PhotoStore store(program.dir);
-    const QString source = NewPhotoFiles(1000).first();
+    const QString source = NewPhotoFiles(place, 1000).first();
     int i = 0;
     for (auto _ : state)
         if (!store.copyIn(source, TextToGbk(NameOf(++i) + u".jpg"_s)))
             state.SkipWithError("copy failed");
 }
 
-void BM_RecordAdd(benchmark::State& state)
+void BM_RecordAdd(benchmark::State& state, BenchPlace place)
 {
-    ProgramOnDisk program(int(state.range(0)));
+    Program program(place, int(state.range(0)));
     RecordDb db;
     db.RecordDbOpen(program.dir.databaseFile());
     for (auto _ : state)
@@ -184,19 +176,20 @@ void BM_RecordAdd(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_PhotoCopy)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecordAdd)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportBatch)
-    ->Args({1000, 1000})
-    ->Args({100000, 1000})
-    ->Args({100000, 10000})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond);
-BENCHMARK(BM_ImportAllRegistered)->Args({100000, 100})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Delete)
-    ->Args({100000, 1})
-    ->Args({100000, 50000})
-    ->Args({100000, 100000})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_IN_BOTH_PLACES(BM_PhotoCopy, [](auto* b) { b->Unit(benchmark::kMillisecond); });
+BENCHMARK_IN_BOTH_PLACES(BM_RecordAdd, [](auto* b) { b->Arg(100000)->Unit(benchmark::kMillisecond); });
+BENCHMARK_IN_BOTH_PLACES(BM_ImportBatch, [](auto* b) {
+    b->Args({1000, 1000})
+        ->Args({100000, 1000})
+        ->Args({100000, 10000})
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+});
+BENCHMARK_IN_BOTH_PLACES(BM_ImportAllRegistered, [](auto* b) {
+    b->Args({100000, 100})->Unit(benchmark::kMillisecond);
+});
+BENCHMARK_IN_BOTH_PLACES(BM_Delete, [](auto* b) {
+    b->Args({100000, 1})->Args({100000, 50000})->Args({100000, 100000})->Unit(benchmark::kMillisecond);
+});
 
 BENCHMARK_MAIN();

@@ -46,30 +46,6 @@ QString Shown(const QByteArray& path) { return QDir::toNativeSeparators(QFile::d
 
 QString SystemError() { return ErrnoText(errno); }
 
-// Creates a new, empty file beside the target with a name no one else uses, locked for as long as
-// it is open so that the clean-up leaves it alone. Mode 0666 lets the umask decide, so a new file
-// gets the same permissions a plain create would give.
-int CreateTemp(const QByteArray& dir, const QByteArray& name, QByteArray& tempPath)
-{
-    // Keep the temp name within NAME_MAX however long the target's name is.
-    const QByteArray stem = dir + "/." + name.left(200) + kTempTag;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = stem + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        const int fd = OpenRetrying(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (fd < 0 && errno == EEXIST)
-            continue;
-        if (fd < 0)
-            return -1;
-        // A clean-up that got here between the create and the lock has removed the file or will.
-        struct stat st {};
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
-            return fd;
-        ::close(fd);
-    }
-    errno = EEXIST;
-    return -1;
-}
-
 bool IsTempName(const QByteArray& name)
 {
     const qsizetype tag = name.lastIndexOf(kTempTag);
@@ -146,6 +122,31 @@ QString ErrnoText(int code)
     }
 }
 
+int CreateTempFile(int dirFd, const QByteArray& folder, const QByteArray& name, QByteArray& tempPath)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        // Within NAME_MAX however long the target's name is.
+        tempPath = folder + '.' + name.left(200) + kTempTag +
+                   QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        int fd;
+        do {
+            fd = ::openat(dirFd, tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return -1;
+        // A clean-up that got here between the create and the lock has removed the file or will.
+        struct stat st {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
+            return fd;
+        ::close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 QByteArray ReadWholeFile(const QString& path, qint64 maxBytes, QString* why)
 {
     QString problem;
@@ -216,7 +217,7 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* why)
         return fail(QStringLiteral("文件“%1”是只读的，没有写入。").arg(Shown(asked)));
 
     QByteArray temp;
-    const int fd = CreateTemp(dir, name, temp);
+    const int fd = CreateTempFile(AT_FDCWD, dir + '/', name, temp);
     if (fd < 0)
         return fail(QStringLiteral("无法写入文件“%1”：%2").arg(Shown(asked), SystemError()));
     if (replacing) {

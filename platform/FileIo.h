@@ -26,6 +26,12 @@ QByteArray ReadWholeFile(const QString& path, qint64 maxBytes = kPhotoFileLimit,
 // that is not a regular file, is refused.
 bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* why = nullptr);
 
+// Creates a new, empty temp file for the file `name` (its last part, as on disk), named as
+// RemoveStaleTempFiles expects and locked for as long as it is open, so that the clean-up leaves it
+// alone. It is made in the folder dirFd, at folder + its name (folder: "" or ending in "/"; with
+// AT_FDCWD, a path). Mode 0666 lets the umask decide. Returns the descriptor, -1 with errno set.
+int CreateTempFile(int dirFd, const QByteArray& folder, const QByteArray& name, QByteArray& tempPath);
+
 // Removes the temp files that writes killed part way left in the folder and in its direct
 // subfolders. Only names of the form WriteWholeFile gives its temp files are touched, and only
 // when no running write holds them. Returns how many were removed.

@@ -174,28 +174,51 @@ QByteArray PhotoCache::bytesFor(const QString& photoPath)
 void PhotoCache::prepareFolder(const QString& photosDir)
 {
     pool_.start([this, photosDir] {
-        const QStringList names = QDir(photosDir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-        for (const QString& name : names) {
-            // While the stage rolls photos in, their decodes have the cores: the walk only
-            // makes entries ahead of need.
-            while (!stopping_ && lastLoad_.load() + kRollingPauseMs > Now())
-                QThread::msleep(kRollingPauseMs);
-            if (stopping_)
-                return;
-            const QString path = photosDir + u'/' + name;
-            if (!freshEntry(path).isEmpty())
-                continue;
-            {
-                QMutexLocker lock(&mutex_);
-                if (making_.contains(path))
-                    continue;
-                making_.insert(path);
-            }
-            makeEntry(path);
-            QMutexLocker lock(&mutex_);
-            making_.remove(path);
-        }
+        QStringList paths;
+        for (const QString& name : QDir(photosDir).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+            paths << photosDir + u'/' + name;
+        makeEach(paths);
     });
+}
+
+void PhotoCache::prepare(const QStringList& photoPaths)
+{
+    // One photo a task: a photo the stage asks for meanwhile waits for one photo at most, not for
+    // a whole batch of them.
+    for (const QString& path : photoPaths)
+        pool_.start([this, path] { makeEach({path}); });
+}
+
+void PhotoCache::photoRenamed(const QString& fromPath, const QString& toPath)
+{
+    // A renamed photo keeps its size and time, so its entry stays fresh under the new name; one
+    // that was stale or missing is made.
+    std::rename(QFile::encodeName(entryPath(fromPath)).constData(),
+                QFile::encodeName(entryPath(toPath)).constData());
+    prepare({toPath});
+}
+
+void PhotoCache::makeEach(const QStringList& photoPaths)
+{
+    for (const QString& path : photoPaths) {
+        // While the stage rolls photos in, their decodes have the cores: these entries are only
+        // made ahead of need.
+        while (!stopping_ && lastLoad_.load() + kRollingPauseMs > Now())
+            QThread::msleep(kRollingPauseMs);
+        if (stopping_)
+            return;
+        if (!freshEntry(path).isEmpty())
+            continue;
+        {
+            QMutexLocker lock(&mutex_);
+            if (making_.contains(path))
+                continue;
+            making_.insert(path);
+        }
+        makeEntry(path);
+        QMutexLocker lock(&mutex_);
+        making_.remove(path);
+    }
 }
 
 void PhotoCache::waitForDone() { pool_.waitForDone(); }

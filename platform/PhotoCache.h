@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 
 #include <atomic>
@@ -36,6 +37,10 @@ public:
     ShownPhoto load(const QString& photoPath, QSize size);
     // Makes, in the background, the entry of every photo of the folder that lacks a fresh one.
     void prepareFolder(const QString& photosDir);
+    // The same for these photos, just stored.
+    void prepare(const QStringList& photoPaths);
+    // A photo renamed: its entry follows it, or is made when it had none.
+    void photoRenamed(const QString& fromPath, const QString& toPath);
     // Until every entry asked for so far is made (tests and benchmarks).
     void waitForDone();
 
@@ -52,6 +57,8 @@ public:
 
 private:
     void makeInBackground(const QString& photoPath);
+    // On a worker: makes the entries these photos lack, one after the other.
+    void makeEach(const QStringList& photoPaths);
     bool makeEntry(const QString& photoPath) const;
     // The entry's picture bytes, or empty when the photo changed since `source` or the entry
     // could not be written.

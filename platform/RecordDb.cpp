@@ -155,6 +155,21 @@ struct ResetGuard {
     }
 };
 
+// Runs steps as one write transaction: true when they and the commit succeeded. Otherwise fail
+// runs while the database still tells why, and everything is rolled back.
+template <typename Steps, typename Fail> bool inWriteTransaction(sqlite3* db, Steps steps, Fail fail)
+{
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        fail();
+        return false;
+    }
+    if (steps() && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    fail();
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
 struct Connection {
     sqlite3* db = nullptr;
     ~Connection() { close(); }
@@ -306,6 +321,9 @@ struct RecordDb::Impl {
     // commits, so a file that others changed while it was open is checked again.
     qint64 dataVersion = -1;
     bool fullyChecked = false; // by the last successful open
+    // Closed by the caller, but its connection and statements are kept: a register handler opens
+    // and closes the file at every step, and a new connection costs far more than the step.
+    bool parked = false;
 
     sqlite3_stmt* blockList = nullptr;
     sqlite3_stmt* row = nullptr;
@@ -321,7 +339,7 @@ struct RecordDb::Impl {
 
     ~Impl() { close(); }
 
-    bool isOpen() const { return conn.db != nullptr; }
+    bool isOpen() const { return conn.db != nullptr && !parked; }
 
     void finalizeAll()
     {
@@ -370,16 +388,56 @@ struct RecordDb::Impl {
         return version;
     }
 
+    // Notes the file as it is now, when only this connection has changed it since it was checked.
+    void noteChecked()
+    {
+        checkStamp();
+        const FileState now = FileState::of(path, stamp);
+        const bool onlyOurs = dataVersion >= 0 && currentDataVersion() == dataVersion;
+        checked = onlyOurs && now.device == device && now.inode == inode ? now : FileState{};
+    }
+
+    void park()
+    {
+        if (!isOpen())
+            return;
+        noteChecked();
+        parked = true;
+        cursor = 1;
+    }
+
+    // The parked connection made current again, when it is still of the file under the path and
+    // nothing has written to the file since it was parked; otherwise it is closed for good.
+    bool revive(const QString& target)
+    {
+        if (!parked)
+            return false;
+        bool same = samePath(path, target) && !QFileInfo::exists(path + u"-journal"_s) &&
+                    checkHeader(path) == HeaderVerdict::Ours;
+        if (same) {
+            checkStamp();
+            same = checked.isValid() && FileState::of(path, stamp) == checked;
+        }
+        if (!same) {
+            close();
+            return false;
+        }
+        parked = false;
+        fullyChecked = false;
+        error.clear();
+        return true;
+    }
+
     void close()
     {
         if (device != 0) {
-            checkStamp();
-            const FileState now = FileState::of(path, stamp);
-            const bool onlyOurs = dataVersion >= 0 && currentDataVersion() == dataVersion;
-            checked = onlyOurs && now.device == device && now.inode == inode ? now : FileState{};
+            // A parked file was noted as it was when it was parked.
+            if (!parked)
+                noteChecked();
             if (!checkRecordFile.isEmpty())
                 checked.save(checkRecordFile);
         }
+        parked = false;
         dataVersion = -1;
         finalizeAll();
         conn.close();
@@ -779,7 +837,7 @@ bool RecordDb::RecordDbCreate(const QString& path, const QList<RecordField>& fie
     if (QFileInfo(target).isDir())
         return fail(QStringLiteral("同名的文件夹已存在"));
     // SQLite must not have the file open while it is replaced.
-    if (d->isOpen() && samePath(d->path, target))
+    if (d->conn.db && samePath(d->path, target))
         d->close();
 
     // Built beside the target and renamed over it, so a failure leaves any old file whole.
@@ -854,6 +912,8 @@ bool RecordDb::RecordDbOpen(const QString& path)
             return false;
         }
     }
+    if (d->revive(target))
+        return true;
     // One database is current: a failed open leaves none.
     d->close();
     if (target.isEmpty()) {
@@ -953,12 +1013,12 @@ bool RecordDb::RecordDbOpen(const QString& path)
     return true;
 }
 
-void RecordDb::RecordDbClose() { d->close(); }
+void RecordDb::RecordDbClose() { d->park(); }
 
 void RecordDb::RecordDbClose(const QString& path)
 {
     if (d->isOpen() && samePath(d->path, normalizedPath(path)))
-        d->close();
+        d->park();
 }
 
 int RecordDb::RecordDbCount() const { return d->recordCount(); }
@@ -1001,6 +1061,38 @@ bool RecordDb::RecordDbAdd(const QList<QByteArray>& fields)
     if (!s.run(s.insert))
         return false;
     // The record is in the file; a failed read of its number only leaves the cursor on the last one.
+    const int number = s.numberOf(sqlite3_last_insert_rowid(s.conn.db));
+    s.cursor = number > 0 ? number : std::max(1, s.recordCount());
+    s.error.clear();
+    return true;
+}
+
+bool RecordDb::RecordDbAddAll(const QList<QList<QByteArray>>& records)
+{
+    Impl& s = *d;
+    if (!s.isOpen())
+        return s.noDatabase();
+    if (records.isEmpty())
+        return true;
+    s.error.clear();
+    s.forget();
+    const bool ok = inWriteTransaction(
+        s.conn.db,
+        [&] {
+            for (const QList<QByteArray>& fields : records) {
+                ResetGuard guard{s.insert};
+                for (int i = 0; i < s.fields.size(); ++i)
+                    bindBytes(s.insert, i + 1,
+                              i < fields.size() ? GbkCut(fields[i], s.fields[i].size) : QByteArray());
+                if (sqlite3_step(s.insert) != SQLITE_DONE)
+                    return false;
+            }
+            return true;
+        },
+        [&] { s.failed(QStringLiteral("写入")); });
+    s.forget();
+    if (!ok)
+        return false;
     const int number = s.numberOf(sqlite3_last_insert_rowid(s.conn.db));
     s.cursor = number > 0 ? number : std::max(1, s.recordCount());
     s.error.clear();
@@ -1156,12 +1248,12 @@ bool RecordDb::RecordDbClear()
 
 bool RecordDb::isOpen() const { return d->isOpen(); }
 int RecordDb::cursor() const { return d->cursor; }
-QString RecordDb::currentPath() const { return d->path; }
-QList<RecordField> RecordDb::fields() const { return d->fields; }
+QString RecordDb::currentPath() const { return d->isOpen() ? d->path : QString(); }
+QList<RecordField> RecordDb::fields() const { return d->isOpen() ? d->fields : QList<RecordField>(); }
 void RecordDb::setBusyTimeout(int ms)
 {
     d->busyTimeoutMs = ms;
-    if (d->isOpen())
+    if (d->conn.db)
         sqlite3_busy_timeout(d->conn.db, ms);
 }
 QString RecordDb::lastError() const { return d->error; }
@@ -1207,21 +1299,6 @@ bool appendToDrawLog(sqlite3* db, const DrawLogEntry& entry)
                        sqlite3_bind_int(st, 2, entry.drawn);
                        bindBytes(st, 3, entry.boardLines);
                    });
-}
-
-// Runs steps as one write transaction: true when they and the commit succeeded. Otherwise fail
-// runs while the database still tells why, and everything is rolled back.
-template <typename Steps, typename Fail> bool inWriteTransaction(sqlite3* db, Steps steps, Fail fail)
-{
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        fail();
-        return false;
-    }
-    if (steps() && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
-        return true;
-    fail();
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return false;
 }
 
 } // namespace

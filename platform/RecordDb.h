@@ -70,6 +70,9 @@ public:
 
     // Appends a record (fields beyond those given are empty) and moves the cursor to it.
     bool RecordDbAdd(const QList<QByteArray>& fields = {});
+    // Appends the records in their order in one transaction, so with one sync: all of them, or on
+    // failure none. The cursor then stands on the last one.
+    bool RecordDbAddAll(const QList<QList<QByteArray>>& records);
     // Tests records from the cursor to the last; the first match takes the cursor.
     bool RecordDbFind(const std::function<bool(const RecordView&)>& condition, bool* ok = nullptr);
     // The same answer as RecordDbFind with "field at position equals text, byte for byte": from

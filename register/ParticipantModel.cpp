@@ -6,6 +6,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
 
 namespace {
 constexpr int kPageRows = 128;
@@ -152,19 +155,40 @@ bool ParticipantModel::setData(const QModelIndex& index, const QVariant& value, 
     return true;
 }
 
-void ParticipantModel::reload()
+QModelIndexList ParticipantModel::reload(int firstShown, int lastShown)
 {
-    Borrowed db(db_, file_);
-    const int count = db.ok() ? db_.RecordDbCount() : 0;
-    if (count == count_) {
-        // The same rows: the view keeps its place, current cell and scroll position.
-        pages_.clear();
-        if (count > 0)
-            emit dataChanged(index(0, 0), index(count - 1, kColumns - 1), {Qt::DisplayRole, Qt::EditRole});
-        return;
+    int count = 0;
+    {
+        Borrowed db(db_, file_);
+        count = db.ok() ? db_.RecordDbCount() : 0;
     }
-    beginResetModel();
+    if (count != count_) {
+        beginResetModel();
+        pages_.clear();
+        count_ = count;
+        endResetModel();
+        return {};
+    }
+    // The same rows: the view keeps its place, current cell and scroll position.
+    const int first = std::max(firstShown, 0);
+    const int last = std::min(lastShown, count_ - 1);
+    QHash<int, Page> shown;
+    for (int number = first / kPageRows; first <= last && number <= last / kPageRows; ++number)
+        if (const Page* rows = pages_.object(number))
+            shown.insert(number, *rows);
     pages_.clear();
-    count_ = count;
-    endResetModel();
+    QModelIndexList changed;
+    for (int row = first; row <= last; ++row) {
+        const Page before = shown.value(row / kPageRows);
+        const Page* now = page(row / kPageRows);
+        const int at = row % kPageRows;
+        for (int column = 0; column < kColumns; ++column) {
+            // A row not read before was never shown as it is.
+            if (at >= before.size() || at >= now->size() || before[at][column] != (*now)[at][column])
+                changed << index(row, column);
+        }
+    }
+    for (const QModelIndex& cell : changed)
+        emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::EditRole});
+    return changed;
 }

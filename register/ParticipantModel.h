@@ -30,8 +30,12 @@ public:
     // one writes and signals nothing.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
-    // Shows the file as it now is: rereads its record count and forgets the rows read so far.
-    void reload();
+    // Shows the file as it now is. The rows firstShown to lastShown (0-based: those a view shows)
+    // are read again at once and only their cells that changed are signalled, each on its own, so
+    // that a view repaints just those; the other rows are read again when they are next shown.
+    // Returns the changed cells. When the record count changed, the model is reset instead and
+    // nothing is returned.
+    QModelIndexList reload(int firstShown, int lastShown);
     // The field as the file holds it at this moment (row and column 1-based); empty when the
     // record does not exist.
     QByteArray cellText(int row, int column) const;

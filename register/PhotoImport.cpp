@@ -5,8 +5,13 @@
 #include "platform/RecordDb.h"
 #include "register/PhotoNaming.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -26,7 +31,10 @@ bool SameContent(const QString& a, const QString& b)
 
 } // namespace
 
-PhotoImport::PhotoImport(const ProgramDir& dir, RecordDb& db) : dir_(dir), db_(db), store_(dir) {}
+PhotoImport::PhotoImport(const ProgramDir& dir, RecordDb& db)
+    : dir_(dir), db_(db), store_(dir), group_(store_)
+{
+}
 
 QString PhotoImport::registerProblem()
 {
@@ -45,14 +53,13 @@ bool PhotoImport::UploadPhotoMatches(const QByteArray& photo, bool* ok)
 ImportResult PhotoImport::run(const QStringList& paths, const Progress& progress)
 {
     ImportResult result;
-    for (const QString& path : paths) {
-        const QString fileName = QFileInfo(path).fileName();
+    QElapsedTimer gathering;
+    gathering.start();
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString fileName = QFileInfo(paths[i]).fileName();
         QString why;
-        switch (importOne(path, fileName, why)) {
-        case Outcome::Imported:
-            ++result.imported;
-            if (progress)
-                progress(result.imported, int(qint64(result.imported) * 100 / paths.size()));
+        switch (gather(paths[i], fileName, why)) {
+        case Outcome::Waiting:
             break;
         case Outcome::Registered:
             ++result.skipped;
@@ -61,11 +68,20 @@ ImportResult PhotoImport::run(const QStringList& paths, const Progress& progress
             result.failures.append({fileName, why});
             break;
         }
+        const bool last = i + 1 == paths.size();
+        if (waiting_.isEmpty() || (!last && waiting_.size() < kGroupFiles &&
+                                   std::chrono::milliseconds(gathering.elapsed()) < groupSpan_))
+            continue;
+        const int before = result.imported;
+        storeGroup(result);
+        if (progress && result.imported > before)
+            progress(result.imported, int(qint64(result.imported) * 100 / paths.size()));
+        gathering.start();
     }
     return result;
 }
 
-PhotoImport::Outcome PhotoImport::importOne(const QString& path, const QString& fileName, QString& why)
+PhotoImport::Outcome PhotoImport::gather(const QString& path, const QString& fileName, QString& why)
 {
     auto fail = [&why](const QString& reason) {
         why = reason;
@@ -79,24 +95,56 @@ PhotoImport::Outcome PhotoImport::importOne(const QString& path, const QString& 
     const QByteArray photo = ImportedPhotoName(fullName);
     if (const QString refusal = store_.refusal(photo); !refusal.isEmpty())
         return fail(refusal);
+    // Registered already: by a participant, or by a file of this group still waiting.
     bool readable = true;
-    const bool registered = UploadPhotoMatches(photo, &readable);
+    const auto waiting = std::find_if(waiting_.cbegin(), waiting_.cend(),
+                                      [&photo](const Waiting& w) { return w.photo == photo; });
+    const bool registered = waiting != waiting_.cend() || UploadPhotoMatches(photo, &readable);
     if (!readable)
         return fail(u"无法读取参选人数据库：%1"_s.arg(db_.lastError()));
     if (registered) {
         // A cut name may be another file's: only the same picture counts as registered.
-        if (photo != fullName && !SameContent(path, *store_.path(photo)))
+        const QString holder = waiting != waiting_.cend() ? waiting->path : *store_.path(photo);
+        if (photo != fullName && !SameContent(path, holder))
             return fail(
                 u"文件名超过 %1 字节，截短后的照片名“%2”已被其他参选人使用。"_s.arg(kParticipantFieldSize)
                     .arg(GbkToText(photo)));
         return Outcome::Registered;
     }
-    if (!store_.copyIn(path, photo))
+    if (!group_.add(path, photo))
         return fail(store_.error());
-    if (!db_.RecordDbAdd({GbkBeforeFirstDot(fullName), {}, photo})) {
-        // No participant names the copy, so it must not stay behind as a stray photo.
-        store_.remove(photo);
-        return fail(db_.lastError());
+    waiting_.append({fileName, path, photo, GbkBeforeFirstDot(fullName)});
+    return Outcome::Waiting;
+}
+
+void PhotoImport::storeGroup(ImportResult& result)
+{
+    QHash<QByteArray, QString> unstored;
+    for (const PhotoGroup::Failure& f : group_.store())
+        unstored.insert(f.gbkName, f.why);
+    QList<Waiting> stored;
+    QList<QList<QByteArray>> records;
+    for (const Waiting& w : std::exchange(waiting_, {})) {
+        if (const auto why = unstored.constFind(w.photo); why != unstored.cend()) {
+            result.failures.append({w.fileName, *why});
+            continue;
+        }
+        stored.append(w);
+        records.append({w.name, {}, w.photo});
     }
-    return Outcome::Imported;
+    if (db_.RecordDbAddAll(records)) {
+        result.imported += int(stored.size());
+        for (const Waiting& w : stored)
+            result.photos.append(w.photo);
+        return;
+    }
+    const QString why = db_.lastError();
+    for (const Waiting& w : stored) {
+        // A photo no participant names must not stay behind as a stray one. A commit reported
+        // failed may still have been made: its participants keep their photos.
+        bool readable = true;
+        if (!UploadPhotoMatches(w.photo, &readable) && readable)
+            store_.remove(w.photo);
+        result.failures.append({w.fileName, why});
+    }
 }

@@ -4,7 +4,6 @@
 #include "platform/FileIo.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <climits>
@@ -12,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -40,13 +40,7 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
-    // close() can report a deferred write error, so callers that wrote ask for its result.
-    bool close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
@@ -190,60 +184,32 @@ int PhotoStore::openFolder(bool create)
     return fd;
 }
 
-bool PhotoStore::copyIn(const QString& sourcePath, const QByteArray& gbkName)
+int PhotoStore::openSource(const QString& sourcePath)
 {
-    QString why;
-    const QByteArray name = diskName(gbkName, &why);
-    if (name.isEmpty())
-        return fail(why);
-
     // O_NONBLOCK so that opening a FIFO or a device cannot hang; it is refused just below.
     const QByteArray source = QFile::encodeName(sourcePath);
     Fd in(Retry([&] { return ::open(source.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
-    if (in.get() < 0)
-        return fail(u"无法读取“%1”：%2"_s.arg(sourcePath, SystemError(errno)));
+    QString refusal;
     struct stat st {};
-    if (::fstat(in.get(), &st) != 0)
-        return fail(u"无法读取“%1”：%2"_s.arg(sourcePath, SystemError(errno)));
-    if (const QString refusal = SourceRefusal(sourcePath, st); !refusal.isEmpty())
-        return fail(refusal);
+    if (in.get() < 0 || ::fstat(in.get(), &st) != 0)
+        refusal = u"无法读取“%1”：%2"_s.arg(sourcePath, SystemError(errno));
+    else
+        refusal = SourceRefusal(sourcePath, st);
+    if (!refusal.isEmpty()) {
+        fail(refusal);
+        return -1;
+    }
     ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
+    return in.release();
+}
 
-    Fd dir(openFolder(true));
-    if (dir.get() < 0)
+bool PhotoStore::copyIn(const QString& sourcePath, const QByteArray& gbkName)
+{
+    PhotoGroup one(*this);
+    if (!one.add(sourcePath, gbkName))
         return false;
-
-    QByteArray temp;
-    int tempFd = -1;
-    for (int attempt = 0; attempt < 100 && tempFd < 0; ++attempt) {
-        temp = "." + name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        tempFd = Retry([&] {
-            return ::openat(dir.get(), temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                            0666);
-        });
-        if (tempFd < 0 && errno != EEXIST)
-            break;
-    }
-    if (tempFd < 0)
-        return fail(u"无法在照片文件夹中写入“%1”：%2"_s.arg(GbkToText(gbkName), SystemError(errno)));
-    Fd out(tempFd);
-    bool done = CopyBytes(in.get(), out.get()) && ::fsync(out.get()) == 0;
-    int code = done ? 0 : errno;
-    if (!out.close() && done) {
-        done = false;
-        code = errno;
-    }
-    if (done &&
-        Retry([&] { return ::renameat(dir.get(), temp.constData(), dir.get(), name.constData()); }) != 0) {
-        done = false;
-        code = errno;
-    }
-    if (!done) {
-        ::unlinkat(dir.get(), temp.constData(), 0);
-        return fail(u"无法复制“%1”到照片文件夹：%2"_s.arg(sourcePath, SystemError(code)));
-    }
-    ::fsync(dir.get());
-    return true;
+    const QList<PhotoGroup::Failure> failed = one.store();
+    return failed.isEmpty() || fail(failed.first().why);
 }
 
 bool PhotoStore::rename(const QByteArray& fromGbk, const QByteArray& toGbk)
@@ -290,4 +256,71 @@ bool PhotoStore::remove(const QByteArray& gbkName)
     }
     ::fsync(dir.get());
     return true;
+}
+
+// ---- Photos stored as a group ----------------------------------------------------------
+
+PhotoGroup::PhotoGroup(PhotoStore& store) : store_(store) {}
+
+PhotoGroup::~PhotoGroup()
+{
+    for (const Waiting& w : waiting_)
+        drop(w);
+    if (dirFd_ >= 0)
+        ::close(dirFd_);
+}
+
+void PhotoGroup::drop(const Waiting& w)
+{
+    ::unlinkat(dirFd_, w.tempName.constData(), 0);
+    ::close(w.fd);
+}
+
+bool PhotoGroup::add(const QString& sourcePath, const QByteArray& gbkName)
+{
+    QString why;
+    const QByteArray name = store_.diskName(gbkName, &why);
+    if (name.isEmpty())
+        return store_.fail(why);
+    Fd in(store_.openSource(sourcePath));
+    if (in.get() < 0)
+        return false;
+    if (dirFd_ < 0 && (dirFd_ = store_.openFolder(true)) < 0)
+        return false;
+    QByteArray temp;
+    Fd out(CreateTempFile(dirFd_, {}, name, temp));
+    if (out.get() < 0) {
+        const QString why = SystemError(errno);
+        return store_.fail(u"无法在照片文件夹中写入“%1”：%2"_s.arg(GbkToText(gbkName), why));
+    }
+    if (!CopyBytes(in.get(), out.get())) {
+        const int code = errno;
+        ::unlinkat(dirFd_, temp.constData(), 0);
+        return store_.fail(u"无法复制“%1”到照片文件夹：%2"_s.arg(sourcePath, SystemError(code)));
+    }
+    // The disk starts writing now, so the group's sync finds little left to wait for.
+    ::sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    waiting_.append({gbkName, name, temp, out.release()});
+    return true;
+}
+
+QList<PhotoGroup::Failure> PhotoGroup::store()
+{
+    QList<Failure> failures;
+    for (const Waiting& w : std::exchange(waiting_, {})) {
+        const auto renameIn = [&] {
+            return ::renameat(dirFd_, w.tempName.constData(), dirFd_, w.diskName.constData());
+        };
+        // Renamed while still open and locked, so the clean-up can never take it in between.
+        if (::fdatasync(w.fd) == 0 && Retry(renameIn) == 0) {
+            ::close(w.fd);
+            continue;
+        }
+        const QString why = SystemError(errno);
+        failures.append({w.gbkName, u"无法把照片“%1”存入照片文件夹：%2"_s.arg(GbkToText(w.gbkName), why)});
+        drop(w);
+    }
+    if (dirFd_ >= 0)
+        ::fsync(dirFd_);
+    return failures;
 }

@@ -3,6 +3,7 @@
 #include "common/ProgramDir.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -31,12 +32,51 @@ public:
     QString error() const { return error_; } // why the last failed call failed, for the operator
 
 private:
+    friend class PhotoGroup;
     // The name as it is on disk (UTF-8), or empty with the refusal in *why.
     QByteArray diskName(const QByteArray& gbkName, QString* why) const;
     // photos/ opened without following a link; -1 with error_ set.
     int openFolder(bool create);
+    // A picture file to copy, opened for reading; -1 with error_ set for anything but a regular
+    // file of at most kPhotoFileLimit.
+    int openSource(const QString& sourcePath);
     bool fail(const QString& why);
 
     QString photosDir_;
     QString error_;
+};
+
+// Photos copied into photos/ together, with one sync of the folder for the whole group (the batch
+// import). Each is first copied beside its final name, under a temp name that the start-up clean-up
+// removes and locked while it waits, so a crash leaves no copy behind under a photo's name.
+class PhotoGroup {
+public:
+    explicit PhotoGroup(PhotoStore& store);
+    ~PhotoGroup(); // removes the copies still waiting
+    PhotoGroup(const PhotoGroup&) = delete;
+    PhotoGroup& operator=(const PhotoGroup&) = delete;
+
+    // Copies the picture file beside its final name, unsynced; false with the store's error() set.
+    bool add(const QString& sourcePath, const QByteArray& gbkName);
+
+    struct Failure {
+        QByteArray gbkName;
+        QString why;
+    };
+    // Syncs the copies, renames each in (replacing a photo of that name) and syncs photos/ once.
+    // Returns the photos that could not be stored; the group is empty afterwards.
+    QList<Failure> store();
+
+private:
+    struct Waiting {
+        QByteArray gbkName;
+        QByteArray diskName;
+        QByteArray tempName;
+        int fd;
+    };
+    void drop(const Waiting& w);
+
+    PhotoStore& store_;
+    int dirFd_ = -1;
+    QList<Waiting> waiting_;
 };

@@ -7,6 +7,7 @@
 #include "register/ParticipantRemoval.h"
 #include "register/PhotoImport.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -83,16 +84,28 @@ void RegisterWindow::BatchUploadPhotos()
     uploadPanel_->show();
     // The batch holds the thread, so the panel is painted now or only after the last file.
     uploadPanel_->repaint();
-    const ImportResult result = import.run(paths, [this](int imported, int percent) {
-        // The bar repaints itself at once when its value changes; held back, the sentence is
-        // only ever painted whole.
-        uploadPanel_->setUpdatesEnabled(false);
-        uploadCount_->setText(QString::number(imported));
-        uploadBar_->setValue(percent);
-        uploadPercent_->setText(QString::number(uploadBar_->value()) + u'%');
-        uploadPanel_->setUpdatesEnabled(true);
-        uploadPanel_->repaint();
+    // Nothing under the panel changes while the batch runs: painted once with what lies beneath
+    // its rounded corners, the panel alone is painted again, not the grid and the window under it.
+    uploadPanel_->setAttribute(Qt::WA_OpaquePaintEvent, true);
+    // The count moves once per stored group, and is painted once per span at most: groups cut
+    // short by their number of files can follow each other faster.
+    const std::chrono::milliseconds span = batchGroupSpan_.value_or(PhotoImport::kGroupSpan);
+    import.setGroupSpan(span);
+    QElapsedTimer sincePaint;
+    sincePaint.start();
+    bool painted = true;
+    const ImportResult result = import.run(paths, [&](int imported, int percent) {
+        showUploadProgress(imported, percent);
+        painted = std::chrono::milliseconds(sincePaint.elapsed()) >= span;
+        if (painted) {
+            uploadPanel_->repaint();
+            sincePaint.start();
+        }
     });
+    if (!painted)
+        uploadPanel_->repaint();
+    uploadPanel_->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    warmPhotoCache(result.photos);
     setEnabled(true);
     if (batchPause_)
         batchPause_(kBatchPauseMs);
@@ -102,6 +115,17 @@ void RegisterWindow::BatchUploadPhotos()
     RefreshRegisterGrid();
     if (!result.failures.isEmpty())
         ctx_.dialogs.ShowMessageBox(FailureList(result.failures), MsgStyle::Warning);
+}
+
+void RegisterWindow::showUploadProgress(int imported, int percent)
+{
+    // The bar repaints itself at once when its value changes; held back, the sentence is only
+    // ever painted whole.
+    uploadPanel_->setUpdatesEnabled(false);
+    uploadCount_->setText(QString::number(imported));
+    uploadBar_->setValue(percent);
+    uploadPercent_->setText(QString::number(uploadBar_->value()) + u'%');
+    uploadPanel_->setUpdatesEnabled(true);
 }
 
 void RegisterWindow::HideUploadPanel() { uploadPanel_->hide(); }

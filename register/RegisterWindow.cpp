@@ -7,6 +7,7 @@
 #include "kit/WindowLoader.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
+#include "platform/PhotoCache.h"
 #include "platform/RecordDb.h"
 #include "register/FieldDelegate.h"
 #include "register/ParticipantModel.h"
@@ -302,11 +303,22 @@ void RegisterWindow::RefreshRegisterGrid()
     const QString path = ctx_.dir.databaseFile();
     ctx_.db.RecordDbOpen(path);
     const int row = grid_->currentIndex().row();
-    model_->reload();
-    // A new row count resets the grid, which forgets its current cell: the row stays where it was.
-    if (row >= 0 && !grid_->currentIndex().isValid())
-        setCurrentRowQuietly(row, QItemSelectionModel::NoUpdate);
-    grid_->viewport()->repaint();
+    const int rows = model_->rowCount();
+    const int last = grid_->rowAt(grid_->viewport()->height() - 1);
+    const QModelIndexList changed = model_->reload(grid_->rowAt(0), last < 0 ? rows - 1 : last);
+    // The rest of the grid already shows the file as it is: only what changed is painted again.
+    if (model_->rowCount() != rows) {
+        // A new row count resets the grid, which forgets its current cell: the row stays where it was.
+        if (row >= 0 && !grid_->currentIndex().isValid())
+            setCurrentRowQuietly(row, QItemSelectionModel::NoUpdate);
+        grid_->viewport()->repaint();
+    } else {
+        QRegion dirty;
+        for (const QModelIndex& cell : changed)
+            dirty += grid_->visualRect(cell);
+        if (!dirty.isEmpty())
+            grid_->viewport()->repaint(dirty);
+    }
     ctx_.db.RecordDbClose(path);
 }
 
@@ -421,7 +433,7 @@ bool RegisterWindow::keepPhotoInStep(int row, const QByteArray& earlierName)
         return false;
     }
     const bool hasFile = photos_->exists(p.照片);
-    if (hasFile && !photos_->rename(p.照片, photo)) {
+    if (hasFile && !renamePhoto(p.照片, photo)) {
         restoreCell(row, 1, earlierName);
         stop(Gbk(u"照片改名失败，姓名没有修改：") + TextToGbk(photos_->error()));
         return false;
@@ -429,7 +441,7 @@ bool RegisterWindow::keepPhotoInStep(int row, const QByteArray& earlierName)
     if (!writeField(row, 3, photo)) {
         const QByteArray why = TextToGbk(ctx_.db.lastError());
         if (hasFile)
-            photos_->rename(photo, p.照片);
+            renamePhoto(photo, p.照片);
         restoreCell(row, 1, earlierName);
         stop(Gbk(u"修改没有保存：") + why);
         return false;
@@ -448,7 +460,7 @@ bool RegisterWindow::keepNameInStep(int row, const QByteArray& earlierPhoto)
         return false;
     }
     const bool hasFile = !earlierPhoto.isEmpty() && photos_->exists(earlierPhoto);
-    if (hasFile && !photos_->rename(earlierPhoto, p.照片)) {
+    if (hasFile && !renamePhoto(earlierPhoto, p.照片)) {
         restoreCell(row, 3, earlierPhoto);
         stop(Gbk(u"照片改名失败，照片名没有修改：") + TextToGbk(photos_->error()));
         return false;
@@ -460,12 +472,33 @@ bool RegisterWindow::keepNameInStep(int row, const QByteArray& earlierPhoto)
     if (inStep && !name.isEmpty() && name != NameFromPhoto(earlierPhoto) && !writeField(row, 1, name)) {
         const QByteArray why = TextToGbk(ctx_.db.lastError());
         if (hasFile)
-            photos_->rename(p.照片, earlierPhoto);
+            renamePhoto(p.照片, earlierPhoto);
         restoreCell(row, 3, earlierPhoto);
         stop(Gbk(u"修改没有保存：") + why);
         return false;
     }
     return true;
+}
+
+bool RegisterWindow::renamePhoto(const QByteArray& from, const QByteArray& to)
+{
+    if (!photos_->rename(from, to))
+        return false;
+    const std::optional<QString> fromPath = ctx_.dir.photoPath(from), toPath = ctx_.dir.photoPath(to);
+    if (ctx_.photoCache && fromPath && toPath)
+        ctx_.photoCache->photoRenamed(*fromPath, *toPath);
+    return true;
+}
+
+void RegisterWindow::warmPhotoCache(const QList<QByteArray>& photos)
+{
+    if (!ctx_.photoCache)
+        return;
+    QStringList paths;
+    for (const QByteArray& photo : photos)
+        if (const std::optional<QString> path = ctx_.dir.photoPath(photo))
+            paths << *path;
+    ctx_.photoCache->prepare(paths);
 }
 
 void RegisterWindow::ShowRegisterHelp()
@@ -547,12 +580,16 @@ void RegisterWindow::InitialiseSampleData()
     }
 
     QByteArray missing;
+    QList<QByteArray> copied;
     for (const SampleRow& row : kSamples) {
         const QByteArray photo = Gbk(row.name) + ".jpg";
         const std::optional<QString> source = ctx_.dir.imagePath(photo);
-        if (!source || !photos_->copyIn(*source, photo))
+        if (source && photos_->copyIn(*source, photo))
+            copied << photo;
+        else
             missing += (missing.isEmpty() ? QByteArray() : Gbk(u"、")) + photo;
     }
+    warmPhotoCache(copied);
     RefreshRegisterGrid();
     QString why;
     if (!WriteWholeFile(ctx_.dir.boardFile(), Gbk(u" 幸运星榜单"), &why))
@@ -627,8 +664,10 @@ void RegisterWindow::AddParticipant()
         stop(Gbk(u"参选人没有添加：") + why);
         return;
     }
-    if (withPhoto)
+    if (withPhoto) {
         preview_->setPicture({});
+        warmPhotoCache({photo});
+    }
     choosePhotoButton_->show();
     RefreshRegisterGrid();
     // The new participant is the last row: in sight and current, the panel keeping what was typed.

@@ -6,6 +6,7 @@
 
 #include <QItemSelectionModel>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -59,6 +60,10 @@ public:
     void setExitProgram(std::function<void(int)> exit) { exitProgram_ = std::move(exit); }
     // How a batch import holds the window thread after its last file; tests replace the sleep.
     void setBatchPause(std::function<void(int ms)> pause) { batchPause_ = std::move(pause); }
+    // How long a batch import gathers files before it stores them and shows the count, and how
+    // often it paints the count at most; with 0 each file is stored and shown on its own, as files
+    // that each take longer are.
+    void setBatchGroupSpan(std::chrono::milliseconds span) { batchGroupSpan_ = span; }
 
     const Form& form() const { return form_; }
     ParticipantModel* model() const { return model_; }
@@ -94,6 +99,8 @@ private:
     void restoreCell(int row, int column, const QByteArray& earlier);
     bool keepPhotoInStep(int row, const QByteArray& earlierName);
     bool keepNameInStep(int row, const QByteArray& earlierPhoto);
+    // Renames a photo in photos/, and its entry in the photo cache with it.
+    bool renamePhoto(const QByteArray& from, const QByteArray& to);
     void showPreview(const QString& file);
     // Makes the row (0-based, clamped) the grid's current one as the program's own move: the
     // panel keeps what it shows. Nothing in an empty grid.
@@ -103,6 +110,11 @@ private:
     void info(const QByteArray& text);
     void stop(const QByteArray& text);
     void reportWriteFailure(const QString& why);
+    // Puts the count and the share into the upload panel, to be painted by the caller.
+    void showUploadProgress(int imported, int percent);
+    // Starts making the photo cache's entries of photos just stored, so the stage's first roll
+    // finds them made.
+    void warmPhotoCache(const QList<QByteArray>& photos);
 
     StageContext& ctx_;
     Form form_;
@@ -126,4 +138,5 @@ private:
     std::optional<QByteArray> previewName_;
     std::function<void(int)> exitProgram_;
     std::function<void(int)> batchPause_;
+    std::optional<std::chrono::milliseconds> batchGroupSpan_;
 };

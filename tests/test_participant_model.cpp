@@ -22,6 +22,7 @@ private slots:
     void unchangedEditSignalsNothing();
     void writeFailureIsSignalled();
     void reloadFollowsTheFile();
+    void reloadSignalsOnlyWhatIsShownAndChanged();
     void leavesSharedDatabaseAsFound();
 };
 
@@ -31,7 +32,7 @@ void ParticipantModelTest::showsFileInOrderMarkedIncluded()
     f.makeRecords({P(u"阿松"_s, u"园艺师"_s, u"阿松.jpg"_s), P(u"阿柏"_s), P(u"朵朵"_s, u"合唱团长"_s)}, {2});
     ParticipantModel model(f.db, f.t.dir.databaseFile());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    model.reload();
+    model.reload(0, 20);
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.columnCount(), 3);
     QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), u"姓名"_s);
@@ -45,7 +46,7 @@ void ParticipantModelTest::showsFileInOrderMarkedIncluded()
     // No file: an empty grid, nothing created.
     RegisterFixture none;
     ParticipantModel empty(none.db, none.t.dir.databaseFile());
-    empty.reload();
+    empty.reload(0, 20);
     QCOMPARE(empty.rowCount(), 0);
     QVERIFY(!QFileInfo::exists(none.t.dir.databaseFile()));
 }
@@ -56,7 +57,7 @@ void ParticipantModelTest::readsLargeRegisterOnDemand()
     f.makeRegister(300);
     ParticipantModel model(f.db, f.t.dir.databaseFile());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    model.reload();
+    model.reload(0, 20);
     QCOMPARE(model.rowCount(), 300);
     QCOMPARE(model.index(299, 0).data().toString(), u"参选人300"_s);
     QCOMPARE(model.index(200, 2).data().toString(), u"参选人201.jpg"_s);
@@ -89,7 +90,7 @@ void ParticipantModelTest::editWritesCutTextAndSignalsEarlier()
     f.makeRecords({P(u"阿松"_s, u"园艺师"_s, u"阿松.jpg"_s), P(u"阿柏"_s, u"园艺师"_s, u"阿柏.jpg"_s)});
     ParticipantModel model(f.db, f.t.dir.databaseFile());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    model.reload();
+    model.reload(0, 20);
     QSignalSpy changed(&model, &ParticipantModel::dataChanged);
     QSignalSpy edited(&model, &ParticipantModel::cellEdited);
     const QModelIndex cell = model.index(1, column - 1);
@@ -113,7 +114,7 @@ void ParticipantModelTest::unchangedEditSignalsNothing()
     RegisterFixture f;
     f.makeRecords({P(u"一二三四五六七八九十"_s)});
     ParticipantModel model(f.db, f.t.dir.databaseFile());
-    model.reload();
+    model.reload(0, 20);
     QSignalSpy changed(&model, &ParticipantModel::dataChanged);
     QSignalSpy edited(&model, &ParticipantModel::cellEdited);
     QVERIFY(!model.setData(model.index(0, 0), u"一二三四五六七八九十"_s));
@@ -128,7 +129,7 @@ void ParticipantModelTest::writeFailureIsSignalled()
     RegisterFixture f;
     f.makeRecords({P(u"阿松"_s), P(u"阿柏"_s)});
     ParticipantModel model(f.db, f.t.dir.databaseFile());
-    model.reload();
+    model.reload(0, 20);
     // Another writer removes the second record behind the grid's back.
     {
         RecordDb other;
@@ -154,7 +155,7 @@ void ParticipantModelTest::reloadFollowsTheFile()
     f.makeRecords({P(u"阿松"_s), P(u"阿柏"_s)});
     ParticipantModel model(f.db, f.t.dir.databaseFile());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    model.reload();
+    model.reload(0, 20);
     QCOMPARE(model.index(1, 0).data().toString(), u"阿柏"_s);
     QSignalSpy reset(&model, &ParticipantModel::modelReset);
     QSignalSpy changed(&model, &ParticipantModel::dataChanged);
@@ -165,7 +166,7 @@ void ParticipantModelTest::reloadFollowsTheFile()
         QVERIFY(other.RecordDbWriteField(1, Gbk(u"糖糖")));
     }
     // The same number of rows: their texts change in place, the view keeps its place.
-    model.reload();
+    model.reload(0, 20);
     QCOMPARE(reset.size(), 0);
     QCOMPARE(changed.size(), 1);
     QCOMPARE(model.index(1, 0).data().toString(), u"糖糖"_s);
@@ -174,10 +175,52 @@ void ParticipantModelTest::reloadFollowsTheFile()
         QVERIFY(other.RecordDbOpen(f.t.dir.databaseFile()));
         QVERIFY(other.RecordDbAdd({Gbk(u"圆圆")}));
     }
-    model.reload();
+    model.reload(0, 20);
     QCOMPARE(reset.size(), 1);
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.index(2, 0).data().toString(), u"圆圆"_s);
+}
+
+void ParticipantModelTest::reloadSignalsOnlyWhatIsShownAndChanged()
+{
+    RegisterFixture f;
+    f.makeRegister(300);
+    ParticipantModel model(f.db, f.t.dir.databaseFile());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.reload(0, 20);
+    for (int row = 0; row <= 20; ++row)
+        QCOMPARE(model.index(row, 0).data().toString(), u"参选人%1"_s.arg(row + 1));
+    QSignalSpy reset(&model, &ParticipantModel::modelReset);
+    QSignalSpy changed(&model, &ParticipantModel::dataChanged);
+    {
+        RecordDb other;
+        QVERIFY(other.RecordDbOpen(f.t.dir.databaseFile()));
+        for (const auto& [record, column] : {std::pair{6, 1}, std::pair{6, 3}, std::pair{251, 1}}) {
+            other.RecordDbGoTo(record);
+            QVERIFY(other.RecordDbWriteField(column, Gbk(u"改")));
+        }
+    }
+    // Rows 0 to 20 are on view: only their two changed cells, each on its own.
+    const QModelIndexList shown{model.index(5, 0), model.index(5, 2)};
+    QCOMPARE(model.reload(0, 20), shown);
+    QCOMPARE(reset.size(), 0);
+    QCOMPARE(changed.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(changed[i].at(0).value<QModelIndex>(), shown[i]);
+        QCOMPARE(changed[i].at(1).value<QModelIndex>(), shown[i]);
+    }
+    // A row off view shows the file as it is once it is shown.
+    QCOMPARE(model.index(250, 0).data().toString(), u"改"_s);
+    QCOMPARE(model.index(5, 2).data().toString(), u"改"_s);
+
+    {
+        RecordDb other;
+        QVERIFY(other.RecordDbOpen(f.t.dir.databaseFile()));
+        QVERIFY(other.RecordDbRemove(1));
+    }
+    QCOMPARE(model.reload(0, 20), QModelIndexList());
+    QCOMPARE(reset.size(), 1);
+    QCOMPARE(model.rowCount(), 299);
 }
 
 void ParticipantModelTest::leavesSharedDatabaseAsFound()
@@ -185,7 +228,7 @@ void ParticipantModelTest::leavesSharedDatabaseAsFound()
     RegisterFixture f;
     f.makeRegister(300);
     ParticipantModel model(f.db, f.t.dir.databaseFile());
-    model.reload();
+    model.reload(0, 20);
     QVERIFY(!f.db.isOpen());
     QCOMPARE(model.index(250, 0).data().toString(), u"参选人251"_s);
     QVERIFY(!f.db.isOpen());

@@ -2,6 +2,7 @@
 #include "platform/FileIo.h"
 #include "platform/RecordDb.h"
 #include "register/PhotoImport.h"
+#include "support/FaultInjection.h"
 #include "support/PictureFolder.h"
 #include "support/RegisterFile.h"
 #include "support/TestDir.h"
@@ -20,21 +21,35 @@ namespace {
 
 using Steps = QList<std::pair<int, int>>; // (imported, percent) after each imported file
 
+using std::chrono::milliseconds;
+// Every file stored on its own, as files that each take longer than a group's span are; and all
+// files in one group, as fast ones are.
+constexpr milliseconds kEachAlone{0};
+constexpr milliseconds kOneGroup{3600 * 1000};
+
 // A batch over a program directory with a register, and a folder of picture files to choose.
 struct Batch {
     TestDir t;
     PictureFolder source;
     RecordDb db;
     Steps progress;
+    milliseconds span = kEachAlone;
+    // Called at each step of the progress; what the register holds by then.
+    std::function<void()> atProgress;
 
     explicit Batch(const QList<StoredRow>& registered = {}) { QVERIFY(WriteRegister(t.dir, registered)); }
 
     ImportResult run(const QStringList& paths)
     {
         PhotoImport import(t.dir, db);
+        import.setGroupSpan(span);
         if (!import.registerProblem().isEmpty())
             qFatal("no register");
-        return import.run(paths, [this](int n, int percent) { progress.append({n, percent}); });
+        return import.run(paths, [this](int n, int percent) {
+            progress.append({n, percent});
+            if (atProgress)
+                atProgress();
+        });
     }
 };
 
@@ -52,11 +67,20 @@ class TestPhotoImport : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { FaultInjection::installDatabaseFaults(); }
+    void cleanup() { FaultInjection::setDatabaseFault(FaultInjection::DatabaseFault::None); }
     void fileBecomesParticipant_data();
     void fileBecomesParticipant();
     void progressCountsImportedFiles_data();
     void progressCountsImportedFiles();
+    void groupIsStoredBeforeItIsCounted_data();
+    void groupIsStoredBeforeItIsCounted();
+    void cutNamesThatCollideAreListed_data();
     void cutNamesThatCollideAreListed();
+    void sameNameTwiceInOneBatch_data();
+    void sameNameTwiceInOneBatch();
+    void failedCommitLeavesNoStrayPhoto_data();
+    void failedCommitLeavesNoStrayPhoto();
     void unusableFilesAreListedAndBatchGoesOn();
     void photoLargerThanShownIsListed();
     void failedAddLeavesNoStrayPhoto();
@@ -146,9 +170,59 @@ void TestPhotoImport::progressCountsImportedFiles()
     QCOMPARE(PhotoFiles(b.t.dir).size(), progress.size());
 }
 
+void TestPhotoImport::groupIsStoredBeforeItIsCounted_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<Steps>("progress");
+    QTest::newRow("one group") << 5 << Steps{{5, 100}};
+    // Each file waiting holds its copy open, so a group is stored when it is full.
+    QTest::newRow("full groups") << PhotoImport::kGroupFiles * 2 + 3
+                                 << Steps{{PhotoImport::kGroupFiles, 49},
+                                          {PhotoImport::kGroupFiles * 2, 99},
+                                          {PhotoImport::kGroupFiles * 2 + 3, 100}};
+}
+
+void TestPhotoImport::groupIsStoredBeforeItIsCounted()
+{
+    QFETCH(int, files);
+    QFETCH(Steps, progress);
+    Batch b({{"x", {}, "x.jpg"}});
+    b.span = kOneGroup;
+    QStringList paths;
+    for (int i = 1; i <= files; ++i)
+        paths << b.source.file(u"新人%1.jpg"_s.arg(i));
+    // Whenever the count moves, the register and photos/ hold every participant it counts, each
+    // with the photo of its file, and nothing more.
+    b.atProgress = [&b] {
+        const int counted = b.progress.last().first;
+        const QList<StoredRow> rows = ReadRegister(b.t.dir);
+        QCOMPARE(rows.size(), 1 + counted);
+        QCOMPARE(PhotoFiles(b.t.dir).size(), counted);
+        for (const StoredRow& r : rows.mid(1))
+            QCOMPARE(ReadWholeFile(b.t.dir.photosDir() + u'/' + GbkToText(r.照片)),
+                     GbkToText(r.照片).toUtf8());
+    };
+
+    const ImportResult r = b.run(paths);
+    QCOMPARE(b.progress, progress);
+    QCOMPARE(r.imported, files);
+    QCOMPARE(r.failures.size(), 0);
+    QCOMPARE(r.photos.size(), files);
+    QCOMPARE(r.photos.last(), TextToGbk(u"新人%1.jpg"_s.arg(files)));
+}
+
+void TestPhotoImport::cutNamesThatCollideAreListed_data()
+{
+    QTest::addColumn<milliseconds>("span");
+    QTest::newRow("each alone") << kEachAlone;
+    QTest::newRow("one group") << kOneGroup;
+}
+
 void TestPhotoImport::cutNamesThatCollideAreListed()
 {
+    QFETCH(milliseconds, span);
     Batch b;
+    b.span = span;
     const QString first = b.source.file(u"abcdefghijklmnopqrst-1.jpg"_s);
     const QString second = b.source.file(u"abcdefghijklmnopqrst-2.jpg"_s);
 
@@ -164,6 +238,48 @@ void TestPhotoImport::cutNamesThatCollideAreListed()
     QCOMPARE(again.skipped, 1);
     QCOMPARE(FailedNames(again), QStringList{u"abcdefghijklmnopqrst-2.jpg"_s});
     QCOMPARE(ReadRegister(b.t.dir).size(), 1);
+}
+
+void TestPhotoImport::sameNameTwiceInOneBatch_data() { cutNamesThatCollideAreListed_data(); }
+
+void TestPhotoImport::sameNameTwiceInOneBatch()
+{
+    QFETCH(milliseconds, span);
+    Batch b;
+    b.span = span;
+    const ImportResult r = b.run({b.source.file(u"一部/张三.jpg"_s), b.source.file(u"二部/张三.jpg"_s)});
+    QCOMPARE(r.imported, 1);
+    QCOMPARE(r.skipped, 1);
+    QCOMPARE(ReadRegister(b.t.dir), (QList<StoredRow>{{Gbk(u"张三"), {}, Gbk(u"张三.jpg")}}));
+    QCOMPARE(ReadWholeFile(b.t.dir.photosDir() + u"/张三.jpg"_s), u"一部/张三.jpg"_s.toUtf8());
+}
+
+void TestPhotoImport::failedCommitLeavesNoStrayPhoto_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("committed");
+    QTest::newRow("not written") << int(FaultInjection::DatabaseFault::JournalWrite) << false;
+    QTest::newRow("written, reported failed") << int(FaultInjection::DatabaseFault::SyncAfterCommit) << true;
+}
+
+void TestPhotoImport::failedCommitLeavesNoStrayPhoto()
+{
+    QFETCH(int, fault);
+    QFETCH(bool, committed);
+    Batch b;
+    b.span = kOneGroup;
+    const QStringList paths{b.source.file(u"a.jpg"_s), b.source.file(u"b.jpg"_s)};
+    FaultInjection::setDatabaseFault(FaultInjection::DatabaseFault(fault));
+    const ImportResult r = b.run(paths);
+    FaultInjection::setDatabaseFault(FaultInjection::DatabaseFault::None);
+
+    // Nothing is counted; a photo stays only where a participant names it.
+    QCOMPARE(r.imported, 0);
+    QCOMPARE(b.progress, Steps{});
+    QCOMPARE(FailedNames(r), (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
+    const QStringList stored = committed ? QStringList{u"a.jpg"_s, u"b.jpg"_s} : QStringList{};
+    QCOMPARE(PhotoFiles(b.t.dir), stored);
+    QCOMPARE(ReadRegister(b.t.dir).size(), stored.size());
 }
 
 void TestPhotoImport::unusableFilesAreListedAndBatchGoesOn()

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <QtEndian>
 
 #include <sqlite3.h>
 
@@ -110,6 +111,7 @@ private slots:
     void writeFieldCutsToSize();
     void addAppendsAndMovesCursor();
     void addWithNoneCurrent();
+    void addAllIsOneTransaction();
     void findFromCursor();
     void markAndUndelete();
     void removeRenumbers_data();
@@ -119,6 +121,8 @@ private slots:
     void refusesDamagedFile_data();
     void refusesDamagedFile();
     void recoversCutOffTransaction();
+    void closedFileChangedBehindItsBack_data();
+    void closedFileChangedBehindItsBack();
     void changesAreSeenByAnotherConnection();
     void shortLockIsWaitedOut();
     void failedReadIsNoAnswer();
@@ -428,6 +432,28 @@ void TestRecordDb::addWithNoneCurrent()
     QCOMPARE(f.db.RecordDbCount(), 5);
 }
 
+void TestRecordDb::addAllIsOneTransaction()
+{
+    Fixture f(fiveNames);
+    // The header's change counter moves once per committed transaction.
+    const auto changes = [&f] { return readBytes(f.file).mid(24, 4); };
+    const QByteArray before = changes();
+    QVERIFY(f.db.RecordDbAddAll({{Gbk(u"己"), "r", "p.jpg"}, {"abcdefghijklmnopqrstuvwxyz"}, {}}));
+    QCOMPARE(qFromBigEndian<quint32>(changes().constData()), qFromBigEndian<quint32>(before.constData()) + 1);
+    QCOMPARE(f.db.cursor(), 8);
+    QCOMPARE(dump(f.db), (fiveNames + QStringList{u"己"_s, u"abcdefghijklmnopqrst"_s, QString()}));
+    f.db.RecordDbGoTo(6);
+    QCOMPARE(f.db.RecordDbReadField(3), QByteArray("p.jpg"));
+
+    // Another program holding the file: none of them is added, and the caller is told.
+    f.db.setBusyTimeout(50);
+    LockHolder lock(f.file);
+    QVERIFY(!f.db.RecordDbAddAll({{"x"}, {"y"}}));
+    QVERIFY(!f.db.lastError().isEmpty());
+    lock.release();
+    QCOMPARE(f.db.RecordDbCount(), 8);
+}
+
 void TestRecordDb::findFromCursor()
 {
     Fixture f({u"甲"_s, u"乙"_s, u"甲*"_s, u"丙"_s, u"甲"_s});
@@ -681,6 +707,104 @@ void TestRecordDb::recoversCutOffTransaction()
         QVERIFY(!db.RecordDbIsDeleted());
     }
     QVERIFY(!QFile::exists(image + u"-journal"_s));
+}
+
+namespace {
+enum class Change {
+    None,
+    WrittenByAnother,
+    BrokenByAnother,
+    Replaced,
+    Removed,
+    TextInItsPlace,
+    CutShort,
+    CutOffTransaction
+};
+}
+Q_DECLARE_METATYPE(Change)
+
+void TestRecordDb::closedFileChangedBehindItsBack_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QStringList>("records");
+    QTest::newRow("unchanged") << Change::None << true << fiveNames;
+    QTest::newRow("written by another program")
+        << Change::WrittenByAnother << true << QStringList{u"乙"_s, u"丙"_s, u"丁"_s, u"戊"_s, u"己"_s};
+    // A change by another program is checked in full, as on any opening after one.
+    QTest::newRow("numbering broken by another program") << Change::BrokenByAnother << false << QStringList();
+    QTest::newRow("replaced by a new register") << Change::Replaced << true << QStringList();
+    QTest::newRow("removed") << Change::Removed << false << QStringList();
+    QTest::newRow("overwritten with text") << Change::TextInItsPlace << false << QStringList();
+    QTest::newRow("cut short") << Change::CutShort << false << QStringList();
+    QTest::newRow("transaction cut off by a crash") << Change::CutOffTransaction << true << fiveNames;
+}
+
+void TestRecordDb::closedFileChangedBehindItsBack()
+{
+    QFETCH(Change, change);
+    QFETCH(bool, opens);
+    QFETCH(QStringList, records);
+    Fixture f(fiveNames);
+    f.db.RecordDbGoTo(3);
+    f.db.RecordDbClose();
+    switch (change) {
+    case Change::None:
+        break;
+    case Change::WrittenByAnother: {
+        RecordDb other;
+        QVERIFY(other.RecordDbOpen(f.file));
+        QVERIFY(other.RecordDbRemove(1));
+        QVERIFY(other.RecordDbAdd({Gbk(u"己")}));
+        break;
+    }
+    case Change::BrokenByAnother:
+        QVERIFY(rawExec(f.file, "UPDATE blocks SET live = live - 1"));
+        break;
+    case Change::Replaced: {
+        RecordDb other;
+        QVERIFY(other.RecordDbCreate(f.file, participantFields()));
+        break;
+    }
+    case Change::Removed:
+        QVERIFY(QFile::remove(f.file));
+        break;
+    case Change::TextInItsPlace:
+        writeBytes(f.file, Gbk(u"姓名,备注,照片\r\n"));
+        break;
+    case Change::CutShort: {
+        const QByteArray whole = readBytes(f.file);
+        writeBytes(f.file, whole.left(whole.size() / 2));
+        break;
+    }
+    case Change::CutOffTransaction: {
+        // A writer killed in the middle of a transaction: the journal is hot and a changed page
+        // is already in the file.
+        const QString copy = f.dir.tmp.path() + u"/copy.edb"_s;
+        QVERIFY(QFile::copy(f.file, copy));
+        sqlite3* raw = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(copy).constData(), &raw), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(raw, "PRAGMA cache_size = 1; BEGIN; UPDATE records SET f1 = zeroblob(3000);",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        QVERIFY(readBytes(copy) != readBytes(f.file));
+        writeBytes(f.file, readBytes(copy));
+        writeBytes(f.file + u"-journal"_s, readBytes(copy + u"-journal"_s));
+        sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+        break;
+    }
+    }
+    QCOMPARE(f.db.RecordDbOpen(f.base), opens);
+    QCOMPARE(f.db.isOpen(), opens);
+    if (!opens) {
+        QVERIFY(!f.db.lastError().isEmpty());
+        return;
+    }
+    QCOMPARE(f.db.cursor(), 1);
+    QCOMPARE(f.db.fields().size(), 3);
+    QCOMPARE(dump(f.db), records);
+    QVERIFY(!QFile::exists(f.file + u"-journal"_s));
 }
 
 void TestRecordDb::changesAreSeenByAnotherConnection()

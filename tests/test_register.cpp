@@ -2,6 +2,7 @@
 // one wiring test through real mouse and key events.
 #include "kit/GbkLineEdit.h"
 #include "kit/WindowLoader.h"
+#include "platform/PhotoCache.h"
 #include "tests/support/LockHolder.h"
 #include "tests/support/RegisterFixture.h"
 
@@ -41,6 +42,7 @@ private slots:
     void cellEdits_data();
     void cellEdits();
     void longNamePhotoFollowsStoredName();
+    void editRepaintsOnlyItsRow();
     void helpText();
     void backToSettings();
     void clear_data();
@@ -58,6 +60,8 @@ private slots:
     void chosenPhotoUsedOnce();
     void photoThatCannotBeCopied();
     void photoDialogsOfferPictures();
+    void newPhotosAreCachedAtOnce_data();
+    void newPhotosAreCachedAtOnce();
     void stageRollsWhileRegisterRefreshes();
     void wiring();
 };
@@ -410,6 +414,44 @@ void RegisterTest::longNamePhotoFollowsStoredName()
     QVERIFY(f.editCell(1, 3, u"一二三四五六七八.png"_s));
     QCOMPARE(f.records(), QStringList{u"一二三四五六七八九十||一二三四五六七八.png"_s});
     QCOMPARE(f.photoFiles(), QStringList{u"一二三四五六七八.png"_s});
+}
+
+namespace {
+// The regions of a widget painted while it is watched.
+struct PaintedRegions : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+} // namespace
+
+void RegisterTest::editRepaintsOnlyItsRow()
+{
+    RegisterFixture f;
+    f.makeRegister(40);
+    f.writePhoto(u"参选人3.jpg"_s);
+    RegisterWindow* w = f.loadRegister();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    PaintedRegions grid;
+    w->grid()->viewport()->installEventFilter(&grid);
+
+    // The name and, with it, the photo name change; the rest of the grid already shows the file.
+    QVERIFY(f.editCell(3, 1, u"新名"_s));
+    QCOMPARE(f.boxTexts(), QStringList{kSaved});
+    QCOMPARE(w->model()->index(2, 2).data().toString(), u"新名.jpg"_s);
+    const QRect row =
+        w->grid()->visualRect(w->model()->index(2, 0)) | w->grid()->visualRect(w->model()->index(2, 2));
+    QVERIFY(!grid.painted.isEmpty());
+    const auto shown = [](const QRect& r) {
+        return u"%1,%2 %3x%4"_s.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    QVERIFY2(row.contains(grid.painted.boundingRect()),
+             qPrintable(shown(grid.painted.boundingRect()) + u" painted, row "_s + shown(row)));
 }
 
 void RegisterTest::helpText()
@@ -818,6 +860,61 @@ void RegisterTest::photoDialogsOfferPictures()
         QCOMPARE(suffixes, (QStringList{u"bmp"_s, u"gif"_s, u"jpeg"_s, u"jpg"_s, u"png"_s}));
         QVERIFY2(entries[1].endsWith(u" (*)"_s), qPrintable(filter));
     }
+}
+
+void RegisterTest::newPhotosAreCachedAtOnce_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("photos");
+    QTest::newRow("batch import") << u"batch"_s << QStringList{u"新人.jpg"_s, u"新人2.png"_s};
+    QTest::newRow("add with a photo") << u"add"_s << QStringList{u"新人.jpg"_s};
+    QStringList samples;
+    for (const QString& name : kSampleNames)
+        samples << name + u".jpg"_s;
+    QTest::newRow("samples") << u"initialise"_s << samples;
+    QTest::newRow("renamed by a name edit") << u"edit"_s << QStringList{u"新人.jpg"_s};
+}
+
+void RegisterTest::newPhotosAreCachedAtOnce()
+{
+    QFETCH(QString, how);
+    QFETCH(QStringList, photos);
+    RegisterFixture f;
+    f.makeRecords({P(u"旧人"_s, {}, u"旧人.jpg"_s)});
+    f.writePhoto(u"旧人.jpg"_s, Media::defaultPhoto());
+    PhotoCache cache(f.t.dir.photoCacheDir(), QSize(140, 180));
+    f.ctx.photoCache = &cache;
+    const QString earlier = f.t.dir.photosDir() + u"/旧人.jpg"_s;
+    cache.prepare({earlier});
+    cache.waitForDone();
+    RegisterWindow* w = f.loadRegister();
+
+    const QString in = f.t.tmp.filePath(u"in/"_s);
+    if (how == u"batch") {
+        for (const QString& photo : photos)
+            f.writeFile(in + photo, Media::defaultPhoto());
+        f.dialogs.chosenFileLists << QStringList{in + photos[0], in + photos[1]};
+        w->setBatchPause([](int) {});
+        w->BatchUploadPhotos();
+    } else if (how == u"add") {
+        f.writeFile(in + u"chosen.jpg"_s, Media::defaultPhoto());
+        f.dialogs.chosenFiles << in + u"chosen.jpg"_s;
+        w->ChoosePhoto();
+        w->nameBox()->setText(Gbk(u"新人"));
+        w->AddParticipant();
+    } else if (how == u"initialise") {
+        for (const QString& photo : photos)
+            f.writeFile(f.t.dir.imagesDir() + u'/' + photo, Media::defaultPhoto());
+        w->InitialiseSampleData();
+    } else {
+        QVERIFY(f.editCell(1, 1, u"新人"_s));
+        // The entry moved with its photo rather than being made again.
+        QVERIFY(!QFile::exists(cache.entryPath(earlier)));
+    }
+    QVERIFY2(f.dialogs.shown.size() <= 1, qPrintable(f.boxTexts().join(u'/')));
+    cache.waitForDone();
+    for (const QString& photo : photos)
+        QVERIFY2(!cache.freshEntry(f.t.dir.photosDir() + u'/' + photo).isEmpty(), qPrintable(photo));
 }
 
 void RegisterTest::stageRollsWhileRegisterRefreshes()

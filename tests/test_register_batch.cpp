@@ -2,6 +2,7 @@
 #include "kit/Components.h"
 #include "platform/FileIo.h"
 #include "platform/RecordDb.h"
+#include "register/PhotoImport.h"
 #include "support/PictureFolder.h"
 #include "support/RegisterFile.h"
 #include "support/RegisterFixture.h"
@@ -10,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTableView>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -43,8 +45,16 @@ struct Fixture : QObject, RegisterFixture {
     PictureFolder source;
     QList<PanelView> paints;
     QList<std::pair<int, PanelView>> pauses;
+    // Every file stored and shown on its own, as files that each take longer than a group's span are.
+    std::chrono::milliseconds groupSpan{0};
 
-    explicit Fixture(const QList<StoredRow>& rows, bool withRegister = true)
+    // Counts painted before the register held that many new participants.
+    QStringList aheadOfRegister;
+    // Paints of the grid while the batch ran, once its panel had been painted first.
+    int gridPaintsUnderProgress = 0;
+    qsizetype registered = 0;
+
+    explicit Fixture(const QList<StoredRow>& rows, bool withRegister = true) : registered(rows.size())
     {
         if (withRegister)
             QVERIFY(WriteRegister(t.dir, rows));
@@ -57,16 +67,26 @@ struct Fixture : QObject, RegisterFixture {
         paints.clear();
         loadRegister();
         window->setBatchPause([this](int ms) { pauses.append({ms, view()}); });
+        window->setBatchGroupSpan(groupSpan);
         window->uploadCount()->installEventFilter(this);
+        window->grid()->viewport()->installEventFilter(this);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() != QEvent::Paint || window->isEnabled())
+            return false;
+        if (watched == window->grid()->viewport()) {
+            gridPaintsUnderProgress += !paints.isEmpty();
+            return false;
+        }
         // One entry per state painted; a state may take more than one paint.
-        if (event->type() == QEvent::Paint && !window->isEnabled() &&
-            (paints.isEmpty() || paints.last() != view()))
+        if (paints.isEmpty() || paints.last() != view()) {
             paints.append(view());
+            if (view().count.toInt() > ReadRegister(t.dir).size() - registered)
+                aheadOfRegister << view().count;
+        }
         return false;
     }
     PanelView view() const
@@ -107,6 +127,8 @@ private slots:
     void deleteAfterRegisterClosedDuringQuestion();
     void batchShowsEachImportedFile_data();
     void batchShowsEachImportedFile();
+    void fastFilesAreShownOnceStored_data();
+    void fastFilesAreShownOnceStored();
     void panelKeepsValuesUntilNewLoad();
     void cancelledBatchOnlyRefreshes();
     void batchWithoutRegisterCopiesNothing();
@@ -235,12 +257,48 @@ void TestRegisterBatch::batchShowsEachImportedFile()
     f.batch({f.source.file(u"a.jpg"_s), f.source.file(u"b.jpg"_s), f.source.file(u"c.jpg"_s)});
     QCOMPARE(f.dialogs.multiFileDialogTitles, QList<QByteArray>{Gbk(u"批量添加参选人")});
     QCOMPARE(f.paints, paints);
+    QCOMPARE(f.aheadOfRegister, QStringList());
+    // Nothing beneath the panel changes, so only the panel is painted again.
+    QCOMPARE(f.gridPaintsUnderProgress, 0);
     QCOMPARE(f.pauses, (QList<std::pair<int, PanelView>>{{2000, atPause}}));
     QCOMPARE(f.view(), (PanelView{atPause.count, atPause.percent, atPause.bar, kDone, true}));
     QVERIFY(f.window->uploadPanel()->isVisible());
     QCOMPARE(f.window->model()->rowCount(), 3);
     QCOMPARE(f.dialogs.shown.size(), 0);
     QVERIFY(!f.db.isOpen());
+}
+
+void TestRegisterBatch::fastFilesAreShownOnceStored_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<PanelView>("shown");
+    QTest::newRow("one group") << 4 << PanelView{u"3"_s, u"75%"_s, 75, kWorking, false};
+    // Groups full before the span is over follow each other faster: only the last is painted.
+    QTest::newRow("full groups") << PhotoImport::kGroupFiles * 2 + 10
+                                 << PanelView{QString::number(PhotoImport::kGroupFiles * 2 + 9), u"99%"_s, 99,
+                                              kWorking, false};
+}
+
+void TestRegisterBatch::fastFilesAreShownOnceStored()
+{
+    QFETCH(int, files);
+    QFETCH(PanelView, shown);
+    Fixture f({{"b", {}, "b.jpg", true}});
+    f.groupSpan = std::chrono::hours(1);
+    f.load();
+    QStringList paths;
+    for (int i = 0; i < files; ++i)
+        paths << f.source.file(i == 1 ? u"b.jpg"_s : u"%1.jpg"_s.arg(i));
+
+    f.batch(paths);
+    // The count moves once a group is stored, not file by file, and never ahead of the register.
+    QCOMPARE(f.paints, (QList<PanelView>{{u"0"_s, u"0%"_s, 0, kWorking, false}, shown}));
+    QCOMPARE(f.aheadOfRegister, QStringList());
+    QCOMPARE(f.gridPaintsUnderProgress, 0);
+    QCOMPARE(f.pauses.size(), 1);
+    QCOMPARE(f.view(), (PanelView{shown.count, shown.percent, shown.bar, kDone, true}));
+    QCOMPARE(f.window->model()->rowCount(), files);
+    QCOMPARE(PhotoFiles(f.t.dir).size(), files);
 }
 
 void TestRegisterBatch::panelKeepsValuesUntilNewLoad()
