@@ -59,6 +59,13 @@ void LabelEx::setAlignment(Qt::Alignment a)
     update();
 }
 
+void LabelEx::setTextLayout(TextLayout layout)
+{
+    layout_ = layout;
+    paintFontValid_ = false;
+    update();
+}
+
 void LabelEx::setTextColor(const QColor& c)
 {
     color_ = c;
@@ -102,16 +109,34 @@ void LabelEx::paintEvent(QPaintEvent*)
         return;
     const QRect box = textRect();
     if (!paintFontValid_ || box != paintRect_) {
-        fitted_ = FitText(ScaledFont(this), box.size(), int(align_) | Qt::TextWordWrap, shownText_);
+        switch (layout_) {
+        case TextLayout::Fitted:
+            fitted_ = FitText(ScaledFont(this), box.size(), int(align_) | Qt::TextWordWrap, shownText_);
+            break;
+        case TextLayout::OneLine:
+            fitted_ = {FitOneLine(ScaledFont(this), box.size(), shownText_), int(align_)};
+            break;
+        case TextLayout::List:
+            list_ = LayOutList(ScaledFont(this), box.size(), shownText_);
+            break;
+        }
         paintRect_ = box;
         paintFontValid_ = true;
     }
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setOpacity(opacity_ / 255.0);
-    p.setFont(fitted_.font);
     p.translate(shift_, 0);
-    DrawShadowedText(p, box, fitted_.flags, shownText_, isEnabled() ? color_ : kGreyed);
+    const QColor color = isEnabled() ? color_ : kGreyed;
+    if (layout_ == TextLayout::List) {
+        for (const ListLayout::Piece& piece : std::as_const(list_.pieces)) {
+            p.setFont(piece.font);
+            DrawShadowedText(p, piece.rect.translated(box.topLeft()), piece.flags, piece.text, color);
+        }
+        return;
+    }
+    p.setFont(fitted_.font);
+    DrawShadowedText(p, box, fitted_.flags, shownText_, color);
 }
 
 void LabelEx::resizeEvent(QResizeEvent*) { paintFontValid_ = false; }

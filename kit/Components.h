@@ -39,14 +39,20 @@ private:
 class LabelEx : public QWidget {
     Q_OBJECT
 public:
+    // Fitted: the text word-wraps and is painted smaller, down to half its size, to fit whole.
+    // OneLine: its lines never wrap and shrink as far as they must (a name). List: a title,
+    // entries and a closing remark, all shown at once (LayOutList).
+    enum class TextLayout { Fitted, OneLine, List };
+
     explicit LabelEx(QWidget* parent = nullptr);
     QByteArray caption() const { return caption_; }
     void setCaption(const QByteArray& gbk);
     Qt::Alignment alignment() const { return align_; }
-    // Centred by default; the text word-wraps inside the label, and is painted smaller (down to
-    // half its font size) when it would not fit the label whole. The part of the label below
-    // its window's bottom edge is not used, so no line is painted where it cannot be seen.
+    // Centred by default. The part of the label below its window's bottom edge is not used, so
+    // no line is painted where it cannot be seen.
     void setAlignment(Qt::Alignment a);
+    TextLayout textLayout() const { return layout_; }
+    void setTextLayout(TextLayout layout);
     // Room kept free inside the label's edges (in form pixels, scaled with the label), for text
     // that must stay clear of its neighbours.
     QMargins textMargins() const { return margins_; }
@@ -84,7 +90,9 @@ private:
     QRect paintRect_; // textRect() the font was fitted for
     QColor color_;
     int opacity_ = 255;
+    TextLayout layout_ = TextLayout::Fitted;
     FittedText fitted_; // the scaled font, made smaller where the text would not fit
+    ListLayout list_;   // the same for a list
     bool paintFontValid_ = false;
 };
 

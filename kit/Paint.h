@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QRect>
 #include <QString>
 
@@ -41,6 +42,30 @@ struct FittedText {
     int flags = 0; // the flags given, with Qt::TextWordWrap where the lines had to wrap
 };
 FittedText FitText(const QFont& font, QSize box, int flags, const QString& text);
+// `font`, or smaller as far as needed (one pixel at a time) for the text's own lines to fit
+// `box`; they are never wrapped: a name reads on one line.
+QFont FitOneLine(const QFont& font, QSize box, const QString& text);
+
+// How a list is painted into a box of `box`'s size: its first line is a title, the lines after it
+// are entries and an indented last line (one that begins with a blank) is a closing remark.
+// Everything is shown at once. The text's blank lines between its lines are kept while they fit;
+// then they go, then the entries flow into columns (down the first, then the next), and only then
+// does the font step down. An entry much wider than most (a rare long name among short ones) is
+// painted smaller on its own where it must, to about 60 % of the others at least. The title and the
+// closing remark wrap to the box's width instead of making the entries smaller.
+struct ListLayout {
+    struct Piece {
+        QRect rect; // inside the box
+        int flags = 0;
+        QString text;
+        QFont font;
+    };
+    QFont font;
+    bool blankLines = false;
+    int columns = 1;
+    QList<Piece> pieces; // title, entries in order, closing remark
+};
+ListLayout LayOutList(const QFont& font, QSize box, const QString& text);
 // A one-line caption; when it is wider than its room the font shrinks (to 60 % at most)
 // rather than cutting the text off.
 void DrawFittedCaption(QPainter& p, const QRect& r, const QString& text, const QColor& color);

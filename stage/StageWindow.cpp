@@ -86,7 +86,9 @@ StageWindow::StageWindow(StageContext& context, QWidget* parent)
     soundIcon_->setPicture(Media::soundIcon());
     startButton_->setFaces(Media::startFaces());
     pauseButton_->setFaces(Media::pauseFaces());
-    winnersList_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // A round of 25 winners and its closing line are read together, from afar.
+    winnersList_->setTextLayout(LabelEx::TextLayout::List);
+    nameLine_->setTextLayout(LabelEx::TextLayout::OneLine);
     board_->setReadOnly(true);
 
     buildMenu();

@@ -99,6 +99,29 @@ int InkRows(QWidget* w)
     return rows;
 }
 
+// A round's winners list as the stage paints it: the title, the names, the closing line.
+QString WinnersList(const QStringList& names, const QString& itemName, bool closed = true)
+{
+    QString text = u"本次中奖名单"_s;
+    for (const QString& name : names)
+        text += u"\n\n"_s + name;
+    if (closed)
+        text += u"\n\n   恭喜以上%1位荣获%2。"_s.arg(names.size()).arg(itemName);
+    return text;
+}
+
+QStringList Names(int count, const QString& longName = {})
+{
+    const QStringList pool = {u"王伟"_s, u"李秀英"_s, u"张敏"_s, u"欧阳晓东"_s,
+                              u"陈静"_s, u"刘嘉怡"_s, u"杨洋"_s};
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << pool[i % pool.size()];
+    if (!longName.isEmpty())
+        names[count / 2] = longName;
+    return names;
+}
+
 // A small stage-like form, topmost first.
 const ComponentSpec kTable[] = {
     {ComponentKind::Timer, u"时钟3"},
@@ -233,6 +256,10 @@ private slots:
     void labelTextGrowsWithItsForm();
     void labelTextStaysAboveTheWindowEdge();
     void labelTextShiftMovesOnlyThePaint();
+    void winnersListShowsEveryLine_data();
+    void winnersListShowsEveryLine();
+    void nameReadsOnOneLine_data();
+    void nameReadsOnOneLine();
     void editTextRoundTrip_data();
     void editTextRoundTrip();
     void editTypedLinesReadAsCrLf();
@@ -731,6 +758,109 @@ void TestKit::labelTextShiftMovesOnlyThePaint()
     label.setTextShift(3);
     QCOMPARE(leftmostInk(), before + 3);
     QCOMPARE(label.pos(), QPoint(0, 0));
+}
+
+void TestKit::winnersListShowsEveryLine_data()
+{
+    // The winners list's box and font on the stage, in the window and at full screen.
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("blankLines");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("namesPercent"); // the names' size, in percent of the list's own
+    const QSize window(150, 350), full(300, 700);
+    QTest::newRow("3 winners keep their blank lines")
+        << window << 1 << WinnersList(Names(3), u"三等奖"_s) << true << 1 << 100;
+    QTest::newRow("10 winners and the closing line, in the window")
+        << window << 1 << WinnersList(Names(10), u"鼓励奖"_s) << false << 2 << 100;
+    QTest::newRow("a wide closing line wraps")
+        << window << 1 << WinnersList(Names(6), u"年度特别贡献奖"_s) << false << 1 << 100;
+    QTest::newRow("25 winners at full screen")
+        << full << 2 << WinnersList(Names(25), u"三等奖"_s) << false << 3 << 71;
+    QTest::newRow("30 winners in the window")
+        << window << 1 << WinnersList(Names(30), u"鼓励奖"_s) << false << 3 << 71;
+    QTest::newRow("a round still running has no closing line")
+        << window << 1 << WinnersList(Names(12), {}, false) << false << 2 << 100;
+    QTest::newRow("a long name among 25")
+        << full << 2 << WinnersList(Names(25, u"阿卜杜热西提买买提江"_s), u"三等奖"_s) << false << 2 << 57;
+}
+
+void TestKit::winnersListShowsEveryLine()
+{
+    QFETCH(QSize, box);
+    QFETCH(int, scale);
+    QFETCH(QString, text);
+    QFETCH(bool, blankLines);
+    QFETCH(int, columns);
+    QFETCH(int, namesPercent);
+    QFont font = KitFont({u"宋体", 16});
+    const int listPx = font.pixelSize() * scale;
+    font.setPixelSize(listPx);
+
+    const ListLayout layout = LayOutList(font, box, text);
+    QStringList lines;
+    for (const QString& line : text.split(u'\n'))
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    QCOMPARE(layout.pieces.size(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const ListLayout::Piece& piece = layout.pieces[i];
+        QCOMPARE(piece.text, lines[i]);
+        QVERIFY2(QRect(QPoint(), box).contains(piece.rect), qPrintable(piece.text));
+        const QRect need = QFontMetrics(piece.font).boundingRect(piece.rect, piece.flags, piece.text);
+        QVERIFY2(need.width() <= piece.rect.width() && need.height() <= piece.rect.height(),
+                 qPrintable(piece.text));
+        for (qsizetype j = 0; j < i; ++j)
+            QVERIFY2(!piece.rect.intersects(layout.pieces[j].rect), qPrintable(piece.text));
+    }
+    QCOMPARE(layout.blankLines, blankLines);
+    QCOMPARE(layout.columns, columns);
+    QCOMPARE(layout.font.pixelSize() * 100 / listPx, namesPercent);
+    // A name that fits its column has the list's size; a rare longer one shrinks alone, to about 60 %.
+    for (qsizetype i = 1; i < lines.size() - (text.contains(u"恭喜"_s) ? 1 : 0); ++i) {
+        const ListLayout::Piece& piece = layout.pieces[i];
+        if (QFontMetrics(layout.font).boundingRect(piece.rect, piece.flags, piece.text).width() <=
+            piece.rect.width())
+            QCOMPARE(piece.font.pixelSize(), layout.font.pixelSize());
+        else
+            QVERIFY(piece.font.pixelSize() + 1 >= layout.font.pixelSize() * 60 / 100);
+    }
+}
+
+void TestKit::nameReadsOnOneLine_data()
+{
+    // The name line under the photo: 120 x 40 in the window, twice that at full screen.
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("10 characters") << QSize(120, 40) << 1 << u"阿卜杜热西提买买提江"_s;
+    QTest::newRow("10 characters, full screen") << QSize(240, 80) << 2 << u"阿卜杜热西提买买提江"_s;
+    QTest::newRow("20 letters") << QSize(120, 40) << 1 << u"Alexandra Petrovskay"_s;
+    QTest::newRow("a short name keeps its size") << QSize(120, 40) << 1 << u"王伟"_s;
+}
+
+void TestKit::nameReadsOnOneLine()
+{
+    QFETCH(QSize, box);
+    QFETCH(int, scale);
+    QFETCH(QString, name);
+    QFont font = KitFont({u"微软雅黑", 20, true});
+    font.setPixelSize(font.pixelSize() * scale);
+    const auto fits = [&box, &name](const QFont& f) {
+        const QRect need = QFontMetrics(f).boundingRect(QRect(QPoint(), box), Qt::AlignCenter, name);
+        return need.width() <= box.width() && need.height() <= box.height();
+    };
+    const QFont fitted = FitOneLine(font, box, name);
+    QVERIFY(fits(fitted));
+    const int lineHeight = QFontMetrics(fitted).height();
+    QVERIFY(QFontMetrics(fitted).boundingRect(QRect(QPoint(), box), Qt::AlignCenter, name).height() <
+            2 * lineHeight);
+    if (fitted.pixelSize() < font.pixelSize()) {
+        QFont larger = fitted;
+        larger.setPixelSize(fitted.pixelSize() + 1);
+        QVERIFY2(!fits(larger), "shrunk further than it needed");
+    }
 }
 
 void TestKit::editTextRoundTrip_data()
