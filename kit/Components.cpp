@@ -423,8 +423,9 @@ void ChoiceboxEx::paintEvent(QPaintEvent*)
         p.setBrush(Qt::NoBrush);
         p.drawPath(tick);
     }
-    p.setFont(ScaledFont(this));
-    DrawFittedCaption(p, CaptionRect(this, box), shownText_, enabled ? kCream : kGreyed);
+    const QRect caption = CaptionRect(this, box);
+    p.setFont(FitCaptions(ScaledFont(this), caption.width(), {shownText_}));
+    DrawCaption(p, caption, shownText_, enabled ? kCream : kGreyed);
 }
 
 void ChoiceboxEx::mousePressEvent(QMouseEvent* e)
@@ -456,7 +457,22 @@ void RadiobuttonsEx::setCaption(const QByteArray& gbk)
 {
     caption_ = gbk;
     shownText_ = PaintedText(gbk);
-    update();
+    if (!group_) {
+        update();
+        return;
+    }
+    for (RadiobuttonsEx* member : std::as_const(*group_))
+        member->update();
+}
+
+QFont RadiobuttonsEx::captionFont() const
+{
+    QStringList captions;
+    for (const RadiobuttonsEx* member : group_ ? std::as_const(*group_) : QList<RadiobuttonsEx*>{})
+        captions << member->shownText_;
+    if (captions.isEmpty())
+        captions << shownText_;
+    return FitCaptions(ScaledFont(this), CaptionRect(this, IndicatorRect(this)).width(), captions);
 }
 
 void RadiobuttonsEx::setChecked(bool on)
@@ -499,8 +515,8 @@ void RadiobuttonsEx::paintEvent(QPaintEvent*)
         p.setBrush(g);
         p.drawEllipse(dot);
     }
-    p.setFont(ScaledFont(this));
-    DrawFittedCaption(p, CaptionRect(this, box), shownText_, enabled ? kCream : kGreyed);
+    p.setFont(captionFont());
+    DrawCaption(p, CaptionRect(this, box), shownText_, enabled ? kCream : kGreyed);
 }
 
 void RadiobuttonsEx::mousePressEvent(QMouseEvent* e)

@@ -202,6 +202,9 @@ public:
     // Checking one radio unchecks the others of its group.
     void setChecked(bool on);
     void joinGroup(QList<RadiobuttonsEx*>* group) { group_ = group; }
+    // The font the caption is painted with: the radios of a group share the size at which every
+    // one of their captions fits, so they read alike.
+    QFont captionFont() const;
 signals:
     // Raised when the left button is released over the pressed radio, after checking it.
     void clicked();

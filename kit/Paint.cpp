@@ -268,18 +268,23 @@ ListLayout LayOutList(const QFont& font, QSize box, const QString& text)
     return ArrangeList(parts, m, width, false, columns);
 }
 
-void DrawFittedCaption(QPainter& p, const QRect& r, const QString& text, const QColor& color)
+QFont FitCaptions(const QFont& font, int width, const QStringList& captions)
 {
+    const QFontMetrics fm(font);
     int needed = 0;
-    const QFontMetrics fm(p.font());
-    for (const QString& line : text.split(u'\n'))
-        needed = qMax(needed, fm.horizontalAdvance(line));
-    if (needed > r.width() && r.width() > 0) {
-        QFont f = p.font();
-        const int px = QFontInfo(f).pixelSize();
-        f.setPixelSize(qMax(px * 6 / 10, px * r.width() / needed));
-        p.setFont(f);
-    }
+    for (const QString& caption : captions)
+        for (const QString& line : caption.split(u'\n'))
+            needed = qMax(needed, fm.horizontalAdvance(line));
+    if (needed <= width || width <= 0)
+        return font;
+    QFont f = font;
+    const int px = QFontInfo(f).pixelSize();
+    f.setPixelSize(qMax(px * 6 / 10, px * width / needed));
+    return f;
+}
+
+void DrawCaption(QPainter& p, const QRect& r, const QString& text, const QColor& color)
+{
     DrawShadowedText(p, r, Qt::AlignLeft | Qt::AlignVCenter, text, color);
 }
 

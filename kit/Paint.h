@@ -6,6 +6,7 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class QMouseEvent;
 class QPainter;
@@ -66,9 +67,12 @@ struct ListLayout {
     QList<Piece> pieces; // title, entries in order, closing remark
 };
 ListLayout LayOutList(const QFont& font, QSize box, const QString& text);
-// A one-line caption; when it is wider than its room the font shrinks (to 60 % at most)
-// rather than cutting the text off.
-void DrawFittedCaption(QPainter& p, const QRect& r, const QString& text, const QColor& color);
+// The font for one-line captions in a room `width` wide: `font`, or smaller (to 60 % at most) so
+// that the widest of `captions` fits rather than being cut off. Captions fitted together, such as
+// those of a group of radios, read at one size.
+QFont FitCaptions(const QFont& font, int width, const QStringList& captions);
+// A one-line caption in the painter's font, at the left and vertically centred.
+void DrawCaption(QPainter& p, const QRect& r, const QString& text, const QColor& color);
 // The square the check and radio indicators are drawn in, at the left, vertically centred.
 QRectF IndicatorRect(const QWidget* w);
 QRect CaptionRect(const QWidget* w, const QRectF& indicator);

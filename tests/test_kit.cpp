@@ -248,6 +248,7 @@ private slots:
     void radioGroupChecksExclusively();
     void disabledRadioIgnoresClicks();
     void radioReleaseOutsideDoesNothing();
+    void radiosOfAGroupReadAtOneSize();
     void choiceboxTogglesOnClick();
     void buttonClicksOnReleaseInside();
 
@@ -610,6 +611,50 @@ void TestKit::radioReleaseOutsideDoesNothing()
     // A release without its press (pressed elsewhere, dragged in) is no click either.
     QTest::mouseRelease(r1, Qt::LeftButton);
     QCOMPARE(clicks.count(), 0);
+}
+
+void TestKit::radiosOfAGroupReadAtOneSize()
+{
+    // The stage's five item radios: the longest caption would be painted smaller than the others.
+    WindowEx window;
+    window.resize(960, 540);
+    const char16_t* const names[] = {u"单选框EX1", u"单选框EX2", u"单选框EX3", u"单选框EX4", u"单选框EX5"};
+    const char16_t* const captions[] = {u" 特等奖(0/1)", u" 一等奖(0/4)", u" 二等奖(0/8)", u" 三等奖(0/12)",
+                                        u" 鼓励奖(5/20)"};
+    QList<ComponentSpec> table;
+    for (int i = 0; i < 5; ++i)
+        table.append({ComponentKind::RadiobuttonsEx,
+                      names[i],
+                      190,
+                      166 + 46 * i,
+                      140,
+                      40,
+                      captions[i],
+                      {u"新宋体", 16, true},
+                      true,
+                      1});
+    const Form form = BuildForm(&window, table);
+    QList<RadiobuttonsEx*> radios;
+    for (const char16_t* name : names)
+        radios << form.get<RadiobuttonsEx>(QString::fromUtf16(name));
+
+    const auto captionWidth = [](const RadiobuttonsEx* r) {
+        return CaptionRect(r, IndicatorRect(r)).width();
+    };
+    const int groupPx = radios[0]->captionFont().pixelSize();
+    for (const RadiobuttonsEx* r : radios) {
+        QCOMPARE(r->captionFont().pixelSize(), groupPx);
+        QVERIFY(QFontMetrics(r->captionFont()).horizontalAdvance(GbkToText(r->caption())) <= captionWidth(r));
+    }
+    // Fitted alone, the first caption would be larger than the group's.
+    const QFont alone =
+        FitCaptions(ScaledFont(radios[0]), captionWidth(radios[0]), {GbkToText(radios[0]->caption())});
+    QVERIFY(alone.pixelSize() > groupPx);
+
+    // A caption that no longer needs the room lets the whole group grow.
+    radios[4]->setCaption(Gbk(u" 鼓励奖(5/9)"));
+    QVERIFY(radios[0]->captionFont().pixelSize() > groupPx);
+    QCOMPARE(radios[0]->captionFont().pixelSize(), radios[4]->captionFont().pixelSize());
 }
 
 void TestKit::choiceboxTogglesOnClick()
