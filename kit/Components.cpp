@@ -637,9 +637,20 @@ void EditboxEx::setMultiLine(bool multi)
     placeEditor();
 }
 
+void EditboxEx::setTextMargins(const QMargins& m)
+{
+    margins_ = m;
+    placeEditor();
+}
+
 void EditboxEx::placeEditor()
 {
-    QRect area = rect().adjusted(kEditLeft, kEditTopBottom, -kEditRight, -kEditTopBottom);
+    const qreal scale = FormScale(this);
+    QRect area =
+        rect()
+            .adjusted(kEditLeft, kEditTopBottom, -kEditRight, -kEditTopBottom)
+            .marginsRemoved(QMargins(qRound(margins_.left() * scale), qRound(margins_.top() * scale),
+                                     qRound(margins_.right() * scale), qRound(margins_.bottom() * scale)));
     if (!multiLine_) {
         // A line that is wider than the box is painted smaller, as far as 70 %, before it
         // scrolls: a short name stays whole in a narrow box.

@@ -238,6 +238,10 @@ public:
     // Single-line: one line, vertically centred, no wrapping or scroll bars; Enter inserts
     // nothing, Tab moves on to the next box, and pasted or dropped line breaks become blanks.
     void setMultiLine(bool multi);
+    // Room kept free for the text inside the box's edges (in form pixels, scaled with the box),
+    // where something else stands over the box.
+    QMargins textMargins() const { return margins_; }
+    void setTextMargins(const QMargins& m);
     QPlainTextEdit* editor() const { return edit_; }
 
 protected:
@@ -255,6 +259,7 @@ private:
     void forwardKey(QKeyEvent* e);
 
     QPlainTextEdit* edit_;
+    QMargins margins_;
     bool multiLine_ = true;
     bool forwarding_ = false;
 };

@@ -107,6 +107,9 @@ void StageWindow::setUpLegibleText()
         corner->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         corner->setTextMargins(QMargins(kCornerLabelGap, 0, kCornerLabelGap, 0));
     }
+    // The board's lower edge runs under them, and they stay on top: its text ends above their words.
+    const int underCorner = board_->geometry().bottom() + 1 - viewBoardLabel_->y();
+    board_->setTextMargins(QMargins(0, 0, 0, qMax(0, underCorner)));
     // The display line spans the item radios on its left and the winners list on its right;
     // its text keeps clear of both, centred on the stage as the photo frame is.
     const QRect display = displayLine_->geometry();

@@ -283,6 +283,10 @@ void StageWindow::OnStageResized()
                        int(std::trunc(H * q.height)));
         w->raise();
     }
+    // The board's lower edge runs under the two corner labels: they stay above it, so their
+    // words read whole and take their clicks.
+    viewBoardLabel_->raise();
+    restartLabel_->raise();
 }
 
 void StageWindow::resizeEvent(QResizeEvent* event)

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSignalSpy>
 
@@ -104,6 +105,8 @@ private slots:
     void notices_data();
     void notices();
     void fullScreenRoundTrip();
+    void cornerLabelsStayAboveTheBoard_data();
+    void cornerLabelsStayAboveTheBoard();
     void trayKinds();
     void captionButtonTwoPausesTheTune();
     void exitWithAnotherWindowOpen();
@@ -247,10 +250,16 @@ void StagePresentationTest::fullScreenRoundTrip()
     QCOMPARE(display->geometry(),
              QRect(int(std::trunc(screen.width() * q.x)), int(std::trunc(screen.height() * q.y)),
                    int(std::trunc(screen.width() * q.width)), int(std::trunc(screen.height() * q.height))));
-    // Every child was raised in capture order (topmost first), so the stack is reversed.
+    // Every child was raised in capture order (topmost first), so the stack is reversed; the
+    // corner labels then go back on top.
     QList<QWidget*> captured;
     for (const QPointer<QWidget>& w : layout.windows)
         captured << w;
+    for (const char16_t* corner : {u"标签EX_查看榜单", u"标签EX_重新开始"}) {
+        QWidget* label = f.get<QWidget>(corner);
+        captured.removeOne(label);
+        captured.append(label);
+    }
     QCOMPARE(f.childrenBottomToTop(), captured);
 
     f.stage->ToggleFullScreen();
@@ -260,6 +269,40 @@ void StagePresentationTest::fullScreenRoundTrip()
     QVERIFY(!f.item(u"全屏显示")->isChecked());
     QCOMPARE(display->geometry(), QRect(286, 148, 380, 140)); // the form's place less 4 and 32
     QCOMPARE(f.childrenBottomToTop(), captured);
+}
+
+void StagePresentationTest::cornerLabelsStayAboveTheBoard_data()
+{
+    QTest::addColumn<int>("toggles");
+    QTest::newRow("full screen") << 1;
+    QTest::newRow("back in the window") << 2;
+}
+
+void StagePresentationTest::cornerLabelsStayAboveTheBoard()
+{
+    QFETCH(int, toggles);
+    LoadedStage f;
+    f.show();
+    for (int i = 0; i < toggles; ++i)
+        f.stage->ToggleFullScreen();
+    QWidget* board = f.get<QWidget>(u"编辑框EX_榜单");
+    LabelEx* view = f.label(u"标签EX_查看榜单");
+    LabelEx* restart = f.label(u"标签EX_重新开始");
+    // The words stand at the labels' tops, where the board's lower edge runs under them.
+    const QRect viewWords = view->geometry().intersected(board->geometry());
+    const QRect restartWords = restart->geometry().intersected(board->geometry());
+    QVERIFY(!viewWords.isEmpty() && !restartWords.isEmpty());
+    // The board's text ends above the words.
+    const QWidget* boardText = f.get<EditboxEx>(u"编辑框EX_榜单")->editor();
+    QVERIFY(boardText->mapTo(f.stage, QPoint(0, boardText->height())).y() <= view->y());
+
+    QWindow* window = f.stage->windowHandle();
+    QTest::mouseClick(window, Qt::LeftButton, {}, viewWords.center());
+    QVERIFY(f.shown(u"编辑框EX_榜单"));
+    QCOMPARE(f.stage->childAt(viewWords.center()), view);
+    QCOMPARE(f.stage->childAt(restartWords.center()), restart);
+    QTest::mouseClick(window, Qt::LeftButton, {}, viewWords.center());
+    QVERIFY(!f.shown(u"编辑框EX_榜单")); // hidden with one click
 }
 
 void StagePresentationTest::trayKinds()
