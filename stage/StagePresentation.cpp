@@ -268,12 +268,13 @@ void StageWindow::OnRestartLeave() { restartLabel_->setOpacity(kRestartIdle); }
 
 void StageWindow::fitMenuToStage()
 {
-    // The menu in the stage's colours, its text growing with the stage like the components'.
+    // The menu in the stage's colours, its text growing with the stage like the components'. The
+    // size is the menu's own font, which also sizes the shortcut column.
     const qreal scale = qMax(1.0, qMin(width() / qreal(kStageWidth), height() / qreal(kStageHeight)));
     const auto px = [scale](int n) { return QString::number(qRound(n * scale)); };
     menu_->setStyleSheet(uR"(
-        QMenu { background: #6E0810; border: %1px solid rgba(255, 214, 96, 200); padding: %1px; }
-        QMenu::item { color: #FFF6E2; font-size: %2px; padding: %3px %4px %3px %5px; }
+        QMenu { background: #6E0810; border: %1px solid rgba(255, 214, 96, 200); padding: %1px; font-size: %2px; }
+        QMenu::item { color: #FFF6E2; padding: %3px %4px %3px %5px; }
         QMenu::item:selected { background: rgba(255, 214, 96, 90); }
         QMenu::indicator { width: %6px; height: %6px; left: %3px; }
         QMenu::indicator:checked { background: #FFD660; border-radius: %7px; }

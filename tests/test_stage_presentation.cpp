@@ -107,6 +107,8 @@ private slots:
     void fullScreenRoundTrip();
     void cornerLabelsStayAboveTheBoard_data();
     void cornerLabelsStayAboveTheBoard();
+    void menuFitsItsTextInsideTheScreen_data();
+    void menuFitsItsTextInsideTheScreen();
     void trayKinds();
     void captionButtonTwoPausesTheTune();
     void exitWithAnotherWindowOpen();
@@ -303,6 +305,45 @@ void StagePresentationTest::cornerLabelsStayAboveTheBoard()
     QCOMPARE(f.stage->childAt(restartWords.center()), restart);
     QTest::mouseClick(window, Qt::LeftButton, {}, viewWords.center());
     QVERIFY(!f.shown(u"编辑框EX_榜单")); // hidden with one click
+}
+
+void StagePresentationTest::menuFitsItsTextInsideTheScreen_data()
+{
+    QTest::addColumn<QSize>("stageSize");
+    QTest::addColumn<bool>("byTray");
+    QTest::newRow("window, right click") << QSize(960, 540) << false;
+    QTest::newRow("full screen, right click") << QSize(1920, 1080) << false;
+    QTest::newRow("full screen, tray") << QSize(1920, 1080) << true;
+}
+
+void StagePresentationTest::menuFitsItsTextInsideTheScreen()
+{
+    QFETCH(QSize, stageSize);
+    QFETCH(bool, byTray);
+    LoadedStage f;
+    f.show();
+    f.stage->resize(stageSize);
+    // Popped up in the screen's far corner, where it must open inward.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QCursor::setPos(screen.bottomRight() - QPoint(2, 2));
+    byTray ? f.stage->OnTrayEvent(3) : f.stage->OnCaptionRightClick();
+    QMenu* menu = f.stage->settingsMenu();
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY2(
+        screen.contains(menu->geometry()),
+        qPrintable(u"%1,%2 %3x%4"_s.arg(menu->x()).arg(menu->y()).arg(menu->width()).arg(menu->height())));
+
+    // The text grows with the stage. The menu reserves its shortcut column by its own font, so
+    // that font must be as large as the text painted in the column.
+    QFont painted = menu->font();
+    painted.setPixelSize(qRound(17 * stageSize.height() / 540.0));
+    for (QAction* action : menu->actions()) {
+        const QString shortcut = action->shortcut().toString(QKeySequence::NativeText);
+        QVERIFY2(QFontMetrics(menu->font()).horizontalAdvance(shortcut) >=
+                     QFontMetrics(painted).horizontalAdvance(shortcut),
+                 qPrintable(shortcut));
+    }
+    menu->hide();
 }
 
 void StagePresentationTest::trayKinds()
