@@ -288,6 +288,13 @@ void DrawCaption(QPainter& p, const QRect& r, const QString& text, const QColor&
     DrawShadowedText(p, r, Qt::AlignLeft | Qt::AlignVCenter, text, color);
 }
 
+int MessageTextWidth(const QFont& font, const QString& text, int most)
+{
+    constexpr int kLineEms = 18;
+    const int wrapAt = qMax(1, qMin(most, kLineEms * QFontInfo(font).pixelSize()));
+    return QFontMetrics(font).boundingRect(QRect(0, 0, wrapAt, 1 << 20), Qt::TextWordWrap, text).width();
+}
+
 QRectF IndicatorRect(const QWidget* w)
 {
     const int fontPx = QFontInfo(ScaledFont(w)).pixelSize();

@@ -281,6 +281,7 @@ private slots:
     void messageBox_data();
     void messageBox();
     void messageBoxGrowsWithItsWindow();
+    void messageTextWidthGrowsWithItsFont();
 };
 
 // ---- Timer
@@ -1325,8 +1326,9 @@ void TestKit::messageBox()
 void TestKit::messageBoxGrowsWithItsWindow()
 {
     // Over the stage's window size the text is large already; over a window twice as tall (the
-    // stage at full screen) it is twice as large again, and so is the icon.
-    QList<int> textPx, iconSide;
+    // stage at full screen) it is twice as large again, and so are the icon and the text's width:
+    // the line is not broken where it was whole.
+    QList<int> textPx, iconSide, textWidth, textHeight;
     for (const QSize size : {QSize(960, 540), QSize(1920, 1080)}) {
         QWidget host;
         host.resize(size);
@@ -1338,15 +1340,41 @@ void TestKit::messageBoxGrowsWithItsWindow()
             const auto* icon = box->findChild<QLabel*>(u"qt_msgboxex_icon_label"_s);
             textPx << (text ? QFontInfo(text->font()).pixelSize() : 0);
             iconSide << (icon ? icon->pixmap().width() : 0);
+            textWidth << (text ? text->width() : 0);
+            textHeight << (text ? text->height() : 0);
             QVERIFY(box->buttons().first()->icon().isNull()); // words alone on the buttons
             QTest::keyClick(box, Qt::Key_Escape);
         });
-        QtDialogs().ShowMessageBox(Gbk(u"已保存"), MsgStyle::Information);
+        QtDialogs().ShowMessageBox(Gbk(u"该奖项已抽奖完毕！"), MsgStyle::Information);
     }
     QCOMPARE(textPx.size(), 2);
     QVERIFY2(textPx[0] >= 20, qPrintable(QString::number(textPx[0])));
     QCOMPARE(textPx[1], 2 * textPx[0]);
     QCOMPARE(iconSide[1], 2 * iconSide[0]);
+    QVERIFY2(qAbs(textWidth[1] - 2 * textWidth[0]) <= 2,
+             qPrintable(u"%1, %2"_s.arg(textWidth[0]).arg(textWidth[1])));
+    QVERIFY2(textHeight[1] <= 2 * textHeight[0],
+             qPrintable(u"%1, %2"_s.arg(textHeight[0]).arg(textHeight[1])));
+}
+
+void TestKit::messageTextWidthGrowsWithItsFont()
+{
+    // The about notice over the stage at full screen was wrapped at six characters a line.
+    const QString about =
+        u"为了更好地完善和改进本软件，若发现问题，欢迎大家联系在线客服 （项目说明 README.md）"
+        u"发表意见和纠正错误。\n感谢您对本软件的支持和关注，谢谢！！"_s;
+    QFont font = KitFont({u"微软雅黑", 16});
+    const auto wrapped = [&about](const QFont& f, int width) {
+        return QFontMetrics(f).boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, about);
+    };
+    font.setPixelSize(22);
+    const int inWindow = MessageTextWidth(font, about, 1920);
+    const int windowHeight = wrapped(font, inWindow).height();
+    font.setPixelSize(44);
+    const int fullScreen = MessageTextWidth(font, about, 1920);
+    QVERIFY2(qAbs(fullScreen - 2 * inWindow) <= 4, qPrintable(u"%1, %2"_s.arg(inWindow).arg(fullScreen)));
+    QVERIFY(qAbs(wrapped(font, fullScreen).height() - 2 * windowHeight) <= 4); // as many lines
+    QCOMPARE(MessageTextWidth(font, about, 600) <= 600, true);                 // never wider than the room
 }
 
 QTEST_MAIN(TestKit)
