@@ -81,19 +81,24 @@ protected:
 
 private:
     QRect textRect() const;
+    void textChanged();
+    void fitText(const QRect& box);
+    void paintText(QPainter& p, const QRect& box) const;
 
     QByteArray caption_;
     QString shownText_;
     Qt::Alignment align_ = Qt::AlignCenter;
     QMargins margins_;
     qreal shift_ = 0;
-    QRect paintRect_; // textRect() the font was fitted for
+    QRect paintRect_; // textRect() the text was fitted for
     QColor color_;
     int opacity_ = 255;
     TextLayout layout_ = TextLayout::Fitted;
     FittedText fitted_; // the scaled font, made smaller where the text would not fit
     ListLayout list_;   // the same for a list
-    bool paintFontValid_ = false;
+    bool fitValid_ = false;
+    QRect inkRect_;     // where the fitted text paints, outline and shadow included
+    QPixmap textImage_; // the text as painted, kept while it glides
 };
 
 // A button drawn from four face pictures: normal, hover, pressed, disabled.

@@ -19,7 +19,6 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -29,6 +28,7 @@ namespace {
 constexpr int kMarqueeStep = 5;
 constexpr int kMarqueeRestEnd = 120; // the rest ends when the state reaches this
 constexpr int kMarqueeFarLeft = -600;
+constexpr int kGlideFrameMs = 16;
 constexpr int kViewBoardHover = 180, kViewBoardIdle = 225;
 constexpr int kRestartHover = 180, kRestartIdle = 255;
 constexpr int kTrayMenuGap = 5;
@@ -58,11 +58,9 @@ void StageWindow::setUpPresentation()
     // A step of 5 pixels five times a second reads as a jerk on a big screen: between two
     // steps the text glides over the step it has just made, while the label itself stands
     // where the marquee put it.
-    sloganGlide_ = new QVariantAnimation(this);
-    sloganGlide_->setStartValue(qreal(kMarqueeStep));
-    sloganGlide_->setEndValue(0.0);
-    connect(sloganGlide_, &QVariantAnimation::valueChanged, sloganLabel_,
-            [label = sloganLabel_](const QVariant& shift) { label->setTextShift(shift.toReal()); });
+    sloganFrames_ = new QTimer(this);
+    sloganFrames_->setInterval(kGlideFrameMs);
+    connect(sloganFrames_, &QTimer::timeout, this, [this] { advanceMarquee(marqueeClock_.elapsed()); });
     // Room on the right for the text while it glides.
     sloganLabel_->setTextMargins(QMargins(0, 0, kMarqueeStep, 0));
     if (ctx_.photoCache)
@@ -88,7 +86,7 @@ void StageWindow::setUpPresentation()
         });
     }
 
-    connect(marqueeTimer_, &Timer::tick, this, &StageWindow::OnMarqueeTick);
+    connect(marqueeTimer_, &Timer::tick, this, [this] { advanceMarquee(marqueeClock_.elapsed()); });
     connect(viewBoardLabel_, &LabelEx::mouseEntered, this, &StageWindow::OnViewBoardEnter);
     connect(viewBoardLabel_, &LabelEx::mouseLeft, this, &StageWindow::OnViewBoardLeave);
     connect(viewBoardLabel_, &LabelEx::leftButtonDown, this, &StageWindow::OnViewBoardClicked);
@@ -237,11 +235,20 @@ void StageWindow::OnMarqueeTick()
         st_.marqueeState = 0;
     }
     setLeft(left() - kMarqueeStep);
-    sloganGlide_->stop();
-    if (marqueeTimer_->period() > 0) {
-        sloganGlide_->setDuration(marqueeTimer_->period());
-        sloganGlide_->start();
+}
+
+void StageWindow::advanceMarquee(qint64 elapsedMs)
+{
+    for (int steps = marqueePace_.takeDueSteps(elapsedMs); steps > 0; --steps) {
+        const int before = sloganLabel_->x();
+        OnMarqueeTick();
+        sloganMoving_ = sloganLabel_->x() != before;
     }
+    sloganLabel_->setTextShift(sloganMoving_ ? marqueePace_.glide(elapsedMs, kMarqueeStep) : 0.0);
+    if (!sloganMoving_)
+        sloganFrames_->stop();
+    else if (!sloganFrames_->isActive())
+        sloganFrames_->start();
 }
 
 // ---- Board view and restart label -----------------------------------------------------

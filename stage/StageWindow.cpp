@@ -45,7 +45,7 @@ QByteArray Decimal(qint64 n) { return QByteArray::number(n); }
 } // namespace
 
 StageWindow::StageWindow(StageContext& context, QWidget* parent)
-    : WindowEx(parent), ctx_(context), st_(context.state)
+    : WindowEx(parent), ctx_(context), st_(context.state), marqueePace_(kMarqueePeriodMs)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     const QByteArray title = Gbk(u"澜岫抽奖器");
@@ -173,6 +173,8 @@ void StageWindow::OnStageCreated()
     ReloadDrawSettings();
     recoverInterruptedDraws();
     marqueeTimer_->setPeriod(kMarqueePeriodMs);
+    marqueeClock_.start();
+    marqueePace_.start(0);
 }
 
 void StageWindow::setRadioCaption(int item)

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMap>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -100,6 +101,8 @@ private slots:
     void marqueeFullPass_data();
     void marqueeFullPass();
     void marqueeOffGridPassesCentre();
+    void marqueeKeepsItsPaceWhenTicksComeLate();
+    void sloganGlideRepaintsItsOwnStrip();
     void boardViewSequence();
     void restartLabelHover();
     void notices_data();
@@ -174,6 +177,74 @@ void StagePresentationTest::marqueeOffGridPassesCentre()
     QVERIFY(firstPass.contains(178));
     const QList<int> secondPass = MarqueePass(f);
     QCOMPARE(secondPass.count(180), 119);
+}
+
+void StagePresentationTest::marqueeKeepsItsPaceWhenTicksComeLate()
+{
+    // A loaded machine delivers the 200 ms ticks every 330 ms. After each of them the slogan
+    // stands where a marquee ticking on time stands at that moment, and its text glides on
+    // between them: it keeps 25 px/s on the way and 23.8 s at rest.
+    LoadedStage late, onTime;
+    late.load();
+    onTime.load();
+    int stepsOnTime = 0;
+    qreal lastPainted = 1e9;
+    QMap<qint64, qreal> painted; // the text's left, by time
+    qint64 arrived = -1, departed = -1;
+    for (qint64 t = 0; t <= 60000; t += 330) {
+        late.stage->advanceMarquee(t);
+        for (; stepsOnTime < t / 200; ++stepsOnTime)
+            onTime.stage->OnMarqueeTick();
+        QCOMPARE(late.slogan()->x(), onTime.slogan()->x());
+        QCOMPARE(late.ctx.state.marqueeState, onTime.ctx.state.marqueeState);
+        const qreal now = late.slogan()->x() + late.slogan()->textShift();
+        QVERIFY2(now <= lastPainted || now > lastPainted + 300, "the text glides back"); // or restarts right
+        lastPainted = now;
+        painted[t] = now;
+        if (arrived < 0 && late.slogan()->x() == 180)
+            arrived = t;
+        if (arrived >= 0 && departed < 0 && late.slogan()->x() < 180)
+            departed = t;
+    }
+    // From 955 to the centre at 180 in 31 s, 25 px a second; there 23.8 s.
+    QVERIFY(qAbs(painted[990] - painted[10890] - 25 * 9.9) <= 5);
+    QVERIFY2(arrived >= 31200 && arrived < 31200 + 330, qPrintable(QString::number(arrived)));
+    QVERIFY2(qAbs(departed - arrived - 23800) < 330, qPrintable(QString::number(departed - arrived)));
+}
+
+void StagePresentationTest::sloganGlideRepaintsItsOwnStrip()
+{
+    // A short slogan in its wide label: a glide frame repaints the text's strip, not the label
+    // and nothing of the stage outside it.
+    LoadedStage f;
+    f.setIni(Keys().活动语句, Gbk(u"新年快乐"));
+    f.show();
+    f.stage->resize(1920, 1080);
+    LabelEx* slogan = f.slogan();
+    QTRY_VERIFY(!f.stage->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    struct PaintSpy : QObject {
+        QRegion stage, label;
+        QWidget *stageWidget, *labelWidget;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                (o == stageWidget ? stage : label) += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } spy;
+    spy.stageWidget = f.stage;
+    spy.labelWidget = slogan;
+    f.stage->installEventFilter(&spy);
+    slogan->installEventFilter(&spy);
+    for (const qreal shift : {4.0, 2.5, 1.0}) {
+        slogan->setTextShift(shift);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
+    QVERIFY(!spy.label.isEmpty());
+    QVERIFY2(spy.label.boundingRect().width() < slogan->width() / 3,
+             qPrintable(u"%1 of %2"_s.arg(spy.label.boundingRect().width()).arg(slogan->width())));
+    QVERIFY(slogan->geometry().contains(spy.stage.boundingRect()));
 }
 
 void StagePresentationTest::boardViewSequence()
