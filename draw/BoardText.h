@@ -14,6 +14,10 @@ QByteArray listCaption();
 QByteArray headingLine(const QByteArray& itemName);
 // A winner's line on the board: the item's drawn count with this winner, "、", the name.
 QByteArray winnerLine(qint32 drawn, const QByteArray& winner);
+// Whether a round's first winner of the item named itemName comes under a new heading line: unless
+// the board's last heading is already that item's. A board with no heading (a new board, or one
+// after a restart) gets one.
+bool NeedsHeading(const QByteArray& board, const QByteArray& itemName);
 // A winner's line in the round's winners list.
 QByteArray listLine(const QByteArray& winner);
 // The winners list's closing line. Item 1 names its winner; the others count the winners drawn

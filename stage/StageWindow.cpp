@@ -555,7 +555,7 @@ void StageWindow::revealWinner()
         return stop(ReadFailure(db));
 
     QByteArray lines;
-    if (st_.roundCounter == 1 && st_.lastRoundItem != k)
+    if (st_.roundCounter == 1 && BoardText::NeedsHeading(st_.board, item.项目名称))
         lines += BoardText::headingLine(item.项目名称);
     lines += BoardText::winnerLine(item.已抽名额 + 1, winner);
     const DrawLogEntry entry{k, item.已抽名额 + 1, lines};
@@ -621,6 +621,10 @@ QStringList StageWindow::endRound(int k)
     st_.roundWinners += BoardText::closingLine(k, item.项目名称, st_.lastWinner, sinceSaved);
     winnersList_->setCaption(st_.roundWinners);
     returnToIdle(k);
+    // Logged before the files are written: should their writing fail, the next start can tell
+    // that the round had ended.
+    if (ctx_.db.isOpen())
+        ctx_.db.RecordDbAppendDrawLog(DrawLogEntry{-k, item.已抽名额, {}});
     const QStringList unsaved = saveDraws();
     if (item.已抽名额 < qint32(item.名额))
         st_.lastRoundItem = qint16(k);
@@ -744,16 +748,22 @@ void StageWindow::recoverInterruptedDraws()
 
     const QStringList failed = saveDraws();
     if (!failed.isEmpty()) {
-        ctx_.dialogs.ShowMessageBox(
-            Gbk(u"上次抽奖没有正常结束，其中的结果还没有保存。") + unsavedText(failed), MsgStyle::Stop);
+        ctx_.dialogs.ShowMessageBox((unsaved.roundEnded
+                                         ? Gbk(u"上次抽奖的一轮已经结束，但结果没能保存。")
+                                         : Gbk(u"上次抽奖没有正常结束，其中的结果还没有保存。")) +
+                                        unsavedText(failed),
+                                    MsgStyle::Stop);
     } else if (filesBehind) {
         const bool winners =
             std::any_of(unsaved.counts.cbegin(), unsaved.counts.cend(), [](bool c) { return c; });
-        ctx_.dialogs.ShowMessageBox(
-            winners
-                ? Gbk(u"上次抽奖在本轮结束前中断，已揭晓的中奖人已补记到“中奖名单.txt”和各奖项的已抽名额中。")
-                : Gbk(u"上次的“重新开始”没有完成，现已完成。"),
-            MsgStyle::Information);
+        QByteArray what = Gbk(u"上次的“重新开始”没有完成，现已完成。");
+        if (winners && unsaved.roundEnded)
+            what = Gbk(
+                u"上次抽奖的一轮已经结束，但结果没能保存，现已补记到“中奖名单.txt”和各奖项的已抽名额中。");
+        else if (winners)
+            what =
+                Gbk(u"上次抽奖在本轮结束前中断，已揭晓的中奖人已补记到“中奖名单.txt”和各奖项的已抽名额中。");
+        ctx_.dialogs.ShowMessageBox(what, MsgStyle::Information);
     }
 }
 

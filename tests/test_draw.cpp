@@ -26,6 +26,8 @@ private slots:
     void roundOfThreeWinners();
     void roundEndedByQuota();
     void boardHeadings();
+    void headingsFollowTheBoard_data();
+    void headingsFollowTheBoard();
     void firstItemClosingNamesTheWinner();
     void closingCountAfterStoredCountsWereDeleted();
     void eightyPercentRule_data();
@@ -384,12 +386,48 @@ void DrawTest::boardHeadings()
     f.load();
     f.runRound(5); // the first round after start-up has its heading; unfinished: lastRoundItem 5
     QVERIFY(f.boardText().startsWith(Gbk(u"\r\n\r\n鼓励奖\r\n\r\n1、")));
+    f.runRound(5); // the same item goes on under its heading
+    QCOMPARE(f.boardText().count(Gbk(u"鼓励奖")), 1);
     f.runRound(1); // finishes item 1, so lastRoundItem stays 5
     QCOMPARE(f.boardText().count(Gbk(u"特等奖")), 1);
     QCOMPARE(f.ctx.state.lastRoundItem, qint16(5));
-    f.runRound(5); // no second heading for item 5
-    QCOMPARE(f.boardText().count(Gbk(u"鼓励奖")), 1);
-    QVERIFY(f.boardText().endsWith(Gbk(u"10、") + f.label(u"标签EX_幸运星")->caption()));
+    f.runRound(5); // its winners do not go on under 特等奖: a heading of their own
+    QCOMPARE(f.boardText().count(Gbk(u"鼓励奖")), 2);
+    QVERIFY(f.boardText().contains(Gbk(u"\r\n\r\n鼓励奖\r\n\r\n11、")));
+    QVERIFY(f.boardText().endsWith(Gbk(u"15、") + f.label(u"标签EX_幸运星")->caption()));
+}
+
+void DrawTest::headingsFollowTheBoard_data()
+{
+    QTest::addColumn<bool>("newStart"); // else a restart
+    QTest::addColumn<QByteArray>("boardAfter");
+    QTest::newRow("after a restart: the title, then the heading")
+        << false << Gbk(u" 幸运星榜单\r\n\r\n三等奖\r\n\r\n1、");
+    QTest::newRow("after a new start: the item goes on under its heading")
+        << true << Gbk(u"\r\n\r\n三等奖\r\n\r\n1、");
+}
+
+void DrawTest::headingsFollowTheBoard()
+{
+    QFETCH(bool, newStart);
+    QFETCH(QByteArray, boardAfter);
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.makeRegister(40);
+    f.load();
+    f.runRound(4);
+    if (newStart) {
+        delete f.stage;
+        f.ctx.state = InitGlobals();
+        f.load();
+    } else {
+        f.stage->RestartDraw();
+    }
+    f.runRound(4);
+    const QByteArray board = ReadWholeFile(f.t.dir.boardFile());
+    QVERIFY2(board.startsWith(boardAfter), board.constData());
+    QCOMPARE(board.count(Gbk(u"三等奖")), 1);
+    QCOMPARE(board.count(Gbk(u"、")), newStart ? 8 : 4);
 }
 
 void DrawTest::firstItemClosingNamesTheWinner()
@@ -557,11 +595,11 @@ void DrawTest::boardKeptAsBytes()
     StageFixture f;
     f.writeDefaultSettings();
     f.makeRegister(20);
-    const QByteArray edited = Gbk(u" 幸运星榜单\n手写\n") + "\xff\x80" + Gbk(u"\r\n\r\n1、某人");
+    const QByteArray edited =
+        Gbk(u" 幸运星榜单\n手写\n") + "\xff\x80" + Gbk(u"\r\n\r\n一等奖\r\n\r\n1、某人");
     QVERIFY(WriteWholeFile(f.t.dir.boardFile(), edited));
     f.load();
-    f.ctx.state.lastRoundItem = 2;
-    f.runRound(2);
+    f.runRound(2); // goes on under the board's last heading
     const QByteArray board = ReadWholeFile(f.t.dir.boardFile());
     QVERIFY(board.startsWith(edited + Gbk(u"\r\n\r\n1、")));
     QCOMPARE(board.size(), edited.size() + 2 * Gbk(u"\r\n\r\n1、").size() + f.markedNames().join().size());

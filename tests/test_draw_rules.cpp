@@ -44,6 +44,8 @@ class DrawRulesTest : public QObject {
 private slots:
     void replayDrawLog_data();
     void replayDrawLog();
+    void headingWhenTheBoardsLastHeadingDiffers_data();
+    void headingWhenTheBoardsLastHeadingDiffers();
 };
 
 void DrawRulesTest::replayDrawLog_data()
@@ -92,6 +94,41 @@ void DrawRulesTest::replayDrawLog()
         if (e.item > 0)
             QVERIFY(unsaved.counts[e.item - 1] && unsaved.board);
     }
+}
+
+void DrawRulesTest::headingWhenTheBoardsLastHeadingDiffers_data()
+{
+    QTest::addColumn<QByteArray>("board");
+    QTest::addColumn<QByteArray>("item");
+    QTest::addColumn<bool>("heading");
+    const QByteArray title = BoardText::title(), first = Gbk(u"一等奖"), third = Gbk(u"三等奖");
+    const auto winners = [](int from, int to) {
+        QByteArray lines;
+        for (int n = from; n <= to; ++n)
+            lines += BoardText::winnerLine(n, Gbk(u"某人"));
+        return lines;
+    };
+    const QByteArray thirdRound = title + BoardText::headingLine(third) + winners(1, 5);
+    QTest::newRow("a new board") << QByteArray() << third << true;
+    QTest::newRow("the title alone, after a restart") << title << third << true;
+    QTest::newRow("the same item goes on") << thirdRound << third << false;
+    QTest::newRow("another item") << thirdRound << first << true;
+    QTest::newRow("back to an item after another")
+        << thirdRound + BoardText::headingLine(first) + winners(1, 1) << third << true;
+    QTest::newRow("a winner named like an item")
+        << title + BoardText::headingLine(third) + BoardText::winnerLine(1, first) << first << true;
+    QTest::newRow("a heading with no winners yet")
+        << thirdRound + BoardText::headingLine(first) << first << false;
+    QTest::newRow("an item without a name")
+        << title + BoardText::headingLine({}) + winners(1, 2) << QByteArray() << false;
+}
+
+void DrawRulesTest::headingWhenTheBoardsLastHeadingDiffers()
+{
+    QFETCH(QByteArray, board);
+    QFETCH(QByteArray, item);
+    QFETCH(bool, heading);
+    QCOMPARE(BoardText::NeedsHeading(board, item), heading);
 }
 
 QTEST_MAIN(DrawRulesTest)

@@ -8,7 +8,7 @@ private slots:
     void restartWithNothingDrawn();
     void restartWhileRolling();
     void restartDuringReveal();
-    void restartKeepsLastRoundItemForHeadings();
+    void firstRoundAfterRestartHasItsHeading();
     void restartAfterEightyPercentStop();
     void restartLeavesTheDrawAlone();
     void noSecondDrawAfterRestartDuringReveal();
@@ -127,7 +127,7 @@ void RestartTest::restartDuringReveal()
     QVERIFY(ReadWholeFile(f.t.dir.boardFile()).startsWith(Gbk(u" 幸运星榜单\r\n\r\n1、")));
 }
 
-void RestartTest::restartKeepsLastRoundItemForHeadings()
+void RestartTest::firstRoundAfterRestartHasItsHeading()
 {
     StageFixture f;
     f.writeDefaultSettings();
@@ -136,8 +136,8 @@ void RestartTest::restartKeepsLastRoundItemForHeadings()
     f.runRound(4); // unfinished: lastRoundItem 4
     f.stage->RestartDraw();
     f.runRound(4);
-    // Its first winner comes right under the title line, without the heading.
-    QVERIFY(ReadWholeFile(f.t.dir.boardFile()).startsWith(Gbk(u" 幸运星榜单\r\n\r\n1、")));
+    // The board starts afresh: its first winner stands under the item's heading.
+    QVERIFY(ReadWholeFile(f.t.dir.boardFile()).startsWith(Gbk(u" 幸运星榜单\r\n\r\n三等奖\r\n\r\n1、")));
 }
 
 void RestartTest::restartAfterEightyPercentStop()
