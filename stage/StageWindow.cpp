@@ -481,13 +481,22 @@ void StageWindow::OnRevealTick()
 
 void StageWindow::stopForWantOfCandidates()
 {
-    revealTimer_->setPeriod(0);
+    // The round ends with the winners it has, saved as at any round end, and Start comes back:
+    // participants added now let the event go on, as the box advises.
+    QStringList unsaved;
+    if (st_.roundCounter > 0)
+        unsaved = endRound(st_.selectedItem);
+    else
+        returnToIdle(st_.selectedItem);
+    if (!unsaved.isEmpty())
+        ctx_.dialogs.ShowMessageBox(unsavedText(unsaved), MsgStyle::Stop);
     const int answer =
         ctx_.dialogs.ShowMessageBox(Gbk(u"80%参选人均已中奖，候参选人太少，请添加参选人或者重新开始！"),
                                     MsgStyle::Information | MsgStyle::YesNo);
     if (answer == MsgAnswer::Yes)
         OnRegisterMenu();
     ctx_.db.RecordDbClose();
+    applyPendingReload();
 }
 
 namespace {

@@ -32,6 +32,7 @@ private slots:
     void closingCountAfterStoredCountsWereDeleted();
     void eightyPercentRule_data();
     void eightyPercentRule();
+    void eightyPercentStopEndsTheRound();
     void winnerNameOutsideDisplayModes();
     void revealShowsTheWinnersName_data();
     void revealShowsTheWinnersName();
@@ -497,13 +498,61 @@ void DrawTest::eightyPercentRule()
         QCOMPARE(f.registerOpenings, answer == MsgAnswer::Yes ? 1 : 0);
         QVERIFY(!f.db.isOpen());
         QCOMPARE(f.ctx.state.revealCountdown, qint16(1));
-        QVERIFY(!f.shown(u"按钮EX_开始") && !f.shown(u"按钮EX_暂停"));
-        QVERIFY(f.shown(u"标签EX_过度状态"));
-        QVERIFY(!f.stage->itemRadio(1)->isEnabled());
+        // The round ends without winners: Start is back, the items unlocked, nothing is written.
+        QVERIFY(f.shown(u"按钮EX_开始") && !f.shown(u"按钮EX_暂停"));
+        QVERIFY(!f.shown(u"标签EX_过度状态"));
+        QVERIFY(f.stage->itemRadio(1)->isEnabled());
+        QVERIFY(!f.shown(u"标签EX_中奖名单"));
+        QVERIFY(f.ini(5, u"已抽名额").isEmpty());
     } else {
         QVERIFY(f.dialogs.shown.isEmpty());
         QVERIFY(f.db.isOpen());
     }
+}
+
+void DrawTest::eightyPercentStopEndsTheRound()
+{
+    // Five participants, five winners a round: the rule stops the fifth reveal. The four winners
+    // are saved as at a round end, and once participants are added the event goes on.
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.makeRegister(5);
+    f.countRegisterOpenings();
+    f.dialogs.answers = {MsgAnswer::Yes};
+    f.load();
+    f.runRound(5);
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(GbkToText(f.dialogs.shown[0].text),
+             u"80%参选人均已中奖，候参选人太少，请添加参选人或者重新开始！"_s);
+    QCOMPARE(f.registerOpenings, 1);
+    QVERIFY(f.label(u"标签EX_中奖名单")->caption().endsWith(Gbk(u"\r\n\r\n   恭喜以上4位荣获鼓励奖。")));
+    QCOMPARE(f.ini(5, u"已抽名额"), QByteArray("4"));
+    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), f.boardText());
+    QVERIFY(f.boardText().contains(Gbk(u"\r\n\r\n4、")));
+    QVERIFY(f.shown(u"按钮EX_开始") && !f.shown(u"标签EX_过度状态"));
+    for (int k = 1; k <= 5; ++k)
+        QVERIFY(f.stage->itemRadio(k)->isEnabled());
+    QVERIFY(!f.stage->prizeBox(5)->isChecked());
+    QVERIFY(!f.db.isOpen());
+
+    // Five more participants: the next round goes on from 5 until the rule stops it at 8 of 10.
+    RecordDb adder;
+    QVERIFY(adder.RecordDbOpen(f.t.dir.databaseFile()));
+    for (int i = 6; i <= 10; ++i)
+        QVERIFY(adder.RecordDbAdd({Gbk(u"新人") + QByteArray::number(i), {}, {}}));
+    adder.RecordDbClose();
+    f.dialogs.shown.clear();
+    f.dialogs.answers = {MsgAnswer::No};
+    f.runRound(5);
+    QCOMPARE(f.dialogs.shown.size(), 1); // stopped again by the rule
+    QCOMPARE(f.ctx.state.prizeItems[4].已抽名额, 8);
+    QCOMPARE(f.ini(5, u"已抽名额"), QByteArray("8"));
+    QCOMPARE(f.markedNames().size(), 8);
+    const QByteArray board = ReadWholeFile(f.t.dir.boardFile());
+    QCOMPARE(board.count(Gbk(u"鼓励奖")), 1);
+    QVERIFY(board.contains(Gbk(u"\r\n\r\n5、")) && board.contains(Gbk(u"\r\n\r\n8、")));
+    QVERIFY(f.label(u"标签EX_中奖名单")->caption().endsWith(Gbk(u"恭喜以上4位荣获鼓励奖。")));
+    QVERIFY(f.shown(u"按钮EX_开始"));
 }
 
 void DrawTest::winnerNameOutsideDisplayModes()

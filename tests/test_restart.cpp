@@ -148,7 +148,6 @@ void RestartTest::restartAfterEightyPercentStop()
     f.load();
     f.runRound(5); // 4 of 5 drawn, then the rule stops the fifth reveal
     QCOMPARE(f.timer(u"时钟2")->period(), 0);
-    QVERIFY(!f.shown(u"按钮EX_开始"));
     f.dialogs.shown.clear();
     f.stage->RestartDraw();
     QVERIFY(f.shown(u"按钮EX_开始"));
