@@ -715,15 +715,18 @@ QStringList StageWindow::saveDraws()
                 IniWriteKey(ini, ItemSection(k), drawnKey, Decimal(st_.prizeItems[k - 1].已抽名额)) &&
                 settingsSaved;
     }
-    // A board file that could not be read is kept: the stage's board lacks what it holds.
-    const bool boardSaved = !(unsaved.board || unsaved.restart) ||
-                            (!boardUnread_ && WriteWholeFile(ctx_.dir.boardFile(), st_.board));
-
     QStringList failed;
     if (!settingsSaved)
         failed << ini;
-    if (!boardSaved)
-        failed << ctx_.dir.boardFile();
+    // A board file that could not be read is kept: the stage's board lacks what it holds. The
+    // board a restart replaces is kept beside it first.
+    if (unsaved.board || unsaved.restart) {
+        QString kept;
+        if (unsaved.restart && !boardUnread_ && !keepBoardBeforeRestart(&kept))
+            failed << kept;
+        else if (boardUnread_ || !WriteWholeFile(ctx_.dir.boardFile(), st_.board))
+            failed << ctx_.dir.boardFile();
+    }
     if (failed.isEmpty()) {
         // Everything is in the files now. A log that stays behind is harmless: played again
         // at the next start it changes nothing.
@@ -736,6 +739,26 @@ QStringList StageWindow::saveDraws()
         unsaved = {};
     }
     return failed;
+}
+
+bool StageWindow::keepBoardBeforeRestart(QString* kept) const
+{
+    QString why;
+    const QByteArray old = ReadWholeFile(ctx_.dir.boardFile(), kBoardFileLimit, &why);
+    if (!why.isEmpty()) {
+        *kept = ctx_.dir.boardFile(); // unreadable now: not to be replaced either
+        return false;
+    }
+    if (old.isEmpty() || old == BoardText::title())
+        return true;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int number = 1;; ++number) {
+        *kept = ctx_.dir.keptBoardFile(now, number);
+        if (!QFileInfo::exists(*kept))
+            return WriteWholeFile(*kept, old);
+        if (ReadWholeFile(*kept, kBoardFileLimit) == old)
+            return true;
+    }
 }
 
 // Winners shown before the program was ended in the middle of a round (or before the stage was

@@ -133,6 +133,9 @@ private:
     void applyDrawLog();
     // Writes what is unsaved; the names of the files that could not be written.
     QStringList saveDraws();
+    // Copies a board file that holds more than its title to its kept name; false, with that name,
+    // when the copy could not be written.
+    bool keepBoardBeforeRestart(QString* kept) const;
     void recoverInterruptedDraws();
     // The board file's text, up to its first zero byte.
     QByteArray readBoardFile(QString* why = nullptr) const;
