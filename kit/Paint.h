@@ -73,8 +73,9 @@ ListLayout LayOutList(const QFont& font, QSize box, const QString& text);
 QFont FitCaptions(const QFont& font, int width, const QStringList& captions);
 // A one-line caption in the painter's font, at the left and vertically centred.
 void DrawCaption(QPainter& p, const QRect& r, const QString& text, const QColor& color);
-// The width a message box gives its text: the text wrapped at 18 characters of its font, so a box
-// over a large window holds the same words a line as over a small one; never more than `most`.
+// The width a message box gives its text: the text wrapped at 18 times its font's size (18
+// Chinese characters), so a box over a large window holds the same words a line as over a small
+// one; never more than `most`.
 int MessageTextWidth(const QFont& font, const QString& text, int most);
 // The square the check and radio indicators are drawn in, at the left, vertically centred.
 QRectF IndicatorRect(const QWidget* w);

@@ -15,6 +15,7 @@
 #include <QScreen>
 
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -48,6 +49,7 @@ QString SkinSheet(double scale)
         QMessageBox QPushButton:focus { border: %8px solid #FFF6E2; }
     )"_s.arg(px(2), px(kTextPx), px(kTextPx - 2), px(96), px(6), px(18), px(8), px(2));
 }
+
 // QMessageBox wraps its text at a width of its own whatever the text's size, and sizes itself
 // again on every layout request: this box takes the width its text was given and its height from it.
 class SkinnedMessageBox : public QMessageBox {
@@ -120,7 +122,8 @@ int QtDialogs::ShowMessageBox(const QByteArray& text, int style, const QByteArra
         QFont textFont = box.font();
         textFont.setPixelSize(int(std::lround(kTextPx * scale)));
         const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-        const int room = screen ? screen->availableGeometry().width() * 8 / 10 - look.iconSize() : 0;
+        const int room = screen ? screen->availableGeometry().width() * 8 / 10 - look.iconSize()
+                                : std::numeric_limits<int>::max();
         label->setMinimumWidth(MessageTextWidth(textFont, shown, room));
     }
 
