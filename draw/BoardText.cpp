@@ -19,7 +19,7 @@ QByteArray winnerLine(qint32 drawn, const QByteArray& winner)
     return kLineBreak + QByteArray::number(drawn) + Gbk(u"、") + winner;
 }
 
-bool NeedsHeading(const QByteArray& board, const QByteArray& itemName)
+std::optional<QByteArray> LastHeading(const QByteArray& board)
 {
     // Winner lines are "<count>、<name>"; any other line after the title is a heading.
     const QByteArray comma = Gbk(u"、");
@@ -33,14 +33,14 @@ bool NeedsHeading(const QByteArray& board, const QByteArray& itemName)
     for (qsizetype end = board.size(); end >= kLineBreak.size();) {
         const qsizetype start = board.lastIndexOf(kLineBreak, end - kLineBreak.size());
         if (start < 0)
-            return true; // only the title is left
+            return std::nullopt; // only the title is left
         const QByteArrayView line =
             QByteArrayView(board).sliced(start + kLineBreak.size(), end - start - kLineBreak.size());
         if (!isWinnerLine(line))
-            return line != itemName;
+            return line.toByteArray();
         end = start;
     }
-    return true;
+    return std::nullopt;
 }
 
 QByteArray listLine(const QByteArray& winner) { return kLineBreak + winner; }

@@ -208,6 +208,7 @@ void StageWindow::ReloadDrawSettings()
                                     MsgStyle::Stop);
     applyDrawLog();
     board_->setText(st_.board);
+    boardHeading_ = BoardText::LastHeading(st_.board);
 
     for (int k = 1; k <= 5; ++k) {
         const PrizeItem& p = st_.prizeItems[k - 1];
@@ -564,7 +565,7 @@ void StageWindow::revealWinner()
         return stop(ReadFailure(db));
 
     QByteArray lines;
-    if (st_.roundCounter == 1 && BoardText::NeedsHeading(st_.board, item.项目名称))
+    if (st_.roundCounter == 1 && boardHeading_ != item.项目名称)
         lines += BoardText::headingLine(item.项目名称);
     lines += BoardText::winnerLine(item.已抽名额 + 1, winner);
     const DrawLogEntry entry{k, item.已抽名额 + 1, lines};
@@ -606,6 +607,8 @@ void StageWindow::appendToBoard(const QByteArray& lines)
 {
     st_.board += lines;
     board_->appendText(lines);
+    if (std::optional<QByteArray> heading = BoardText::LastHeading(lines))
+        boardHeading_ = std::move(heading);
 }
 
 void StageWindow::returnToIdle(int k)

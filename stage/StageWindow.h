@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 
 #include <array>
+#include <optional>
 
 class ButtonEx;
 class ChoiceboxEx;
@@ -180,4 +181,6 @@ private:
     // The last reload could not read "中奖名单.txt", so it must not be overwritten.
     bool boardUnread_ = false;
     bool reloadPending_ = false;
+    // The board's last heading line, kept as the board grows so a round need not search the board.
+    std::optional<QByteArray> boardHeading_;
 };

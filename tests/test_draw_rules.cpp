@@ -44,8 +44,8 @@ class DrawRulesTest : public QObject {
 private slots:
     void replayDrawLog_data();
     void replayDrawLog();
-    void headingWhenTheBoardsLastHeadingDiffers_data();
-    void headingWhenTheBoardsLastHeadingDiffers();
+    void lastHeadingOfTheBoard_data();
+    void lastHeadingOfTheBoard();
 };
 
 void DrawRulesTest::replayDrawLog_data()
@@ -96,11 +96,10 @@ void DrawRulesTest::replayDrawLog()
     }
 }
 
-void DrawRulesTest::headingWhenTheBoardsLastHeadingDiffers_data()
+void DrawRulesTest::lastHeadingOfTheBoard_data()
 {
     QTest::addColumn<QByteArray>("board");
-    QTest::addColumn<QByteArray>("item");
-    QTest::addColumn<bool>("heading");
+    QTest::addColumn<QByteArray>("heading"); // "-": none
     const QByteArray title = BoardText::title(), first = Gbk(u"一等奖"), third = Gbk(u"三等奖");
     const auto winners = [](int from, int to) {
         QByteArray lines;
@@ -109,26 +108,27 @@ void DrawRulesTest::headingWhenTheBoardsLastHeadingDiffers_data()
         return lines;
     };
     const QByteArray thirdRound = title + BoardText::headingLine(third) + winners(1, 5);
-    QTest::newRow("a new board") << QByteArray() << third << true;
-    QTest::newRow("the title alone, after a restart") << title << third << true;
-    QTest::newRow("the same item goes on") << thirdRound << third << false;
-    QTest::newRow("another item") << thirdRound << first << true;
+    QTest::newRow("a new board") << QByteArray() << QByteArray("-");
+    QTest::newRow("the title alone, after a restart") << title << QByteArray("-");
+    QTest::newRow("winners under no heading") << title + winners(1, 2) << QByteArray("-");
+    QTest::newRow("one item's winners") << thirdRound << third;
     QTest::newRow("back to an item after another")
-        << thirdRound + BoardText::headingLine(first) + winners(1, 1) << third << true;
+        << thirdRound + BoardText::headingLine(first) + winners(1, 1) << first;
     QTest::newRow("a winner named like an item")
-        << title + BoardText::headingLine(third) + BoardText::winnerLine(1, first) << first << true;
-    QTest::newRow("a heading with no winners yet")
-        << thirdRound + BoardText::headingLine(first) << first << false;
+        << title + BoardText::headingLine(third) + BoardText::winnerLine(1, first) << third;
+    QTest::newRow("lines appended to a board") << BoardText::headingLine(first) + winners(6, 6) << first;
     QTest::newRow("an item without a name")
-        << title + BoardText::headingLine({}) + winners(1, 2) << QByteArray() << false;
+        << title + BoardText::headingLine({}) + winners(1, 2) << QByteArray();
 }
 
-void DrawRulesTest::headingWhenTheBoardsLastHeadingDiffers()
+void DrawRulesTest::lastHeadingOfTheBoard()
 {
     QFETCH(QByteArray, board);
-    QFETCH(QByteArray, item);
-    QFETCH(bool, heading);
-    QCOMPARE(BoardText::NeedsHeading(board, item), heading);
+    QFETCH(QByteArray, heading);
+    const std::optional<QByteArray> last = BoardText::LastHeading(board);
+    QCOMPARE(last.has_value(), heading != "-");
+    if (last)
+        QCOMPARE(*last, heading);
 }
 
 QTEST_MAIN(DrawRulesTest)
