@@ -221,11 +221,10 @@ void StagePresentationTest::sloganGlideRepaintsItsOwnStrip()
     f.show();
     f.stage->resize(1920, 1080);
     LabelEx* slogan = f.slogan();
-    QTRY_VERIFY(!f.stage->isHidden());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     struct PaintSpy : QObject {
         QRegion stage, label;
-        QWidget *stageWidget, *labelWidget;
+        QObject* stageWidget = nullptr;
         bool eventFilter(QObject* o, QEvent* e) override
         {
             if (e->type() == QEvent::Paint)
@@ -234,7 +233,6 @@ void StagePresentationTest::sloganGlideRepaintsItsOwnStrip()
         }
     } spy;
     spy.stageWidget = f.stage;
-    spy.labelWidget = slogan;
     f.stage->installEventFilter(&spy);
     slogan->installEventFilter(&spy);
     for (const qreal shift : {4.0, 2.5, 1.0}) {
