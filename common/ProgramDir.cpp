@@ -17,6 +17,11 @@ QString ProgramDir::databaseFile() const { return root_ + u"/database.edb"_s; }
 QString ProgramDir::databaseCheckFile() const { return root_ + u"/.database.edb.checked"_s; }
 QString ProgramDir::databaseBase() const { return root_ + u"/database"_s; }
 QString ProgramDir::boardFile() const { return root_ + u"/中奖名单.txt"_s; }
+QString ProgramDir::keptBoardFile(const QDateTime& at, int number) const
+{
+    const QString suffix = number > 1 ? u"-"_s + QString::number(number) : QString();
+    return root_ + u"/中奖名单-"_s + at.toString(u"yyyyMMdd-HHmmss"_s) + suffix + u".txt"_s;
+}
 QString ProgramDir::photosDir() const { return root_ + u"/photos"_s; }
 QString ProgramDir::photoCacheDir() const { return root_ + u"/photocache"_s; }
 QString ProgramDir::imagesDir() const { return root_ + u"/images"_s; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -16,7 +17,10 @@ public:
     QString databaseBase() const; // database (the record layer adds ".edb")
     // .database.edb.checked: how database.edb looked when last closed after a check
     QString databaseCheckFile() const;
-    QString boardFile() const;     // 中奖名单.txt
+    QString boardFile() const; // 中奖名单.txt
+    // 中奖名单-YYYYMMDD-HHMMSS.txt: the board as it stood before a restart replaced it at that
+    // local time; "-2", "-3" … before ".txt" for a second one in the same second.
+    QString keptBoardFile(const QDateTime& at, int number = 1) const;
     QString photosDir() const;     // photos
     QString photoCacheDir() const; // photocache: the photos decoded at the size they are shown
     QString imagesDir() const;     // images

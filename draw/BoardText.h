@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <optional>
+
 // The texts of the winners board "中奖名单.txt" and of the round's winners list, as GBK bytes.
 // Every line is appended as "\r\n\r\n" followed by the line, so a text never ends with a line end.
 namespace BoardText {
@@ -14,6 +16,10 @@ QByteArray listCaption();
 QByteArray headingLine(const QByteArray& itemName);
 // A winner's line on the board: the item's drawn count with this winner, "、", the name.
 QByteArray winnerLine(qint32 drawn, const QByteArray& winner);
+// The last heading line of a board, or of lines appended to one: a round's first winner comes
+// under its item's heading unless this is already it. Nothing for a board without one (a new
+// board, or one after a restart).
+std::optional<QByteArray> LastHeading(const QByteArray& board);
 // A winner's line in the round's winners list.
 QByteArray listLine(const QByteArray& winner);
 // The winners list's closing line. Item 1 names its winner; the others count the winners drawn

@@ -13,6 +13,7 @@ void UnsavedDraws::merge(const UnsavedDraws& other)
 {
     restart = restart || other.restart;
     board = board || other.board;
+    roundEnded = roundEnded || other.roundEnded;
     for (size_t i = 0; i < counts.size(); ++i)
         counts[i] = counts[i] || other.counts[i];
 }
@@ -56,5 +57,6 @@ UnsavedDraws ReplayDrawLog(const QList<DrawLogEntry>& log, QByteArray& board, Pr
         unsaved.counts[w->item - 1] = true;
         unsaved.board = true;
     }
+    unsaved.roundEnded = !log.isEmpty() && log.last().item < 0;
     return unsaved;
 }

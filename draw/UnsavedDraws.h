@@ -12,12 +12,13 @@ struct UnsavedDraws {
     bool restart = false;         // the five drawn counts are to be deleted
     std::array<bool, 5> counts{}; // items whose drawn count is to be written
     bool board = false;           // the board is to be written
+    bool roundEnded = false;      // the latest round had ended: only its saving is missing
     bool any() const;
     void merge(const UnsavedDraws& other);
 };
 
 // Brings a board and drawn counts as read from the files up to the draw log: a restart resets
 // them to the title and 0, each logged winner's lines are appended unless the board already
-// holds them (a board written before the log was emptied), and its count is taken. Returns what
-// is then still to be saved.
+// holds them (a board written before the log was emptied), and its count is taken; round ends are
+// only told. Returns what is then still to be saved.
 UnsavedDraws ReplayDrawLog(const QList<DrawLogEntry>& log, QByteArray& board, PrizeItems& items);

@@ -48,21 +48,25 @@ void LabelEx::setCaption(const QByteArray& gbk)
 {
     caption_ = gbk;
     shownText_ = PaintedText(gbk);
-    paintFontValid_ = false;
-    update();
+    textChanged();
 }
 
 void LabelEx::setAlignment(Qt::Alignment a)
 {
     align_ = a;
-    paintFontValid_ = false;
-    update();
+    textChanged();
+}
+
+void LabelEx::setTextLayout(TextLayout layout)
+{
+    layout_ = layout;
+    textChanged();
 }
 
 void LabelEx::setTextColor(const QColor& c)
 {
     color_ = c;
-    update();
+    textChanged();
 }
 
 void LabelEx::setOpacity(int opacity)
@@ -74,7 +78,13 @@ void LabelEx::setOpacity(int opacity)
 void LabelEx::setTextMargins(const QMargins& m)
 {
     margins_ = m;
-    paintFontValid_ = false;
+    textChanged();
+}
+
+void LabelEx::textChanged()
+{
+    fitValid_ = false;
+    textImage_ = QPixmap();
     update();
 }
 
@@ -82,8 +92,13 @@ void LabelEx::setTextShift(qreal dx)
 {
     if (qFuzzyCompare(dx + 1, shift_ + 1))
         return;
+    // Only the strip the text covers, where it was and where it goes.
+    const QRect before = inkRect_.translated(qFloor(shift_), 0).adjusted(0, 0, 1, 0);
     shift_ = dx;
-    update();
+    if (fitValid_)
+        update(before | inkRect_.translated(qFloor(shift_), 0).adjusted(0, 0, 1, 0));
+    else
+        update();
 }
 
 QRect LabelEx::textRect() const
@@ -96,30 +111,77 @@ QRect LabelEx::textRect() const
                                      qRound(margins_.right() * scale), qRound(margins_.bottom() * scale)));
 }
 
+void LabelEx::fitText(const QRect& box)
+{
+    QRect ink;
+    switch (layout_) {
+    case TextLayout::Fitted:
+    case TextLayout::OneLine:
+        fitted_ = layout_ == TextLayout::Fitted
+                      ? FitText(ScaledFont(this), box.size(), int(align_) | Qt::TextWordWrap, shownText_)
+                      : FittedText{FitOneLine(ScaledFont(this), box.size(), shownText_), int(align_)};
+        ink = QFontMetrics(fitted_.font).boundingRect(box, fitted_.flags, shownText_);
+        break;
+    case TextLayout::List:
+        list_ = LayOutList(ScaledFont(this), box.size(), shownText_);
+        for (const ListLayout::Piece& piece : std::as_const(list_.pieces))
+            ink |= piece.rect.translated(box.topLeft());
+        break;
+    }
+    // With the outline and the shadow around the glyphs.
+    const int edge = QFontInfo(layout_ == TextLayout::List ? list_.font : fitted_.font).pixelSize() / 8 + 3;
+    inkRect_ = ink.adjusted(-edge, -edge, edge, edge);
+    paintRect_ = box;
+    fitValid_ = true;
+    textImage_ = QPixmap();
+}
+
+void LabelEx::paintText(QPainter& p, const QRect& box) const
+{
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QColor color = isEnabled() ? color_ : kGreyed;
+    if (layout_ == TextLayout::List) {
+        for (const ListLayout::Piece& piece : list_.pieces) {
+            p.setFont(piece.font);
+            DrawShadowedText(p, piece.rect.translated(box.topLeft()), piece.flags, piece.text, color);
+        }
+        return;
+    }
+    p.setFont(fitted_.font);
+    DrawShadowedText(p, box, fitted_.flags, shownText_, color);
+}
+
 void LabelEx::paintEvent(QPaintEvent*)
 {
     if (shownText_.isEmpty() || opacity_ == 0)
         return;
     const QRect box = textRect();
-    if (!paintFontValid_ || box != paintRect_) {
-        fitted_ = FitText(ScaledFont(this), box.size(), int(align_) | Qt::TextWordWrap, shownText_);
-        paintRect_ = box;
-        paintFontValid_ = true;
-    }
+    if (!fitValid_ || box != paintRect_)
+        fitText(box);
     QPainter p(this);
-    p.setRenderHint(QPainter::TextAntialiasing);
     p.setOpacity(opacity_ / 255.0);
-    p.setFont(fitted_.font);
-    p.translate(shift_, 0);
-    DrawShadowedText(p, box, fitted_.flags, shownText_, isEnabled() ? color_ : kGreyed);
+    if (shift_ == 0 && textImage_.isNull()) {
+        paintText(p, box);
+        return;
+    }
+    // A gliding text is drawn once and then only moved: the frames of a glide cost a copy each.
+    if (textImage_.isNull()) {
+        const qreal ratio = devicePixelRatioF();
+        textImage_ = QPixmap(size() * ratio);
+        textImage_.setDevicePixelRatio(ratio);
+        textImage_.fill(Qt::transparent);
+        QPainter image(&textImage_);
+        paintText(image, box);
+    }
+    p.drawPixmap(QPointF(shift_, 0), textImage_);
 }
 
-void LabelEx::resizeEvent(QResizeEvent*) { paintFontValid_ = false; }
+void LabelEx::resizeEvent(QResizeEvent*) { textChanged(); }
 
 void LabelEx::changeEvent(QEvent* e)
 {
-    if (e->type() == QEvent::FontChange)
-        paintFontValid_ = false;
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::EnabledChange)
+        textChanged();
     QWidget::changeEvent(e);
 }
 
@@ -410,8 +472,9 @@ void ChoiceboxEx::paintEvent(QPaintEvent*)
         p.setBrush(Qt::NoBrush);
         p.drawPath(tick);
     }
-    p.setFont(ScaledFont(this));
-    DrawFittedCaption(p, CaptionRect(this, box), shownText_, enabled ? kCream : kGreyed);
+    const QRect caption = CaptionRect(this, box);
+    p.setFont(FitCaptions(ScaledFont(this), caption.width(), {shownText_}));
+    DrawCaption(p, caption, shownText_, enabled ? kCream : kGreyed);
 }
 
 void ChoiceboxEx::mousePressEvent(QMouseEvent* e)
@@ -443,7 +506,22 @@ void RadiobuttonsEx::setCaption(const QByteArray& gbk)
 {
     caption_ = gbk;
     shownText_ = PaintedText(gbk);
-    update();
+    if (!group_) {
+        update();
+        return;
+    }
+    for (RadiobuttonsEx* member : std::as_const(*group_))
+        member->update();
+}
+
+QFont RadiobuttonsEx::captionFont() const
+{
+    QStringList captions;
+    for (const RadiobuttonsEx* member : group_ ? std::as_const(*group_) : QList<RadiobuttonsEx*>{})
+        captions << member->shownText_;
+    if (captions.isEmpty())
+        captions << shownText_;
+    return FitCaptions(ScaledFont(this), CaptionRect(this, IndicatorRect(this)).width(), captions);
 }
 
 void RadiobuttonsEx::setChecked(bool on)
@@ -486,8 +564,8 @@ void RadiobuttonsEx::paintEvent(QPaintEvent*)
         p.setBrush(g);
         p.drawEllipse(dot);
     }
-    p.setFont(ScaledFont(this));
-    DrawFittedCaption(p, CaptionRect(this, box), shownText_, enabled ? kCream : kGreyed);
+    p.setFont(captionFont());
+    DrawCaption(p, CaptionRect(this, box), shownText_, enabled ? kCream : kGreyed);
 }
 
 void RadiobuttonsEx::mousePressEvent(QMouseEvent* e)
@@ -678,9 +756,20 @@ void EditboxEx::setMultiLine(bool multi)
     placeEditor();
 }
 
+void EditboxEx::setTextMargins(const QMargins& m)
+{
+    margins_ = m;
+    placeEditor();
+}
+
 void EditboxEx::placeEditor()
 {
-    QRect area = rect().adjusted(kEditLeft, kEditTopBottom, -kEditRight, -kEditTopBottom);
+    const qreal scale = FormScale(this);
+    QRect area =
+        rect()
+            .adjusted(kEditLeft, kEditTopBottom, -kEditRight, -kEditTopBottom)
+            .marginsRemoved(QMargins(qRound(margins_.left() * scale), qRound(margins_.top() * scale),
+                                     qRound(margins_.right() * scale), qRound(margins_.bottom() * scale)));
     if (!multiLine_) {
         // A line that is wider than the box is painted smaller, as far as 70 %, before it
         // scrolls: a short name stays whole in a narrow box.

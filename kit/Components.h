@@ -39,14 +39,20 @@ private:
 class LabelEx : public QWidget {
     Q_OBJECT
 public:
+    // Fitted: the text word-wraps and is painted smaller, down to half its size, to fit whole.
+    // OneLine: its lines never wrap and shrink as far as they must (a name). List: a title,
+    // entries and a closing remark, all shown at once (LayOutList).
+    enum class TextLayout { Fitted, OneLine, List };
+
     explicit LabelEx(QWidget* parent = nullptr);
     QByteArray caption() const { return caption_; }
     void setCaption(const QByteArray& gbk);
     Qt::Alignment alignment() const { return align_; }
-    // Centred by default; the text word-wraps inside the label, and is painted smaller (down to
-    // half its font size) when it would not fit the label whole. The part of the label below
-    // its window's bottom edge is not used, so no line is painted where it cannot be seen.
+    // Centred by default. The part of the label below its window's bottom edge is not used, so
+    // no line is painted where it cannot be seen.
     void setAlignment(Qt::Alignment a);
+    TextLayout textLayout() const { return layout_; }
+    void setTextLayout(TextLayout layout);
     // Room kept free inside the label's edges (in form pixels, scaled with the label), for text
     // that must stay clear of its neighbours.
     QMargins textMargins() const { return margins_; }
@@ -75,17 +81,24 @@ protected:
 
 private:
     QRect textRect() const;
+    void textChanged();
+    void fitText(const QRect& box);
+    void paintText(QPainter& p, const QRect& box) const;
 
     QByteArray caption_;
     QString shownText_;
     Qt::Alignment align_ = Qt::AlignCenter;
     QMargins margins_;
     qreal shift_ = 0;
-    QRect paintRect_; // textRect() the font was fitted for
+    QRect paintRect_; // textRect() the text was fitted for
     QColor color_;
     int opacity_ = 255;
+    TextLayout layout_ = TextLayout::Fitted;
     FittedText fitted_; // the scaled font, made smaller where the text would not fit
-    bool paintFontValid_ = false;
+    ListLayout list_;   // the same for a list
+    bool fitValid_ = false;
+    QRect inkRect_;     // where the fitted text paints, outline and shadow included
+    QPixmap textImage_; // the text as painted, kept while it glides
 };
 
 // A button drawn from four face pictures: normal, hover, pressed, disabled.
@@ -200,6 +213,9 @@ public:
     // Checking one radio unchecks the others of its group.
     void setChecked(bool on);
     void joinGroup(QList<RadiobuttonsEx*>* group) { group_ = group; }
+    // The font the caption is painted with: the radios of a group share the size at which every
+    // one of their captions fits, so they read alike.
+    QFont captionFont() const;
 signals:
     // Raised when the left button is released over the pressed radio, after checking it.
     void clicked();
@@ -235,6 +251,10 @@ public:
     // Single-line: one line, vertically centred, no wrapping or scroll bars; Enter inserts
     // nothing, Tab moves on to the next box, and pasted or dropped line breaks become blanks.
     void setMultiLine(bool multi);
+    // Room kept free for the text inside the box's edges (in form pixels, scaled with the box),
+    // where something else stands over the box.
+    QMargins textMargins() const { return margins_; }
+    void setTextMargins(const QMargins& m);
     QPlainTextEdit* editor() const { return edit_; }
 
 protected:
@@ -258,6 +278,7 @@ private:
     QString unshown_; // text not yet in the editor, from unshownFrom_ on
     qsizetype unshownFrom_ = 0;
     QTimer fillTimer_;
+    QMargins margins_;
     bool multiLine_ = true;
     bool forwarding_ = false;
 };

@@ -7,6 +7,7 @@
 class MessageBoxStyle : public QProxyStyle {
 public:
     explicit MessageBoxStyle(int iconSize);
+    int iconSize() const { return iconSize_; }
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override;
 

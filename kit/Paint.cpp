@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 qreal FormScale(const QWidget* w)
@@ -84,19 +86,213 @@ FittedText FitText(const QFont& font, QSize box, int flags, const QString& text)
             unwrapped | Qt::TextWordWrap};
 }
 
-void DrawFittedCaption(QPainter& p, const QRect& r, const QString& text, const QColor& color)
+QFont FitOneLine(const QFont& font, QSize box, const QString& text)
 {
-    int needed = 0;
-    const QFontMetrics fm(p.font());
-    for (const QString& line : text.split(u'\n'))
-        needed = qMax(needed, fm.horizontalAdvance(line));
-    if (needed > r.width() && r.width() > 0) {
-        QFont f = p.font();
-        const int px = QFontInfo(f).pixelSize();
-        f.setPixelSize(qMax(px * 6 / 10, px * r.width() / needed));
-        p.setFont(f);
+    const int flags = Qt::AlignCenter;
+    const auto need = [&box, flags, &text](const QFont& f) {
+        return QFontMetrics(f).boundingRect(QRect(QPoint(), box), flags, text).size();
+    };
+    const int full = QFontInfo(font).pixelSize();
+    const QSize atFull = need(font);
+    if (atFull.width() <= box.width() && atFull.height() <= box.height())
+        return font;
+    // Text width grows with the font about in step: start just above the size that should fit.
+    const int guess = atFull.width() > box.width() ? full * box.width() / atFull.width() + 1 : full;
+    QFont f = font;
+    for (int px = qMin(full - 1, guess); px > 1; --px) {
+        f.setPixelSize(px);
+        const QSize n = need(f);
+        if (n.width() <= box.width() && n.height() <= box.height())
+            return f;
     }
+    f.setPixelSize(1);
+    return f;
+}
+
+namespace {
+// A list's text in its parts, blank lines left out.
+struct ListParts {
+    QString title;
+    QStringList entries;
+    QString closing;
+    bool blankLines = false; // the text separates its lines with blank ones
+};
+
+ListParts SplitList(const QString& text)
+{
+    ListParts parts;
+    QStringList lines;
+    for (const QString& line : text.split(u'\n')) {
+        if (line.trimmed().isEmpty())
+            parts.blankLines = parts.blankLines || !lines.isEmpty();
+        else
+            lines << line;
+    }
+    if (!lines.isEmpty())
+        parts.title = lines.takeFirst().trimmed();
+    if (!lines.isEmpty() && lines.last().front().isSpace())
+        parts.closing = lines.takeLast().trimmed();
+    for (const QString& line : std::as_const(lines))
+        parts.entries << line.trimmed();
+    return parts;
+}
+
+// A line's width as painted, which can be a pixel more than its advance.
+int LineWidth(const QFontMetrics& fm, const QString& line)
+{
+    return fm.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), 0, line).width();
+}
+
+// What a list's arrangement needs of its font.
+struct ListMetrics {
+    QFont font;
+    int line = 0;      // one line's height
+    int columnGap = 0; // between two columns
+    int widest = 0;    // the widest entry
+    int common = 0;    // the widest entry that is not a long one
+    int titleHeight = 0, closingHeight = 0;
+};
+
+constexpr int kWrapped = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+// An entry over one and a half times as wide as the middle one is a long one, such as a rare long
+// name among short ones; it may shrink on its own, to this percentage of the list's size.
+constexpr int kLeastEntryPercent = 60;
+
+ListMetrics MeasureList(const ListParts& parts, const QFont& font, int width)
+{
+    const QFontMetrics fm(font);
+    const auto wrappedHeight = [&](const QString& text) {
+        return text.isEmpty() ? 0 : fm.boundingRect(QRect(0, 0, width, 1 << 20), kWrapped, text).height();
+    };
+    // A line as painted can be a pixel taller than the font's line spacing.
+    const int line =
+        qMax(fm.lineSpacing(), fm.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), 0, u"国"_s).height());
+    ListMetrics m{font,
+                  line,
+                  qMax(4, QFontInfo(font).pixelSize() / 2),
+                  0,
+                  0,
+                  wrappedHeight(parts.title),
+                  wrappedHeight(parts.closing)};
+    QList<int> widths;
+    for (const QString& entry : parts.entries)
+        widths << LineWidth(fm, entry);
+    std::sort(widths.begin(), widths.end());
+    if (!widths.isEmpty()) {
+        const int middle = widths[widths.size() / 2];
+        m.widest = widths.last();
+        for (const int w : std::as_const(widths))
+            if (2 * w <= 3 * middle)
+                m.common = w;
+    }
+    return m;
+}
+
+int ColumnWidth(const ListMetrics& m, int width, int columns)
+{
+    return (width - (columns - 1) * m.columnGap) / columns;
+}
+
+// Whether the entries fit a column: all but the long ones whole, and those shrunk on their own as
+// far as allowed.
+bool EntriesFit(const ListMetrics& m, int columnWidth)
+{
+    return m.common <= columnWidth && m.widest * kLeastEntryPercent <= columnWidth * 100;
+}
+
+// The list's height with blank lines or without, in the given columns.
+int ListHeight(const ListParts& parts, const ListMetrics& m, bool blankLines, int columns)
+{
+    const int gap = blankLines ? m.line : 0;
+    const int n = int(parts.entries.size());
+    const int rows = (n + columns - 1) / columns;
+    return m.titleHeight + (n > 0 ? gap + rows * m.line + (rows - 1) * gap : 0) +
+           (parts.closing.isEmpty() ? 0 : gap + m.closingHeight);
+}
+
+ListLayout ArrangeList(const ListParts& parts, const ListMetrics& m, int width, bool blankLines, int columns)
+{
+    ListLayout layout{m.font, blankLines, columns, {}};
+    const QFontMetrics fm(m.font);
+    const int gap = blankLines ? m.line : 0;
+    const int n = int(parts.entries.size());
+    const int rows = (n + columns - 1) / columns;
+    const int columnWidth = ColumnWidth(m, width, columns);
+    int y = 0;
+    if (!parts.title.isEmpty()) {
+        layout.pieces.append({QRect(0, y, width, m.titleHeight), kWrapped, parts.title, m.font});
+        y += m.titleHeight + gap;
+    }
+    for (int i = 0; i < n; ++i) {
+        const int column = i / rows, row = i % rows;
+        const QRect cell(column * (columnWidth + m.columnGap), y + row * (m.line + gap), columnWidth, m.line);
+        const QString& entry = parts.entries[i];
+        const QFont font =
+            LineWidth(fm, entry) <= columnWidth ? m.font : FitOneLine(m.font, cell.size(), entry);
+        layout.pieces.append({cell, Qt::AlignHCenter | Qt::AlignVCenter, entry, font});
+    }
+    if (n > 0)
+        y += rows * m.line + rows * gap;
+    if (!parts.closing.isEmpty())
+        layout.pieces.append({QRect(0, y, width, m.closingHeight), kWrapped, parts.closing, m.font});
+    return layout;
+}
+} // namespace
+
+ListLayout LayOutList(const QFont& font, QSize box, const QString& text)
+{
+    const ListParts parts = SplitList(text);
+    const int width = box.width();
+    const int columnsAtMost = int(qMax<qsizetype>(1, parts.entries.size()));
+    const int full = QFontInfo(font).pixelSize();
+    const int least = qMin(full, 6);
+    QFont f = font;
+    ListMetrics m;
+    for (int px = full;; px = qMax(least, px - qMax(1, px / 20))) {
+        f.setPixelSize(px);
+        m = MeasureList(parts, f, width);
+        if (parts.blankLines && EntriesFit(m, width) && ListHeight(parts, m, true, 1) <= box.height())
+            return ArrangeList(parts, m, width, true, 1);
+        for (int columns = 1; columns <= columnsAtMost && EntriesFit(m, ColumnWidth(m, width, columns));
+             ++columns) {
+            if (ListHeight(parts, m, false, columns) <= box.height())
+                return ArrangeList(parts, m, width, false, columns);
+        }
+        if (px == least)
+            break;
+    }
+    // Nothing fits even at the least size: as many columns as the widest entry allows.
+    int columns = 1;
+    while (columns < columnsAtMost && EntriesFit(m, ColumnWidth(m, width, columns + 1)))
+        ++columns;
+    return ArrangeList(parts, m, width, false, columns);
+}
+
+QFont FitCaptions(const QFont& font, int width, const QStringList& captions)
+{
+    const QFontMetrics fm(font);
+    int needed = 0;
+    for (const QString& caption : captions)
+        for (const QString& line : caption.split(u'\n'))
+            needed = qMax(needed, fm.horizontalAdvance(line));
+    if (needed <= width || width <= 0)
+        return font;
+    QFont f = font;
+    const int px = QFontInfo(f).pixelSize();
+    f.setPixelSize(qMax(px * 6 / 10, px * width / needed));
+    return f;
+}
+
+void DrawCaption(QPainter& p, const QRect& r, const QString& text, const QColor& color)
+{
     DrawShadowedText(p, r, Qt::AlignLeft | Qt::AlignVCenter, text, color);
+}
+
+int MessageTextWidth(const QFont& font, const QString& text, int most)
+{
+    constexpr int kLineEms = 18;
+    const int wrapAt = qMax(1, qMin(most, kLineEms * QFontInfo(font).pixelSize()));
+    return QFontMetrics(font).boundingRect(QRect(0, 0, wrapAt, 1 << 20), Qt::TextWordWrap, text).width();
 }
 
 QRectF IndicatorRect(const QWidget* w)

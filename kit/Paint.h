@@ -3,8 +3,10 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class QMouseEvent;
 class QPainter;
@@ -41,9 +43,40 @@ struct FittedText {
     int flags = 0; // the flags given, with Qt::TextWordWrap where the lines had to wrap
 };
 FittedText FitText(const QFont& font, QSize box, int flags, const QString& text);
-// A one-line caption; when it is wider than its room the font shrinks (to 60 % at most)
-// rather than cutting the text off.
-void DrawFittedCaption(QPainter& p, const QRect& r, const QString& text, const QColor& color);
+// `font`, or smaller as far as needed (one pixel at a time) for the text's own lines to fit
+// `box`; they are never wrapped: a name reads on one line.
+QFont FitOneLine(const QFont& font, QSize box, const QString& text);
+
+// How a list is painted into a box of `box`'s size: its first line is a title, the lines after it
+// are entries and an indented last line (one that begins with a blank) is a closing remark.
+// Everything is shown at once. The text's blank lines between its lines are kept while they fit;
+// then they go, then the entries flow into columns (down the first, then the next), and only then
+// does the font step down. An entry much wider than most (a rare long name among short ones) is
+// painted smaller on its own where it must, to about 60 % of the others at least. The title and the
+// closing remark wrap to the box's width instead of making the entries smaller.
+struct ListLayout {
+    struct Piece {
+        QRect rect; // inside the box
+        int flags = 0;
+        QString text;
+        QFont font;
+    };
+    QFont font;
+    bool blankLines = false;
+    int columns = 1;
+    QList<Piece> pieces; // title, entries in order, closing remark
+};
+ListLayout LayOutList(const QFont& font, QSize box, const QString& text);
+// The font for one-line captions in a room `width` wide: `font`, or smaller (to 60 % at most) so
+// that the widest of `captions` fits rather than being cut off. Captions fitted together, such as
+// those of a group of radios, read at one size.
+QFont FitCaptions(const QFont& font, int width, const QStringList& captions);
+// A one-line caption in the painter's font, at the left and vertically centred.
+void DrawCaption(QPainter& p, const QRect& r, const QString& text, const QColor& color);
+// The width a message box gives its text: the text wrapped at 18 times its font's size (18
+// Chinese characters), so a box over a large window holds the same words a line as over a small
+// one; never more than `most`.
+int MessageTextWidth(const QFont& font, const QString& text, int most);
 // The square the check and radio indicators are drawn in, at the left, vertically centred.
 QRectF IndicatorRect(const QWidget* w);
 QRect CaptionRect(const QWidget* w, const QRectF& indicator);

@@ -3,15 +3,21 @@
 #include "common/GbkText.h"
 #include "kit/Form.h"
 #include "kit/MessageBoxStyle.h"
+#include "kit/Paint.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTranslator>
 
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +51,39 @@ QString SkinSheet(double scale)
         QMessageBox QPushButton:focus { border: %8px solid #FFF6E2; }
     )"_s.arg(px(2), px(kTextPx), px(kTextPx - 2), px(96), px(6), px(18), px(8), px(2));
 }
+
+// QMessageBox wraps its text at a width of its own whatever the text's size, and sizes itself
+// again on every layout request: this box takes the width its text was given and its height from it.
+class SkinnedMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        QMessageBox::showEvent(e);
+        fitToText();
+    }
+    bool event(QEvent* e) override
+    {
+        const bool done = QMessageBox::event(e);
+        if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::FontChange)
+            fitToText();
+        return done;
+    }
+
+private:
+    void fitToText()
+    {
+        auto* label = findChild<QLabel*>(u"qt_msgbox_label"_s);
+        if (!label || label->minimumWidth() == 0)
+            return;
+        label->setWordWrap(true);
+        const int width = layout()->totalMinimumSize().width();
+        setFixedSize(width, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                                          : layout()->totalMinimumSize().height());
+    }
+};
 } // namespace
 
 int QtDialogs::ShowMessageBox(const QByteArray& text, int style, const QByteArray& title)
@@ -53,7 +92,7 @@ int QtDialogs::ShowMessageBox(const QByteArray& text, int style, const QByteArra
     const double scale = BoxScale(owner);
     // Outlives the box, which only borrows it.
     MessageBoxStyle look(int(std::lround(kTextPx * 2.4 * scale)));
-    QMessageBox box(owner);
+    SkinnedMessageBox box(owner);
     box.setStyle(&look);
     box.setFont(KitFont({u"微软雅黑", 16}));
     box.setStyleSheet(SkinSheet(scale));
@@ -80,6 +119,15 @@ int QtDialogs::ShowMessageBox(const QByteArray& text, int style, const QByteArra
     // Plain text: names typed by users must not be read as markup.
     box.setTextFormat(Qt::PlainText);
     box.setText(shown);
+    // The box would wrap its text at one width whatever the text's size: the width grows with it.
+    if (auto* label = box.findChild<QLabel*>(u"qt_msgbox_label"_s)) {
+        QFont textFont = box.font();
+        textFont.setPixelSize(int(std::lround(kTextPx * scale)));
+        const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+        const int room = screen ? screen->availableGeometry().width() * 8 / 10 - look.iconSize()
+                                : std::numeric_limits<int>::max();
+        label->setMinimumWidth(MessageTextWidth(textFont, shown, room));
+    }
 
     switch (style & 0xF) {
     case MsgStyle::OkCancel:

@@ -123,7 +123,7 @@ int WindowEx::captionButtonAt(QPoint p) const
     return 0;
 }
 
-void WindowEx::paintEvent(QPaintEvent*)
+void WindowEx::paintEvent(QPaintEvent* e)
 {
     QPainter p(this);
     if (background_.isNull()) {
@@ -139,7 +139,9 @@ void WindowEx::paintEvent(QPaintEvent*)
                 background_.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         p.drawPixmap(0, 0, scaledBackground_);
     }
-    paintTitleBar(p);
+    // A component repainted below the bar (a gliding slogan, many times a second) leaves it alone.
+    if (e->rect().top() < titleBarHeight())
+        paintTitleBar(p);
 }
 
 void WindowEx::paintTitleBar(QPainter& p)

@@ -1332,6 +1332,16 @@ bool RecordDb::RecordDbMarkWinner(const DrawLogEntry& entry)
     return ok;
 }
 
+bool RecordDb::RecordDbAppendDrawLog(const DrawLogEntry& entry)
+{
+    Impl& s = *d;
+    if (!s.isOpen())
+        return s.noDatabase();
+    return inWriteTransaction(
+        s.conn.db, [&] { return s.conn.exec(kCreateDrawLog) && appendToDrawLog(s.conn.db, entry); },
+        [&] { s.failed(QStringLiteral("写入")); });
+}
+
 bool RecordDb::RecordDbRestartDraws()
 {
     Impl& s = *d;

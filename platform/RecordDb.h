@@ -19,9 +19,10 @@ struct RecordView {
 };
 
 // A winner shown on the stage, kept in the database file until the stage has saved the board and
-// the drawn counts; item 0 stands for a restart of the draws.
+// the drawn counts; item 0 stands for a restart of the draws, and -k for the end of a round of
+// item k.
 struct DrawLogEntry {
-    qint32 item = 0;       // 1..5, or 0 for a restart
+    qint32 item = 0;       // 1..5, 0 for a restart, -5..-1 for a round end
     qint32 drawn = 0;      // the item's drawn count with this winner
     QByteArray boardLines; // what the winner added to the board, heading line included
     bool operator==(const DrawLogEntry&) const = default;
@@ -110,6 +111,8 @@ public:
     // Marks the record under the cursor as a winner and appends the entry to the log, in one
     // transaction. Refuses a record that is already marked.
     bool RecordDbMarkWinner(const DrawLogEntry& entry);
+    // Appends an entry that marks nobody.
+    bool RecordDbAppendDrawLog(const DrawLogEntry& entry);
     // Clears every mark and leaves a restart as the only entry of the log, in one transaction.
     bool RecordDbRestartDraws();
     // The log in the order written; empty in a file that never had one. False on a read error.

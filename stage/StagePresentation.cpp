@@ -18,7 +18,6 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -28,6 +27,7 @@ namespace {
 constexpr int kMarqueeStep = 5;
 constexpr int kMarqueeRestEnd = 120; // the rest ends when the state reaches this
 constexpr int kMarqueeFarLeft = -600;
+constexpr int kGlideFrameMs = 16;
 constexpr int kViewBoardHover = 180, kViewBoardIdle = 225;
 constexpr int kRestartHover = 180, kRestartIdle = 255;
 constexpr int kTrayMenuGap = 5;
@@ -57,11 +57,9 @@ void StageWindow::setUpPresentation()
     // A step of 5 pixels five times a second reads as a jerk on a big screen: between two
     // steps the text glides over the step it has just made, while the label itself stands
     // where the marquee put it.
-    sloganGlide_ = new QVariantAnimation(this);
-    sloganGlide_->setStartValue(qreal(kMarqueeStep));
-    sloganGlide_->setEndValue(0.0);
-    connect(sloganGlide_, &QVariantAnimation::valueChanged, sloganLabel_,
-            [label = sloganLabel_](const QVariant& shift) { label->setTextShift(shift.toReal()); });
+    sloganFrames_ = new QTimer(this);
+    sloganFrames_->setInterval(kGlideFrameMs);
+    connect(sloganFrames_, &QTimer::timeout, this, [this] { advanceMarquee(marqueeClock_.elapsed()); });
     // Room on the right for the text while it glides.
     sloganLabel_->setTextMargins(QMargins(0, 0, kMarqueeStep, 0));
     if (ctx_.photoCache)
@@ -87,7 +85,7 @@ void StageWindow::setUpPresentation()
         });
     }
 
-    connect(marqueeTimer_, &Timer::tick, this, &StageWindow::OnMarqueeTick);
+    connect(marqueeTimer_, &Timer::tick, this, [this] { advanceMarquee(marqueeClock_.elapsed()); });
     connect(viewBoardLabel_, &LabelEx::mouseEntered, this, &StageWindow::OnViewBoardEnter);
     connect(viewBoardLabel_, &LabelEx::mouseLeft, this, &StageWindow::OnViewBoardLeave);
     connect(viewBoardLabel_, &LabelEx::leftButtonDown, this, &StageWindow::OnViewBoardClicked);
@@ -106,6 +104,9 @@ void StageWindow::setUpLegibleText()
         corner->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         corner->setTextMargins(QMargins(kCornerLabelGap, 0, kCornerLabelGap, 0));
     }
+    // The board's lower edge runs under them, and they stay on top: its text ends above their words.
+    const int underCorner = board_->geometry().bottom() + 1 - viewBoardLabel_->y();
+    board_->setTextMargins(QMargins(0, 0, 0, qMax(0, underCorner)));
     // The display line spans the item radios on its left and the winners list on its right;
     // its text keeps clear of both, centred on the stage as the photo frame is.
     const QRect display = displayLine_->geometry();
@@ -225,11 +226,20 @@ void StageWindow::OnMarqueeTick()
         st_.marqueeState = 0;
     }
     setLeft(left() - kMarqueeStep);
-    sloganGlide_->stop();
-    if (marqueeTimer_->period() > 0) {
-        sloganGlide_->setDuration(marqueeTimer_->period());
-        sloganGlide_->start();
+}
+
+void StageWindow::advanceMarquee(qint64 elapsedMs)
+{
+    for (int steps = marqueePace_.takeDueSteps(elapsedMs); steps > 0; --steps) {
+        const int before = sloganLabel_->x();
+        OnMarqueeTick();
+        sloganMoving_ = sloganLabel_->x() != before;
     }
+    sloganLabel_->setTextShift(sloganMoving_ ? marqueePace_.glide(elapsedMs, kMarqueeStep) : 0.0);
+    if (!sloganMoving_)
+        sloganFrames_->stop();
+    else if (!sloganFrames_->isActive())
+        sloganFrames_->start();
 }
 
 // ---- Board view and restart label -----------------------------------------------------
@@ -256,12 +266,13 @@ void StageWindow::OnRestartLeave() { restartLabel_->setOpacity(kRestartIdle); }
 
 void StageWindow::fitMenuToStage()
 {
-    // The menu in the stage's colours, its text growing with the stage like the components'.
+    // The menu in the stage's colours, its text growing with the stage like the components'. The
+    // size is the menu's own font, which also sizes the shortcut column.
     const qreal scale = qMax(1.0, qMin(width() / qreal(kStageWidth), height() / qreal(kStageHeight)));
     const auto px = [scale](int n) { return QString::number(qRound(n * scale)); };
     menu_->setStyleSheet(uR"(
-        QMenu { background: #6E0810; border: %1px solid rgba(255, 214, 96, 200); padding: %1px; }
-        QMenu::item { color: #FFF6E2; font-size: %2px; padding: %3px %4px %3px %5px; }
+        QMenu { background: #6E0810; border: %1px solid rgba(255, 214, 96, 200); padding: %1px; font-size: %2px; }
+        QMenu::item { color: #FFF6E2; padding: %3px %4px %3px %5px; }
         QMenu::item:selected { background: rgba(255, 214, 96, 90); }
         QMenu::indicator { width: %6px; height: %6px; left: %3px; }
         QMenu::indicator:checked { background: #FFD660; border-radius: %7px; }

@@ -2,9 +2,8 @@
 
 #include "kit/Components.h"
 
-// A round is under way from Start until its end or a restart: the timers run, or the reveal
-// stopped short (too few candidates left) and Start stays hidden until the restart.
-// Winners the reload must not lose are replayed from the draw log, so idle is all it waits for.
+// A round is under way from Start until its end or a restart. Winners the reload must not lose
+// are replayed from the draw log, so idle is all it waits for.
 bool StageWindow::isIdle() const { return !isDrawing() && !startButton_->isHidden(); }
 
 void StageWindow::ReloadWhenIdle()

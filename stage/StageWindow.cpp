@@ -47,7 +47,7 @@ QByteArray Decimal(qint64 n) { return QByteArray::number(n); }
 } // namespace
 
 StageWindow::StageWindow(StageContext& context, QWidget* parent)
-    : WindowEx(parent), ctx_(context), st_(context.state)
+    : WindowEx(parent), ctx_(context), st_(context.state), marqueePace_(kMarqueePeriodMs)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     const QByteArray title = Gbk(u"澜岫抽奖器");
@@ -88,7 +88,9 @@ StageWindow::StageWindow(StageContext& context, QWidget* parent)
     soundIcon_->setPicture(Media::soundIcon());
     startButton_->setFaces(Media::startFaces());
     pauseButton_->setFaces(Media::pauseFaces());
-    winnersList_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // A round of 25 winners and its closing line are read together, from afar.
+    winnersList_->setTextLayout(LabelEx::TextLayout::List);
+    nameLine_->setTextLayout(LabelEx::TextLayout::OneLine);
     board_->setReadOnly(true);
 
     buildMenu();
@@ -177,6 +179,8 @@ void StageWindow::OnStageCreated()
     reportUnreadableSettings();
     recoverInterruptedDraws();
     marqueeTimer_->setPeriod(kMarqueePeriodMs);
+    marqueeClock_.start();
+    marqueePace_.start(0);
 }
 
 // An unreadable file reads as empty, which would show as five items with nothing to draw and
@@ -226,6 +230,7 @@ void StageWindow::ReloadDrawSettings()
     if (!boardFilled_ || st_.board != shownBoard)
         board_->setText(st_.board);
     boardFilled_ = true;
+    boardHeading_ = BoardText::LastHeading(st_.board);
 
     for (int k = 1; k <= 5; ++k) {
         const PrizeItem& p = st_.prizeItems[k - 1];
@@ -303,6 +308,10 @@ void StageWindow::OnStageResized()
                        int(std::trunc(H * q.height)));
         w->raise();
     }
+    // The board's lower edge runs under the two corner labels: they stay above it, so their
+    // words read whole and take their clicks.
+    viewBoardLabel_->raise();
+    restartLabel_->raise();
 }
 
 void StageWindow::resizeEvent(QResizeEvent* event)
@@ -516,13 +525,22 @@ void StageWindow::OnRevealTick()
 
 void StageWindow::stopForWantOfCandidates()
 {
-    revealTimer_->setPeriod(0);
+    // The round ends with the winners it has, saved as at any round end, and Start comes back:
+    // participants added now let the event go on, as the box advises.
+    QList<UnsavedFile> unsaved;
+    if (st_.roundCounter > 0)
+        unsaved = endRound(st_.selectedItem);
+    else
+        returnToIdle(st_.selectedItem);
+    if (!unsaved.isEmpty())
+        ctx_.dialogs.ShowMessageBox(unsavedText(unsaved), MsgStyle::Stop);
     const int answer =
         ctx_.dialogs.ShowMessageBox(Gbk(u"80%参选人均已中奖，候参选人太少，请添加参选人或者重新开始！"),
                                     MsgStyle::Information | MsgStyle::YesNo);
     if (answer == MsgAnswer::Yes)
         OnRegisterMenu();
     ctx_.db.RecordDbClose();
+    applyPendingReload();
 }
 
 namespace {
@@ -590,7 +608,7 @@ void StageWindow::revealWinner()
         return stop(ReadFailure(db));
 
     QByteArray lines;
-    if (st_.roundCounter == 1 && st_.lastRoundItem != k)
+    if (st_.roundCounter == 1 && boardHeading_ != item.项目名称)
         lines += BoardText::headingLine(item.项目名称);
     lines += BoardText::winnerLine(item.已抽名额 + 1, winner);
     const DrawLogEntry entry{k, item.已抽名额 + 1, lines};
@@ -632,6 +650,8 @@ void StageWindow::appendToBoard(const QByteArray& lines)
 {
     st_.board += lines;
     board_->appendText(lines);
+    if (std::optional<QByteArray> heading = BoardText::LastHeading(lines))
+        boardHeading_ = std::move(heading);
 }
 
 void StageWindow::returnToIdle(int k)
@@ -656,6 +676,10 @@ QList<StageWindow::UnsavedFile> StageWindow::endRound(int k)
     st_.roundWinners += BoardText::closingLine(k, item.项目名称, st_.lastWinner, sinceSaved);
     winnersList_->setCaption(st_.roundWinners);
     returnToIdle(k);
+    // Logged before the files are written: should their writing fail, the next start can tell
+    // that the round had ended.
+    if (ctx_.db.isOpen())
+        ctx_.db.RecordDbAppendDrawLog(DrawLogEntry{-k, item.已抽名额, {}});
     const QList<UnsavedFile> unsaved = saveDraws();
     if (item.已抽名额 < qint32(item.名额))
         st_.lastRoundItem = qint16(k);
@@ -748,20 +772,23 @@ QList<StageWindow::UnsavedFile> StageWindow::saveDraws()
             settingsProblem.isEmpty())
             settingsProblem = why;
     }
-    // A board file that could not be read is kept: the stage's board lacks what it holds.
-    QString boardProblem;
-    if (unsaved.board || unsaved.restart) {
-        if (boardUnread_)
-            boardProblem = u"“中奖名单.txt”在载入时无法读取，为免丢失其中的内容，没有改写它。"_s;
-        else
-            WriteWholeFile(ctx_.dir.boardFile(), st_.board, &boardProblem);
-    }
-
+    // A board file that could not be read is kept: the stage's board lacks what it holds. The
+    // board a restart replaces is kept beside it first.
     QList<UnsavedFile> failed;
     if (!settingsProblem.isEmpty())
         failed.append({ini, settingsProblem});
-    if (!boardProblem.isEmpty())
-        failed.append({ctx_.dir.boardFile(), boardProblem});
+    if (unsaved.board || unsaved.restart) {
+        UnsavedFile notKept;
+        QString boardProblem;
+        if (boardUnread_)
+            boardProblem = u"“中奖名单.txt”在载入时无法读取，为免丢失其中的内容，没有改写它。"_s;
+        else if (unsaved.restart && !keepBoardBeforeRestart(&notKept))
+            failed.append(notKept);
+        else
+            WriteWholeFile(ctx_.dir.boardFile(), st_.board, &boardProblem);
+        if (!boardProblem.isEmpty())
+            failed.append({ctx_.dir.boardFile(), boardProblem});
+    }
     if (failed.isEmpty()) {
         // Everything is in the files now. A log that stays behind is harmless: played again
         // at the next start it changes nothing.
@@ -774,6 +801,31 @@ QList<StageWindow::UnsavedFile> StageWindow::saveDraws()
         unsaved = {};
     }
     return failed;
+}
+
+bool StageWindow::keepBoardBeforeRestart(UnsavedFile* notKept) const
+{
+    QString why;
+    const QByteArray old = ReadWholeFile(ctx_.dir.boardFile(), kBoardFileLimit, &why);
+    if (!why.isEmpty()) {
+        // Unreadable now: not to be replaced either.
+        *notKept = {ctx_.dir.boardFile(), why};
+        return false;
+    }
+    if (old.isEmpty() || old == BoardText::title())
+        return true;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int number = 1;; ++number) {
+        const QString kept = ctx_.dir.keptBoardFile(now, number);
+        if (!QFileInfo::exists(kept)) {
+            if (WriteWholeFile(kept, old, &why))
+                return true;
+            *notKept = {kept, why + u"，所以“中奖名单.txt”没有被替换。"_s};
+            return false;
+        }
+        if (ReadWholeFile(kept, kBoardFileLimit) == old)
+            return true;
+    }
 }
 
 // Winners shown before the program was ended in the middle of a round (or before the stage was
@@ -795,17 +847,22 @@ void StageWindow::recoverInterruptedDraws()
 
     const QList<UnsavedFile> failed = saveDraws();
     if (!failed.isEmpty()) {
-        // The last round may well have ended: its save is what failed.
-        ctx_.dialogs.ShowMessageBox(Gbk(u"上次抽奖的结果还没有全部保存。") + unsavedText(failed),
+        ctx_.dialogs.ShowMessageBox((unsaved.roundEnded
+                                         ? Gbk(u"上次抽奖的一轮已经结束，但结果没能保存。")
+                                         : Gbk(u"上次抽奖没有正常结束，其中的结果还没有保存。")) +
+                                        unsavedText(failed),
                                     MsgStyle::Stop);
     } else if (filesBehind) {
         const bool winners =
             std::any_of(unsaved.counts.cbegin(), unsaved.counts.cend(), [](bool c) { return c; });
-        ctx_.dialogs.ShowMessageBox(
-            winners
-                ? Gbk(u"上次抽奖在本轮结束前中断，已揭晓的中奖人已补记到“中奖名单.txt”和各奖项的已抽名额中。")
-                : Gbk(u"上次的“重新开始”没有完成，现已完成。"),
-            MsgStyle::Information);
+        QByteArray what = Gbk(u"上次的“重新开始”没有完成，现已完成。");
+        if (winners && unsaved.roundEnded)
+            what = Gbk(
+                u"上次抽奖的一轮已经结束，但结果没能保存，现已补记到“中奖名单.txt”和各奖项的已抽名额中。");
+        else if (winners)
+            what =
+                Gbk(u"上次抽奖在本轮结束前中断，已揭晓的中奖人已补记到“中奖名单.txt”和各奖项的已抽名额中。");
+        ctx_.dialogs.ShowMessageBox(what, MsgStyle::Information);
     }
 }
 

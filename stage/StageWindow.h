@@ -3,9 +3,13 @@
 #include "kit/Form.h"
 #include "kit/WindowEx.h"
 #include "platform/RecordDb.h"
+#include "stage/MarqueePace.h"
 #include "stage/StageContext.h"
 
+#include <QElapsedTimer>
+
 #include <array>
+#include <optional>
 
 class ButtonEx;
 class ChoiceboxEx;
@@ -18,7 +22,7 @@ class Timer;
 class QMenu;
 class QAction;
 class QSystemTrayIcon;
-class QVariantAnimation;
+class QTimer;
 
 // The 960 x 540 draw stage. Handlers are public so tests can drive them the way the
 // window's events do.
@@ -87,6 +91,9 @@ public:
     void OnExitMenu();
     void ToggleFullScreen();
     void OnMarqueeTick();
+    // Takes the marquee's steps due after elapsedMs of its running (OnMarqueeTick each) and glides
+    // the slogan between them; the marquee timer's ticks and the glide's frames call it.
+    void advanceMarquee(qint64 elapsedMs);
     void OnViewBoardEnter();
     void OnViewBoardLeave();
     void OnViewBoardClicked();
@@ -139,6 +146,9 @@ private:
     void applyDrawLog();
     // Writes what is unsaved; the files that could not be written.
     QList<UnsavedFile> saveDraws();
+    // Copies a board file that holds more than its title to its kept name; false, with the file
+    // and why, when the copy could not be written.
+    bool keepBoardBeforeRestart(UnsavedFile* notKept) const;
     void recoverInterruptedDraws();
     // The board file's text, up to its first zero byte.
     QByteArray readBoardFile(QString* why = nullptr) const;
@@ -158,24 +168,27 @@ private:
     Form form_;
     std::array<RadiobuttonsEx*, 5> itemRadios_{};
     std::array<ChoiceboxEx*, 5> prizeBoxes_{};
-    Timer* rollTimer_ = nullptr;               // 时钟1
-    Timer* revealTimer_ = nullptr;             // 时钟2
-    Timer* marqueeTimer_ = nullptr;            // 时钟3
-    LabelEx* statusLabel_ = nullptr;           // 标签EX_过度状态
-    LabelEx* winnersList_ = nullptr;           // 标签EX_中奖名单
-    LabelEx* displayLine_ = nullptr;           // 标签EX_显示
-    LabelEx* nameLine_ = nullptr;              // 标签EX_幸运星
-    LabelEx* sloganLabel_ = nullptr;           // 标签EX_活动语
-    LabelEx* restartLabel_ = nullptr;          // 标签EX_重新开始
-    LabelEx* viewBoardLabel_ = nullptr;        // 标签EX_查看榜单
-    QVariantAnimation* sloganGlide_ = nullptr; // the slogan's text between two marquee steps
-    PictureEx* photoFrame_ = nullptr;          // 图片框EX_照片
-    PhotoLoader* photoLoader_ = nullptr;       // the photos for the frame, read and decoded off this thread
-    PictureEx* muteIcon_ = nullptr;            // 图片框EX_静音
-    PictureEx* soundIcon_ = nullptr;           // 图片框EX_声音
-    ButtonEx* startButton_ = nullptr;          // 按钮EX_开始
-    ButtonEx* pauseButton_ = nullptr;          // 按钮EX_暂停
-    EditboxEx* board_ = nullptr;               // 编辑框EX_榜单
+    Timer* rollTimer_ = nullptr;        // 时钟1
+    Timer* revealTimer_ = nullptr;      // 时钟2
+    Timer* marqueeTimer_ = nullptr;     // 时钟3
+    LabelEx* statusLabel_ = nullptr;    // 标签EX_过度状态
+    LabelEx* winnersList_ = nullptr;    // 标签EX_中奖名单
+    LabelEx* displayLine_ = nullptr;    // 标签EX_显示
+    LabelEx* nameLine_ = nullptr;       // 标签EX_幸运星
+    LabelEx* sloganLabel_ = nullptr;    // 标签EX_活动语
+    LabelEx* restartLabel_ = nullptr;   // 标签EX_重新开始
+    LabelEx* viewBoardLabel_ = nullptr; // 标签EX_查看榜单
+    QTimer* sloganFrames_ = nullptr;    // the slogan's glide between two marquee steps
+    QElapsedTimer marqueeClock_;
+    MarqueePace marqueePace_;
+    bool sloganMoving_ = false;          // the latest marquee step moved the slogan
+    PictureEx* photoFrame_ = nullptr;    // 图片框EX_照片
+    PhotoLoader* photoLoader_ = nullptr; // the photos for the frame, read and decoded off this thread
+    PictureEx* muteIcon_ = nullptr;      // 图片框EX_静音
+    PictureEx* soundIcon_ = nullptr;     // 图片框EX_声音
+    ButtonEx* startButton_ = nullptr;    // 按钮EX_开始
+    ButtonEx* pauseButton_ = nullptr;    // 按钮EX_暂停
+    EditboxEx* board_ = nullptr;         // 编辑框EX_榜单
     QMenu* menu_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     QSize layoutSize_; // the size the children were last laid out for
@@ -185,4 +198,6 @@ private:
     bool boardUnread_ = false;
     bool reloadPending_ = false;
     bool boardFilled_ = false; // 编辑框EX_榜单 holds the board, not the form's text
+    // The board's last heading line, kept as the board grows so a round need not search the board.
+    std::optional<QByteArray> boardHeading_;
 };

@@ -27,10 +27,13 @@ private slots:
     void roundOfThreeWinners();
     void roundEndedByQuota();
     void boardHeadings();
+    void headingsFollowTheBoard_data();
+    void headingsFollowTheBoard();
     void firstItemClosingNamesTheWinner();
     void closingCountAfterStoredCountsWereDeleted();
     void eightyPercentRule_data();
     void eightyPercentRule();
+    void eightyPercentStopEndsTheRound();
     void winnerNameOutsideDisplayModes();
     void revealShowsTheWinnersName_data();
     void revealShowsTheWinnersName();
@@ -434,12 +437,48 @@ void DrawTest::boardHeadings()
     f.load();
     f.runRound(5); // the first round after start-up has its heading; unfinished: lastRoundItem 5
     QVERIFY(f.boardText().startsWith(Gbk(u"\r\n\r\n鼓励奖\r\n\r\n1、")));
+    f.runRound(5); // the same item goes on under its heading
+    QCOMPARE(f.boardText().count(Gbk(u"鼓励奖")), 1);
     f.runRound(1); // finishes item 1, so lastRoundItem stays 5
     QCOMPARE(f.boardText().count(Gbk(u"特等奖")), 1);
     QCOMPARE(f.ctx.state.lastRoundItem, qint16(5));
-    f.runRound(5); // no second heading for item 5
-    QCOMPARE(f.boardText().count(Gbk(u"鼓励奖")), 1);
-    QVERIFY(f.boardText().endsWith(Gbk(u"10、") + f.label(u"标签EX_幸运星")->caption()));
+    f.runRound(5); // its winners do not go on under 特等奖: a heading of their own
+    QCOMPARE(f.boardText().count(Gbk(u"鼓励奖")), 2);
+    QVERIFY(f.boardText().contains(Gbk(u"\r\n\r\n鼓励奖\r\n\r\n11、")));
+    QVERIFY(f.boardText().endsWith(Gbk(u"15、") + f.label(u"标签EX_幸运星")->caption()));
+}
+
+void DrawTest::headingsFollowTheBoard_data()
+{
+    QTest::addColumn<bool>("newStart"); // else a restart
+    QTest::addColumn<QByteArray>("boardAfter");
+    QTest::newRow("after a restart: the title, then the heading")
+        << false << Gbk(u" 幸运星榜单\r\n\r\n三等奖\r\n\r\n1、");
+    QTest::newRow("after a new start: the item goes on under its heading")
+        << true << Gbk(u"\r\n\r\n三等奖\r\n\r\n1、");
+}
+
+void DrawTest::headingsFollowTheBoard()
+{
+    QFETCH(bool, newStart);
+    QFETCH(QByteArray, boardAfter);
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.makeRegister(40);
+    f.load();
+    f.runRound(4);
+    if (newStart) {
+        delete f.stage;
+        f.ctx.state = InitGlobals();
+        f.load();
+    } else {
+        f.stage->RestartDraw();
+    }
+    f.runRound(4);
+    const QByteArray board = ReadWholeFile(f.t.dir.boardFile());
+    QVERIFY2(board.startsWith(boardAfter), board.constData());
+    QCOMPARE(board.count(Gbk(u"三等奖")), 1);
+    QCOMPARE(board.count(Gbk(u"、")), newStart ? 8 : 4);
 }
 
 void DrawTest::firstItemClosingNamesTheWinner()
@@ -509,13 +548,61 @@ void DrawTest::eightyPercentRule()
         QCOMPARE(f.registerOpenings, answer == MsgAnswer::Yes ? 1 : 0);
         QVERIFY(!f.db.isOpen());
         QCOMPARE(f.ctx.state.revealCountdown, qint16(1));
-        QVERIFY(!f.shown(u"按钮EX_开始") && !f.shown(u"按钮EX_暂停"));
-        QVERIFY(f.shown(u"标签EX_过度状态"));
-        QVERIFY(!f.stage->itemRadio(1)->isEnabled());
+        // The round ends without winners: Start is back, the items unlocked, nothing is written.
+        QVERIFY(f.shown(u"按钮EX_开始") && !f.shown(u"按钮EX_暂停"));
+        QVERIFY(!f.shown(u"标签EX_过度状态"));
+        QVERIFY(f.stage->itemRadio(1)->isEnabled());
+        QVERIFY(!f.shown(u"标签EX_中奖名单"));
+        QVERIFY(f.ini(5, u"已抽名额").isEmpty());
     } else {
         QVERIFY(f.dialogs.shown.isEmpty());
         QVERIFY(f.db.isOpen());
     }
+}
+
+void DrawTest::eightyPercentStopEndsTheRound()
+{
+    // Five participants, five winners a round: the rule stops the fifth reveal. The four winners
+    // are saved as at a round end, and once participants are added the event goes on.
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.makeRegister(5);
+    f.countRegisterOpenings();
+    f.dialogs.answers = {MsgAnswer::Yes};
+    f.load();
+    f.runRound(5);
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(GbkToText(f.dialogs.shown[0].text),
+             u"80%参选人均已中奖，候参选人太少，请添加参选人或者重新开始！"_s);
+    QCOMPARE(f.registerOpenings, 1);
+    QVERIFY(f.label(u"标签EX_中奖名单")->caption().endsWith(Gbk(u"\r\n\r\n   恭喜以上4位荣获鼓励奖。")));
+    QCOMPARE(f.ini(5, u"已抽名额"), QByteArray("4"));
+    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), f.boardText());
+    QVERIFY(f.boardText().contains(Gbk(u"\r\n\r\n4、")));
+    QVERIFY(f.shown(u"按钮EX_开始") && !f.shown(u"标签EX_过度状态"));
+    for (int k = 1; k <= 5; ++k)
+        QVERIFY(f.stage->itemRadio(k)->isEnabled());
+    QVERIFY(!f.stage->prizeBox(5)->isChecked());
+    QVERIFY(!f.db.isOpen());
+
+    // Five more participants: the next round goes on from 5 until the rule stops it at 8 of 10.
+    RecordDb adder;
+    QVERIFY(adder.RecordDbOpen(f.t.dir.databaseFile()));
+    for (int i = 6; i <= 10; ++i)
+        QVERIFY(adder.RecordDbAdd({Gbk(u"新人") + QByteArray::number(i), {}, {}}));
+    adder.RecordDbClose();
+    f.dialogs.shown.clear();
+    f.dialogs.answers = {MsgAnswer::No};
+    f.runRound(5);
+    QCOMPARE(f.dialogs.shown.size(), 1); // stopped again by the rule
+    QCOMPARE(f.ctx.state.prizeItems[4].已抽名额, 8);
+    QCOMPARE(f.ini(5, u"已抽名额"), QByteArray("8"));
+    QCOMPARE(f.markedNames().size(), 8);
+    const QByteArray board = ReadWholeFile(f.t.dir.boardFile());
+    QCOMPARE(board.count(Gbk(u"鼓励奖")), 1);
+    QVERIFY(board.contains(Gbk(u"\r\n\r\n5、")) && board.contains(Gbk(u"\r\n\r\n8、")));
+    QVERIFY(f.label(u"标签EX_中奖名单")->caption().endsWith(Gbk(u"恭喜以上4位荣获鼓励奖。")));
+    QVERIFY(f.shown(u"按钮EX_开始"));
 }
 
 void DrawTest::winnerNameOutsideDisplayModes()
@@ -607,11 +694,11 @@ void DrawTest::boardKeptAsBytes()
     StageFixture f;
     f.writeDefaultSettings();
     f.makeRegister(20);
-    const QByteArray edited = Gbk(u" 幸运星榜单\n手写\n") + "\xff\x80" + Gbk(u"\r\n\r\n1、某人");
+    const QByteArray edited =
+        Gbk(u" 幸运星榜单\n手写\n") + "\xff\x80" + Gbk(u"\r\n\r\n一等奖\r\n\r\n1、某人");
     QVERIFY(WriteWholeFile(f.t.dir.boardFile(), edited));
     f.load();
-    f.ctx.state.lastRoundItem = 2;
-    f.runRound(2);
+    f.runRound(2); // goes on under the board's last heading
     const QByteArray board = ReadWholeFile(f.t.dir.boardFile());
     QVERIFY(board.startsWith(edited + Gbk(u"\r\n\r\n1、")));
     QCOMPARE(board.size(), edited.size() + 2 * Gbk(u"\r\n\r\n1、").size() + f.markedNames().join().size());

@@ -184,7 +184,10 @@ void DrawRecoveryTest::interruptedRoundCompletedAtNextStart()
              QSet<QByteArray>(shown.cbegin(), shown.cend()));
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown[0].style, int(MsgStyle::Information));
-    QVERIFY(GbkToText(f.dialogs.shown[0].text).contains(u"中断"_s));
+    // The box tells what happened: the round was cut off, or it ended and only its saving failed.
+    const QString told = GbkToText(f.dialogs.shown[0].text);
+    QVERIFY2(told.contains(u"中断"_s) != roundEnded, qPrintable(told));
+    QVERIFY2(told.contains(u"已经结束"_s) == roundEnded, qPrintable(told));
     QVERIFY(drawLog(f).isEmpty());
 
     // Nothing is left to do at the start after that.
@@ -418,7 +421,9 @@ void DrawRecoveryTest::unreadableBoardIsNotOverwritten()
     const QString said = GbkToText(f.dialogs.shown[0].text);
     QVERIFY(said.contains(u"“中奖名单.txt”"_s));
     QVERIFY2(said.contains(u"载入时无法读取"_s) && !said.contains(u"磁盘"_s), qPrintable(said));
-    QCOMPARE(drawLog(f).size(), 2);
+    const QList<DrawLogEntry> log = drawLog(f);
+    QCOMPARE(log.size(), 3); // and the round's end
+    QCOMPARE(log.last().item, -2);
     QVERIFY(f.shown(u"按钮EX_开始"));
 
     if (restart) {

@@ -44,6 +44,8 @@ class DrawRulesTest : public QObject {
 private slots:
     void replayDrawLog_data();
     void replayDrawLog();
+    void lastHeadingOfTheBoard_data();
+    void lastHeadingOfTheBoard();
 };
 
 void DrawRulesTest::replayDrawLog_data()
@@ -92,6 +94,41 @@ void DrawRulesTest::replayDrawLog()
         if (e.item > 0)
             QVERIFY(unsaved.counts[e.item - 1] && unsaved.board);
     }
+}
+
+void DrawRulesTest::lastHeadingOfTheBoard_data()
+{
+    QTest::addColumn<QByteArray>("board");
+    QTest::addColumn<QByteArray>("heading"); // "-": none
+    const QByteArray title = BoardText::title(), first = Gbk(u"一等奖"), third = Gbk(u"三等奖");
+    const auto winners = [](int from, int to) {
+        QByteArray lines;
+        for (int n = from; n <= to; ++n)
+            lines += BoardText::winnerLine(n, Gbk(u"某人"));
+        return lines;
+    };
+    const QByteArray thirdRound = title + BoardText::headingLine(third) + winners(1, 5);
+    QTest::newRow("a new board") << QByteArray() << QByteArray("-");
+    QTest::newRow("the title alone, after a restart") << title << QByteArray("-");
+    QTest::newRow("winners under no heading") << title + winners(1, 2) << QByteArray("-");
+    QTest::newRow("one item's winners") << thirdRound << third;
+    QTest::newRow("back to an item after another")
+        << thirdRound + BoardText::headingLine(first) + winners(1, 1) << first;
+    QTest::newRow("a winner named like an item")
+        << title + BoardText::headingLine(third) + BoardText::winnerLine(1, first) << third;
+    QTest::newRow("lines appended to a board") << BoardText::headingLine(first) + winners(6, 6) << first;
+    QTest::newRow("an item without a name")
+        << title + BoardText::headingLine({}) + winners(1, 2) << QByteArray();
+}
+
+void DrawRulesTest::lastHeadingOfTheBoard()
+{
+    QFETCH(QByteArray, board);
+    QFETCH(QByteArray, heading);
+    const std::optional<QByteArray> last = BoardText::LastHeading(board);
+    QCOMPARE(last.has_value(), heading != "-");
+    if (last)
+        QCOMPARE(*last, heading);
 }
 
 QTEST_MAIN(DrawRulesTest)

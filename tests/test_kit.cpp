@@ -102,6 +102,29 @@ int InkRows(QWidget* w)
     return rows;
 }
 
+// A round's winners list as the stage paints it: the title, the names, the closing line.
+QString WinnersList(const QStringList& names, const QString& itemName, bool closed = true)
+{
+    QString text = u"本次中奖名单"_s;
+    for (const QString& name : names)
+        text += u"\n\n"_s + name;
+    if (closed)
+        text += u"\n\n   恭喜以上%1位荣获%2。"_s.arg(names.size()).arg(itemName);
+    return text;
+}
+
+QStringList Names(int count, const QString& longName = {})
+{
+    const QStringList pool = {u"王伟"_s, u"李秀英"_s, u"张敏"_s, u"欧阳晓东"_s,
+                              u"陈静"_s, u"刘嘉怡"_s, u"杨洋"_s};
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << pool[i % pool.size()];
+    if (!longName.isEmpty())
+        names[count / 2] = longName;
+    return names;
+}
+
 // A small stage-like form, topmost first.
 const ComponentSpec kTable[] = {
     {ComponentKind::Timer, u"时钟3"},
@@ -228,6 +251,7 @@ private slots:
     void radioGroupChecksExclusively();
     void disabledRadioIgnoresClicks();
     void radioReleaseOutsideDoesNothing();
+    void radiosOfAGroupReadAtOneSize();
     void choiceboxTogglesOnClick();
     void buttonClicksOnReleaseInside();
 
@@ -236,6 +260,10 @@ private slots:
     void labelTextGrowsWithItsForm();
     void labelTextStaysAboveTheWindowEdge();
     void labelTextShiftMovesOnlyThePaint();
+    void winnersListShowsEveryLine_data();
+    void winnersListShowsEveryLine();
+    void nameReadsOnOneLine_data();
+    void nameReadsOnOneLine();
     void editTextRoundTrip_data();
     void editTextRoundTrip();
     void editTypedLinesReadAsCrLf();
@@ -260,6 +288,7 @@ private slots:
     void messageBox();
     void messageBoxGrowsWithItsWindow();
     void fileDialogSpeaksChinese();
+    void messageTextWidthGrowsWithItsFont();
 };
 
 // ---- Timer
@@ -592,6 +621,50 @@ void TestKit::radioReleaseOutsideDoesNothing()
     QCOMPARE(clicks.count(), 0);
 }
 
+void TestKit::radiosOfAGroupReadAtOneSize()
+{
+    // The stage's five item radios: the longest caption would be painted smaller than the others.
+    WindowEx window;
+    window.resize(960, 540);
+    const char16_t* const names[] = {u"单选框EX1", u"单选框EX2", u"单选框EX3", u"单选框EX4", u"单选框EX5"};
+    const char16_t* const captions[] = {u" 特等奖(0/1)", u" 一等奖(0/4)", u" 二等奖(0/8)", u" 三等奖(0/12)",
+                                        u" 鼓励奖(5/20)"};
+    QList<ComponentSpec> table;
+    for (int i = 0; i < 5; ++i)
+        table.append({ComponentKind::RadiobuttonsEx,
+                      names[i],
+                      190,
+                      166 + 46 * i,
+                      140,
+                      40,
+                      captions[i],
+                      {u"新宋体", 16, true},
+                      true,
+                      1});
+    const Form form = BuildForm(&window, table);
+    QList<RadiobuttonsEx*> radios;
+    for (const char16_t* name : names)
+        radios << form.get<RadiobuttonsEx>(QString::fromUtf16(name));
+
+    const auto captionWidth = [](const RadiobuttonsEx* r) {
+        return CaptionRect(r, IndicatorRect(r)).width();
+    };
+    const int groupPx = radios[0]->captionFont().pixelSize();
+    for (const RadiobuttonsEx* r : radios) {
+        QCOMPARE(r->captionFont().pixelSize(), groupPx);
+        QVERIFY(QFontMetrics(r->captionFont()).horizontalAdvance(GbkToText(r->caption())) <= captionWidth(r));
+    }
+    // Fitted alone, the first caption would be larger than the group's.
+    const QFont alone =
+        FitCaptions(ScaledFont(radios[0]), captionWidth(radios[0]), {GbkToText(radios[0]->caption())});
+    QVERIFY(alone.pixelSize() > groupPx);
+
+    // A caption that no longer needs the room lets the whole group grow.
+    radios[4]->setCaption(Gbk(u" 鼓励奖(5/9)"));
+    QVERIFY(radios[0]->captionFont().pixelSize() > groupPx);
+    QCOMPARE(radios[0]->captionFont().pixelSize(), radios[4]->captionFont().pixelSize());
+}
+
 void TestKit::choiceboxTogglesOnClick()
 {
     StageFixture stage;
@@ -738,6 +811,109 @@ void TestKit::labelTextShiftMovesOnlyThePaint()
     label.setTextShift(3);
     QCOMPARE(leftmostInk(), before + 3);
     QCOMPARE(label.pos(), QPoint(0, 0));
+}
+
+void TestKit::winnersListShowsEveryLine_data()
+{
+    // The winners list's box and font on the stage, in the window and at full screen.
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("blankLines");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("namesPercent"); // the names' size, in percent of the list's own
+    const QSize window(150, 350), full(300, 700);
+    QTest::newRow("3 winners keep their blank lines")
+        << window << 1 << WinnersList(Names(3), u"三等奖"_s) << true << 1 << 100;
+    QTest::newRow("10 winners and the closing line, in the window")
+        << window << 1 << WinnersList(Names(10), u"鼓励奖"_s) << false << 2 << 100;
+    QTest::newRow("a wide closing line wraps")
+        << window << 1 << WinnersList(Names(6), u"年度特别贡献奖"_s) << false << 1 << 100;
+    QTest::newRow("25 winners at full screen")
+        << full << 2 << WinnersList(Names(25), u"三等奖"_s) << false << 3 << 71;
+    QTest::newRow("30 winners in the window")
+        << window << 1 << WinnersList(Names(30), u"鼓励奖"_s) << false << 3 << 71;
+    QTest::newRow("a round still running has no closing line")
+        << window << 1 << WinnersList(Names(12), {}, false) << false << 2 << 100;
+    QTest::newRow("a long name among 25")
+        << full << 2 << WinnersList(Names(25, u"阿卜杜热西提买买提江"_s), u"三等奖"_s) << false << 2 << 57;
+}
+
+void TestKit::winnersListShowsEveryLine()
+{
+    QFETCH(QSize, box);
+    QFETCH(int, scale);
+    QFETCH(QString, text);
+    QFETCH(bool, blankLines);
+    QFETCH(int, columns);
+    QFETCH(int, namesPercent);
+    QFont font = KitFont({u"宋体", 16});
+    const int listPx = font.pixelSize() * scale;
+    font.setPixelSize(listPx);
+
+    const ListLayout layout = LayOutList(font, box, text);
+    QStringList lines;
+    for (const QString& line : text.split(u'\n'))
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    QCOMPARE(layout.pieces.size(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const ListLayout::Piece& piece = layout.pieces[i];
+        QCOMPARE(piece.text, lines[i]);
+        QVERIFY2(QRect(QPoint(), box).contains(piece.rect), qPrintable(piece.text));
+        const QRect need = QFontMetrics(piece.font).boundingRect(piece.rect, piece.flags, piece.text);
+        QVERIFY2(need.width() <= piece.rect.width() && need.height() <= piece.rect.height(),
+                 qPrintable(piece.text));
+        for (qsizetype j = 0; j < i; ++j)
+            QVERIFY2(!piece.rect.intersects(layout.pieces[j].rect), qPrintable(piece.text));
+    }
+    QCOMPARE(layout.blankLines, blankLines);
+    QCOMPARE(layout.columns, columns);
+    QCOMPARE(layout.font.pixelSize() * 100 / listPx, namesPercent);
+    // A name that fits its column has the list's size; a rare longer one shrinks alone, to about 60 %.
+    for (qsizetype i = 1; i < lines.size() - (text.contains(u"恭喜"_s) ? 1 : 0); ++i) {
+        const ListLayout::Piece& piece = layout.pieces[i];
+        if (QFontMetrics(layout.font).boundingRect(piece.rect, piece.flags, piece.text).width() <=
+            piece.rect.width())
+            QCOMPARE(piece.font.pixelSize(), layout.font.pixelSize());
+        else
+            QVERIFY(piece.font.pixelSize() + 1 >= layout.font.pixelSize() * 60 / 100);
+    }
+}
+
+void TestKit::nameReadsOnOneLine_data()
+{
+    // The name line under the photo: 120 x 40 in the window, twice that at full screen.
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("10 characters") << QSize(120, 40) << 1 << u"阿卜杜热西提买买提江"_s;
+    QTest::newRow("10 characters, full screen") << QSize(240, 80) << 2 << u"阿卜杜热西提买买提江"_s;
+    QTest::newRow("20 letters") << QSize(120, 40) << 1 << u"Alexandra Petrovskay"_s;
+    QTest::newRow("a short name keeps its size") << QSize(120, 40) << 1 << u"王伟"_s;
+}
+
+void TestKit::nameReadsOnOneLine()
+{
+    QFETCH(QSize, box);
+    QFETCH(int, scale);
+    QFETCH(QString, name);
+    QFont font = KitFont({u"微软雅黑", 20, true});
+    font.setPixelSize(font.pixelSize() * scale);
+    const auto fits = [&box, &name](const QFont& f) {
+        const QRect need = QFontMetrics(f).boundingRect(QRect(QPoint(), box), Qt::AlignCenter, name);
+        return need.width() <= box.width() && need.height() <= box.height();
+    };
+    const QFont fitted = FitOneLine(font, box, name);
+    QVERIFY(fits(fitted));
+    const int lineHeight = QFontMetrics(fitted).height();
+    QVERIFY(QFontMetrics(fitted).boundingRect(QRect(QPoint(), box), Qt::AlignCenter, name).height() <
+            2 * lineHeight);
+    if (fitted.pixelSize() < font.pixelSize()) {
+        QFont larger = fitted;
+        larger.setPixelSize(fitted.pixelSize() + 1);
+        QVERIFY2(!fits(larger), "shrunk further than it needed");
+    }
 }
 
 void TestKit::editTextRoundTrip_data()
@@ -1246,8 +1422,9 @@ void TestKit::messageBox()
 void TestKit::messageBoxGrowsWithItsWindow()
 {
     // Over the stage's window size the text is large already; over a window twice as tall (the
-    // stage at full screen) it is twice as large again, and so is the icon.
-    QList<int> textPx, iconSide;
+    // stage at full screen) it is twice as large again, and so are the icon and the text's width:
+    // the line is not broken where it was whole.
+    QList<int> textPx, iconSide, textWidth, textHeight;
     for (const QSize size : {QSize(960, 540), QSize(1920, 1080)}) {
         QWidget host;
         host.resize(size);
@@ -1259,15 +1436,41 @@ void TestKit::messageBoxGrowsWithItsWindow()
             const auto* icon = box->findChild<QLabel*>(u"qt_msgboxex_icon_label"_s);
             textPx << (text ? QFontInfo(text->font()).pixelSize() : 0);
             iconSide << (icon ? icon->pixmap().width() : 0);
+            textWidth << (text ? text->width() : 0);
+            textHeight << (text ? text->height() : 0);
             QVERIFY(box->buttons().first()->icon().isNull()); // words alone on the buttons
             QTest::keyClick(box, Qt::Key_Escape);
         });
-        QtDialogs().ShowMessageBox(Gbk(u"已保存"), MsgStyle::Information);
+        QtDialogs().ShowMessageBox(Gbk(u"该奖项已抽奖完毕！"), MsgStyle::Information);
     }
     QCOMPARE(textPx.size(), 2);
     QVERIFY2(textPx[0] >= 20, qPrintable(QString::number(textPx[0])));
     QCOMPARE(textPx[1], 2 * textPx[0]);
     QCOMPARE(iconSide[1], 2 * iconSide[0]);
+    QVERIFY2(qAbs(textWidth[1] - 2 * textWidth[0]) <= 2,
+             qPrintable(u"%1, %2"_s.arg(textWidth[0]).arg(textWidth[1])));
+    QVERIFY2(textHeight[1] <= 2 * textHeight[0],
+             qPrintable(u"%1, %2"_s.arg(textHeight[0]).arg(textHeight[1])));
+}
+
+void TestKit::messageTextWidthGrowsWithItsFont()
+{
+    // The about notice over the stage at full screen was wrapped at six characters a line.
+    const QString about =
+        u"为了更好地完善和改进本软件，若发现问题，欢迎大家联系在线客服 （项目说明 README.md）"
+        u"发表意见和纠正错误。\n感谢您对本软件的支持和关注，谢谢！！"_s;
+    QFont font = KitFont({u"微软雅黑", 16});
+    const auto wrapped = [&about](const QFont& f, int width) {
+        return QFontMetrics(f).boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, about);
+    };
+    font.setPixelSize(22);
+    const int inWindow = MessageTextWidth(font, about, 1920);
+    const int windowHeight = wrapped(font, inWindow).height();
+    font.setPixelSize(44);
+    const int fullScreen = MessageTextWidth(font, about, 1920);
+    QVERIFY2(qAbs(fullScreen - 2 * inWindow) <= 4, qPrintable(u"%1, %2"_s.arg(inWindow).arg(fullScreen)));
+    QVERIFY(qAbs(wrapped(font, fullScreen).height() - 2 * windowHeight) <= 4); // as many lines
+    QCOMPARE(MessageTextWidth(font, about, 600) <= 600, true);                 // never wider than the room
 }
 
 void TestKit::fileDialogSpeaksChinese()

@@ -1,4 +1,5 @@
 // The draw restart: what it resets, what it leaves, and draws that go on across it.
+#include "tests/support/FaultInjection.h"
 #include "tests/support/StageFixture.h"
 
 class RestartTest : public QObject {
@@ -8,8 +9,11 @@ private slots:
     void restartWithNothingDrawn();
     void restartWhileRolling();
     void restartDuringReveal();
-    void restartKeepsLastRoundItemForHeadings();
+    void firstRoundAfterRestartHasItsHeading();
     void restartAfterEightyPercentStop();
+    void restartKeepsTheOldBoardBesideIt_data();
+    void restartKeepsTheOldBoardBesideIt();
+    void oldBoardThatCannotBeKeptIsNotReplaced();
     void restartLeavesTheDrawAlone();
     void noSecondDrawAfterRestartDuringReveal();
 };
@@ -127,7 +131,7 @@ void RestartTest::restartDuringReveal()
     QVERIFY(ReadWholeFile(f.t.dir.boardFile()).startsWith(Gbk(u" 幸运星榜单\r\n\r\n1、")));
 }
 
-void RestartTest::restartKeepsLastRoundItemForHeadings()
+void RestartTest::firstRoundAfterRestartHasItsHeading()
 {
     StageFixture f;
     f.writeDefaultSettings();
@@ -136,8 +140,8 @@ void RestartTest::restartKeepsLastRoundItemForHeadings()
     f.runRound(4); // unfinished: lastRoundItem 4
     f.stage->RestartDraw();
     f.runRound(4);
-    // Its first winner comes right under the title line, without the heading.
-    QVERIFY(ReadWholeFile(f.t.dir.boardFile()).startsWith(Gbk(u" 幸运星榜单\r\n\r\n1、")));
+    // The board starts afresh: its first winner stands under the item's heading.
+    QVERIFY(ReadWholeFile(f.t.dir.boardFile()).startsWith(Gbk(u" 幸运星榜单\r\n\r\n三等奖\r\n\r\n1、")));
 }
 
 void RestartTest::restartAfterEightyPercentStop()
@@ -148,7 +152,6 @@ void RestartTest::restartAfterEightyPercentStop()
     f.load();
     f.runRound(5); // 4 of 5 drawn, then the rule stops the fifth reveal
     QCOMPARE(f.timer(u"时钟2")->period(), 0);
-    QVERIFY(!f.shown(u"按钮EX_开始"));
     f.dialogs.shown.clear();
     f.stage->RestartDraw();
     QVERIFY(f.shown(u"按钮EX_开始"));
@@ -157,6 +160,78 @@ void RestartTest::restartAfterEightyPercentStop()
         QVERIFY(f.stage->itemRadio(k)->isEnabled());
     f.runRound(2);
     QCOMPARE(f.markedNames().size(), 2);
+}
+
+void RestartTest::restartKeepsTheOldBoardBesideIt_data()
+{
+    QTest::addColumn<QByteArray>("board"); // the board file before the event; "-": none
+    QTest::addColumn<int>("rounds");       // rounds of item 2 drawn before the restart
+    QTest::addColumn<bool>("kept");
+    const QByteArray title = Gbk(u" 幸运星榜单");
+    QTest::newRow("winners drawn") << title << 2 << true;
+    QTest::newRow("a board from before, with bytes that are no text")
+        << title + Gbk(u"\r\n\r\n特等奖\r\n\r\n1、老客户\n手写") + QByteArray("\xff\x80\0z", 5) << 0 << true;
+    QTest::newRow("the title alone") << title << 0 << false;
+    QTest::newRow("no board file") << QByteArray("-") << 0 << false;
+}
+
+void RestartTest::restartKeepsTheOldBoardBesideIt()
+{
+    QFETCH(QByteArray, board);
+    QFETCH(int, rounds);
+    QFETCH(bool, kept);
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.makeRegister(30);
+    if (board != "-")
+        QVERIFY(WriteWholeFile(f.t.dir.boardFile(), board));
+    f.load();
+    for (int i = 0; i < rounds; ++i)
+        f.runRound(2);
+    const QByteArray before = ReadWholeFile(f.t.dir.boardFile());
+    const QDateTime from = QDateTime::currentDateTime().addSecs(-1);
+    f.stage->RestartDraw();
+    const QDateTime to = QDateTime::currentDateTime().addSecs(1);
+
+    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), Gbk(u" 幸运星榜单"));
+    const QStringList keptFiles = QDir(f.t.dir.root()).entryList({u"中奖名单-*.txt"_s}, QDir::Files);
+    QCOMPARE(keptFiles.size(), kept ? 1 : 0);
+    if (!kept)
+        return;
+    // Named by the time of the restart, holding the old board's bytes as they were.
+    const QDateTime at = QDateTime::fromString(keptFiles[0].mid(5, 15), u"yyyyMMdd-HHmmss"_s);
+    QVERIFY2(at.isValid() && at >= from.addMSecs(-from.time().msec()) && at <= to, qPrintable(keptFiles[0]));
+    QCOMPARE(keptFiles[0], u"中奖名单-"_s + at.toString(u"yyyyMMdd-HHmmss"_s) + u".txt"_s);
+    QCOMPARE(ReadWholeFile(f.t.dir.root() + u'/' + keptFiles[0]), before);
+    QVERIFY(f.dialogs.shown.isEmpty());
+}
+
+void RestartTest::oldBoardThatCannotBeKeptIsNotReplaced()
+{
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.makeRegister(30);
+    f.load();
+    f.runRound(2);
+    const QByteArray before = ReadWholeFile(f.t.dir.boardFile());
+    // Its copy cannot be written, whichever second the restart falls in.
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList keptNames;
+    for (int s = 0; s < 5; ++s)
+        keptNames << QFileInfo(f.t.dir.keptBoardFile(now.addSecs(s))).fileName();
+    FaultInjection::failRenamesOnto(keptNames);
+    f.stage->RestartDraw();
+    FaultInjection::failRenamesOnto({});
+    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), before);
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QCOMPARE(f.dialogs.shown[0].style, int(MsgStyle::Stop));
+    QVERIFY(GbkToText(f.dialogs.shown[0].text).contains(u"中奖名单-"_s));
+
+    f.stage->RestartDraw(); // with the disk mended
+    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), Gbk(u" 幸运星榜单"));
+    const QStringList kept = QDir(f.t.dir.root()).entryList({u"中奖名单-*.txt"_s}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(ReadWholeFile(f.t.dir.root() + u'/' + kept[0]), before);
 }
 
 void RestartTest::restartLeavesTheDrawAlone()

@@ -8,7 +8,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMap>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSignalSpy>
 
@@ -99,11 +101,17 @@ private slots:
     void marqueeFullPass_data();
     void marqueeFullPass();
     void marqueeOffGridPassesCentre();
+    void marqueeKeepsItsPaceWhenTicksComeLate();
+    void sloganGlideRepaintsItsOwnStrip();
     void boardViewSequence();
     void restartLabelHover();
     void notices_data();
     void notices();
     void fullScreenRoundTrip();
+    void cornerLabelsStayAboveTheBoard_data();
+    void cornerLabelsStayAboveTheBoard();
+    void menuFitsItsTextInsideTheScreen_data();
+    void menuFitsItsTextInsideTheScreen();
     void trayKinds();
     void captionButtonTwoPausesTheTune();
     void exitWithAnotherWindowOpen();
@@ -169,6 +177,72 @@ void StagePresentationTest::marqueeOffGridPassesCentre()
     QVERIFY(firstPass.contains(178));
     const QList<int> secondPass = MarqueePass(f);
     QCOMPARE(secondPass.count(180), 119);
+}
+
+void StagePresentationTest::marqueeKeepsItsPaceWhenTicksComeLate()
+{
+    // A loaded machine delivers the 200 ms ticks every 330 ms. After each of them the slogan
+    // stands where a marquee ticking on time stands at that moment, and its text glides on
+    // between them: it keeps 25 px/s on the way and 23.8 s at rest.
+    LoadedStage late, onTime;
+    late.load();
+    onTime.load();
+    int stepsOnTime = 0;
+    qreal lastPainted = 1e9;
+    QMap<qint64, qreal> painted; // the text's left, by time
+    qint64 arrived = -1, departed = -1;
+    for (qint64 t = 0; t <= 60000; t += 330) {
+        late.stage->advanceMarquee(t);
+        for (; stepsOnTime < t / 200; ++stepsOnTime)
+            onTime.stage->OnMarqueeTick();
+        QCOMPARE(late.slogan()->x(), onTime.slogan()->x());
+        QCOMPARE(late.ctx.state.marqueeState, onTime.ctx.state.marqueeState);
+        const qreal now = late.slogan()->x() + late.slogan()->textShift();
+        QVERIFY2(now <= lastPainted || now > lastPainted + 300, "the text glides back"); // or restarts right
+        lastPainted = now;
+        painted[t] = now;
+        if (arrived < 0 && late.slogan()->x() == 180)
+            arrived = t;
+        if (arrived >= 0 && departed < 0 && late.slogan()->x() < 180)
+            departed = t;
+    }
+    // From 955 to the centre at 180 in 31 s, 25 px a second; there 23.8 s.
+    QVERIFY(qAbs(painted[990] - painted[10890] - 25 * 9.9) <= 5);
+    QVERIFY2(arrived >= 31200 && arrived < 31200 + 330, qPrintable(QString::number(arrived)));
+    QVERIFY2(qAbs(departed - arrived - 23800) < 330, qPrintable(QString::number(departed - arrived)));
+}
+
+void StagePresentationTest::sloganGlideRepaintsItsOwnStrip()
+{
+    // A short slogan in its wide label: a glide frame repaints the text's strip, not the label
+    // and nothing of the stage outside it.
+    LoadedStage f;
+    f.setIni(Keys().活动语句, Gbk(u"新年快乐"));
+    f.show();
+    f.stage->resize(1920, 1080);
+    LabelEx* slogan = f.slogan();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    struct PaintSpy : QObject {
+        QRegion stage, label;
+        QObject* stageWidget = nullptr;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                (o == stageWidget ? stage : label) += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } spy;
+    spy.stageWidget = f.stage;
+    f.stage->installEventFilter(&spy);
+    slogan->installEventFilter(&spy);
+    for (const qreal shift : {4.0, 2.5, 1.0}) {
+        slogan->setTextShift(shift);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
+    QVERIFY(!spy.label.isEmpty());
+    QVERIFY2(spy.label.boundingRect().width() < slogan->width() / 3,
+             qPrintable(u"%1 of %2"_s.arg(spy.label.boundingRect().width()).arg(slogan->width())));
+    QVERIFY(slogan->geometry().contains(spy.stage.boundingRect()));
 }
 
 void StagePresentationTest::boardViewSequence()
@@ -247,10 +321,16 @@ void StagePresentationTest::fullScreenRoundTrip()
     QCOMPARE(display->geometry(),
              QRect(int(std::trunc(screen.width() * q.x)), int(std::trunc(screen.height() * q.y)),
                    int(std::trunc(screen.width() * q.width)), int(std::trunc(screen.height() * q.height))));
-    // Every child was raised in capture order (topmost first), so the stack is reversed.
+    // Every child was raised in capture order (topmost first), so the stack is reversed; the
+    // corner labels then go back on top.
     QList<QWidget*> captured;
     for (const QPointer<QWidget>& w : layout.windows)
         captured << w;
+    for (const char16_t* corner : {u"标签EX_查看榜单", u"标签EX_重新开始"}) {
+        QWidget* label = f.get<QWidget>(corner);
+        captured.removeOne(label);
+        captured.append(label);
+    }
     QCOMPARE(f.childrenBottomToTop(), captured);
 
     f.stage->ToggleFullScreen();
@@ -260,6 +340,79 @@ void StagePresentationTest::fullScreenRoundTrip()
     QVERIFY(!f.item(u"全屏显示")->isChecked());
     QCOMPARE(display->geometry(), QRect(286, 148, 380, 140)); // the form's place less 4 and 32
     QCOMPARE(f.childrenBottomToTop(), captured);
+}
+
+void StagePresentationTest::cornerLabelsStayAboveTheBoard_data()
+{
+    QTest::addColumn<int>("toggles");
+    QTest::newRow("full screen") << 1;
+    QTest::newRow("back in the window") << 2;
+}
+
+void StagePresentationTest::cornerLabelsStayAboveTheBoard()
+{
+    QFETCH(int, toggles);
+    LoadedStage f;
+    f.show();
+    for (int i = 0; i < toggles; ++i)
+        f.stage->ToggleFullScreen();
+    QWidget* board = f.get<QWidget>(u"编辑框EX_榜单");
+    LabelEx* view = f.label(u"标签EX_查看榜单");
+    LabelEx* restart = f.label(u"标签EX_重新开始");
+    // The words stand at the labels' tops, where the board's lower edge runs under them.
+    const QRect viewWords = view->geometry().intersected(board->geometry());
+    const QRect restartWords = restart->geometry().intersected(board->geometry());
+    QVERIFY(!viewWords.isEmpty() && !restartWords.isEmpty());
+    // The board's text ends above the words.
+    const QWidget* boardText = f.get<EditboxEx>(u"编辑框EX_榜单")->editor();
+    QVERIFY(boardText->mapTo(f.stage, QPoint(0, boardText->height())).y() <= view->y());
+
+    QWindow* window = f.stage->windowHandle();
+    QTest::mouseClick(window, Qt::LeftButton, {}, viewWords.center());
+    QVERIFY(f.shown(u"编辑框EX_榜单"));
+    QCOMPARE(f.stage->childAt(viewWords.center()), view);
+    QCOMPARE(f.stage->childAt(restartWords.center()), restart);
+    QTest::mouseClick(window, Qt::LeftButton, {}, viewWords.center());
+    QVERIFY(!f.shown(u"编辑框EX_榜单")); // hidden with one click
+}
+
+void StagePresentationTest::menuFitsItsTextInsideTheScreen_data()
+{
+    QTest::addColumn<QSize>("stageSize");
+    QTest::addColumn<bool>("byTray");
+    QTest::newRow("window, right click") << QSize(960, 540) << false;
+    QTest::newRow("full screen, right click") << QSize(1920, 1080) << false;
+    QTest::newRow("full screen, tray") << QSize(1920, 1080) << true;
+}
+
+void StagePresentationTest::menuFitsItsTextInsideTheScreen()
+{
+    QFETCH(QSize, stageSize);
+    QFETCH(bool, byTray);
+    LoadedStage f;
+    f.show();
+    f.stage->resize(stageSize);
+    // Popped up in the screen's far corner, where it must open inward.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QCursor::setPos(screen.bottomRight() - QPoint(2, 2));
+    byTray ? f.stage->OnTrayEvent(3) : f.stage->OnCaptionRightClick();
+    QMenu* menu = f.stage->settingsMenu();
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY2(
+        screen.contains(menu->geometry()),
+        qPrintable(u"%1,%2 %3x%4"_s.arg(menu->x()).arg(menu->y()).arg(menu->width()).arg(menu->height())));
+
+    // The text grows with the stage. The menu reserves its shortcut column by its own font, so
+    // that font must be as large as the text painted in the column.
+    QFont painted = menu->font();
+    painted.setPixelSize(qRound(17 * stageSize.height() / 540.0));
+    for (QAction* action : menu->actions()) {
+        const QString shortcut = action->shortcut().toString(QKeySequence::NativeText);
+        QVERIFY2(QFontMetrics(menu->font()).horizontalAdvance(shortcut) >=
+                     QFontMetrics(painted).horizontalAdvance(shortcut),
+                 qPrintable(shortcut));
+    }
+    menu->hide();
 }
 
 void StagePresentationTest::trayKinds()
