@@ -579,6 +579,9 @@ struct RecordDb::Impl {
         return false;
     }
 
+    // True, with error set, for a change no side table can take.
+    bool sideRefused(const SideChange& change) const;
+
     bool noDatabase() const
     {
         error = QStringLiteral("没有打开的数据库。");
@@ -902,16 +905,11 @@ bool RecordDb::RecordDbCreate(const QString& path, const QList<RecordField>& fie
 
 bool RecordDb::RecordDbOpen(const QString& path)
 {
-    const QString target = normalizedPath(path);
-    if (d->isOpen() && samePath(d->path, target)) {
-        // Another handle may have created the file anew or removed it; the old one is gone then.
-        struct stat st {};
-        if (::stat(QFile::encodeName(d->path).constData(), &st) == 0 && st.st_dev == d->device &&
-            st.st_ino == d->inode) {
-            d->error = QStringLiteral("数据库文件“%1”已经打开。").arg(nativeName(d->path));
-            return false;
-        }
+    if (isOpen(path)) {
+        d->error = QStringLiteral("数据库文件“%1”已经打开。").arg(nativeName(d->path));
+        return false;
     }
+    const QString target = normalizedPath(path);
     if (d->revive(target))
         return true;
     // One database is current: a failed open leaves none.
@@ -1247,6 +1245,16 @@ bool RecordDb::RecordDbClear()
 }
 
 bool RecordDb::isOpen() const { return d->isOpen(); }
+
+bool RecordDb::isOpen(const QString& path) const
+{
+    if (!d->isOpen() || !samePath(d->path, normalizedPath(path)))
+        return false;
+    // Another handle may have created the file anew or removed it; the old one is gone then.
+    struct stat st {};
+    return ::stat(QFile::encodeName(d->path).constData(), &st) == 0 && st.st_dev == d->device &&
+           st.st_ino == d->inode;
+}
 int RecordDb::cursor() const { return d->cursor; }
 QString RecordDb::currentPath() const { return d->isOpen() ? d->path : QString(); }
 QList<RecordField> RecordDb::fields() const { return d->isOpen() ? d->fields : QList<RecordField>(); }
@@ -1262,22 +1270,45 @@ void RecordDb::setCheckRecordFile(const QString& recordFile) { d->checkRecordFil
 
 bool RecordDb::lastOpenCheckedEveryPage() const { return d->fullyChecked; }
 
-void RecordDb::clearLastError() { d->error.clear(); }
-
-// ---- The draw log -------------------------------------------------------------------------
-// Its own table, made by the first write that needs it, so files made before it still open.
+// ---- Side tables ---------------------------------------------------------------------
 
 namespace {
 
-constexpr const char* kCreateDrawLog = "CREATE TABLE IF NOT EXISTS draw_log(seq INTEGER PRIMARY KEY, "
-                                       "item INTEGER NOT NULL, drawn INTEGER NOT NULL, "
-                                       "board_lines BLOB NOT NULL)";
+bool isIdentifier(const QByteArray& name)
+{
+    if (name.isEmpty() || (name[0] >= '0' && name[0] <= '9'))
+        return false;
+    return std::all_of(name.cbegin(), name.cend(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
+// A side table may not take the place of the file's own tables, nor name what SQL would read
+// as more than a name.
+bool isValidSideTable(const SideTable& table)
+{
+    const QByteArray lower = table.name.toLower();
+    if (!isIdentifier(table.name) || lower == "meta" || lower == "records" || lower == "blocks" ||
+        lower.startsWith("sqlite_") || table.columns.isEmpty())
+        return false;
+    return std::all_of(table.columns.cbegin(), table.columns.cend(), [](const SideTable::Column& c) {
+        return isIdentifier(c.name) && c.name.toLower() != "seq";
+    });
+}
+
+QByteArray sideColumnList(const SideTable& table)
+{
+    QByteArray list;
+    for (const SideTable::Column& c : table.columns)
+        list += (list.isEmpty() ? "" : ", ") + c.name;
+    return list;
+}
 
 // Runs one statement with its parameters bound by bind; true when it ran to its end.
-template <typename Bind> bool runOnce(sqlite3* db, const char* sql, Bind bind)
+template <typename Bind> bool runOnce(sqlite3* db, const QByteArray& sql, Bind bind)
 {
     sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK;
+    bool ok = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK;
     if (ok) {
         bind(st);
         ok = sqlite3_step(st) == SQLITE_DONE;
@@ -1286,28 +1317,55 @@ template <typename Bind> bool runOnce(sqlite3* db, const char* sql, Bind bind)
     return ok;
 }
 
-bool runOnce(sqlite3* db, const char* sql)
+bool runOnce(sqlite3* db, const QByteArray& sql)
 {
     return runOnce(db, sql, [](sqlite3_stmt*) {});
 }
 
-bool appendToDrawLog(sqlite3* db, const DrawLogEntry& entry)
+// The change's statements, to run inside a write transaction.
+bool writeSide(sqlite3* db, const SideChange& change)
 {
-    return runOnce(db, "INSERT INTO draw_log(item, drawn, board_lines) VALUES(?1, ?2, ?3)",
+    const SideTable& t = change.table;
+    QByteArray create = "CREATE TABLE IF NOT EXISTS " + t.name + "(seq INTEGER PRIMARY KEY";
+    for (const SideTable::Column& c : t.columns)
+        create += ", " + c.name + (c.bytes ? " BLOB NOT NULL" : " INTEGER NOT NULL");
+    if (!runOnce(db, create + ')') || (change.replace && !runOnce(db, "DELETE FROM " + t.name)))
+        return false;
+    if (change.row.isEmpty())
+        return true;
+    QByteArray params;
+    for (int i = 1; i <= t.columns.size(); ++i)
+        params += (i == 1 ? "?" : ", ?") + QByteArray::number(i);
+    return runOnce(db, "INSERT INTO " + t.name + '(' + sideColumnList(t) + ") VALUES(" + params + ')',
                    [&](sqlite3_stmt* st) {
-                       sqlite3_bind_int(st, 1, entry.item);
-                       sqlite3_bind_int(st, 2, entry.drawn);
-                       bindBytes(st, 3, entry.boardLines);
+                       for (int i = 0; i < t.columns.size(); ++i) {
+                           if (t.columns[i].bytes)
+                               bindBytes(st, i + 1, change.row[i].toByteArray());
+                           else
+                               sqlite3_bind_int64(st, i + 1, change.row[i].toLongLong());
+                       }
                    });
 }
 
 } // namespace
 
-bool RecordDb::RecordDbMarkWinner(const DrawLogEntry& entry)
+bool RecordDb::Impl::sideRefused(const SideChange& change) const
+{
+    if (isValidSideTable(change.table) &&
+        (change.row.isEmpty() || change.row.size() == change.table.columns.size()))
+        return false;
+    error = QStringLiteral("数据库文件“%1”的附表“%2”定义有误。")
+                .arg(nativeName(path), QString::fromLatin1(change.table.name));
+    return true;
+}
+
+bool RecordDb::RecordDbMarkDeleted(const SideChange& alongside)
 {
     Impl& s = *d;
     if (!s.isOpen())
         return s.noDatabase();
+    if (s.sideRefused(alongside))
+        return false;
     const qint64 ord = s.cursorOrd();
     if (ord == 0)
         return false;
@@ -1315,90 +1373,100 @@ bool RecordDb::RecordDbMarkWinner(const DrawLogEntry& entry)
     const bool ok = inWriteTransaction(
         s.conn.db,
         [&] {
-            if (!s.conn.exec(kCreateDrawLog) ||
-                !runOnce(s.conn.db, "UPDATE records SET deleted = 1 WHERE ord = ?1 AND deleted = 0",
+            // Only an unmarked record: one marked meanwhile is not marked twice.
+            if (!runOnce(s.conn.db, "UPDATE records SET deleted = 1 WHERE ord = ?1 AND deleted = 0",
                          [&](sqlite3_stmt* st) { sqlite3_bind_int64(st, 1, ord); }))
                 return false;
             refused = sqlite3_changes(s.conn.db) != 1;
-            return !refused && appendToDrawLog(s.conn.db, entry);
+            return !refused && writeSide(s.conn.db, alongside);
         },
         [&] { s.failed(QStringLiteral("写入")); });
     s.forget();
     if (refused) {
-        s.error = QStringLiteral("数据库文件“%1”中第 %2 条记录已标记为中奖或不存在，没有再次标记。")
+        s.error = QStringLiteral("数据库文件“%1”中的第 %2 条记录已经标记过。")
                       .arg(nativeName(s.path))
                       .arg(s.cursor);
     }
     return ok;
 }
 
-bool RecordDb::RecordDbAppendDrawLog(const DrawLogEntry& entry)
+bool RecordDb::RecordDbUndelete(bool all, const SideChange& alongside)
 {
     Impl& s = *d;
     if (!s.isOpen())
         return s.noDatabase();
-    return inWriteTransaction(
-        s.conn.db, [&] { return s.conn.exec(kCreateDrawLog) && appendToDrawLog(s.conn.db, entry); },
-        [&] { s.failed(QStringLiteral("写入")); });
-}
-
-bool RecordDb::RecordDbRestartDraws()
-{
-    Impl& s = *d;
-    if (!s.isOpen())
-        return s.noDatabase();
+    if (s.sideRefused(alongside))
+        return false;
+    const qint64 ord = all ? 0 : s.cursorOrd();
+    if (!all && ord == 0)
+        return false;
     const bool ok = inWriteTransaction(
         s.conn.db,
         [&] {
-            return runOnce(s.conn.db, "UPDATE records SET deleted = 0 WHERE deleted <> 0") &&
-                   s.conn.exec(kCreateDrawLog) && runOnce(s.conn.db, "DELETE FROM draw_log") &&
-                   appendToDrawLog(s.conn.db, DrawLogEntry{});
+            return runOnce(s.conn.db,
+                           all ? "UPDATE records SET deleted = 0 WHERE deleted <> 0"
+                               : "UPDATE records SET deleted = 0 WHERE ord = ?1",
+                           [&](sqlite3_stmt* st) {
+                               if (!all)
+                                   sqlite3_bind_int64(st, 1, ord);
+                           }) &&
+                   writeSide(s.conn.db, alongside);
         },
         [&] { s.failed(QStringLiteral("写入")); });
     s.forget();
     return ok;
 }
 
-bool RecordDb::RecordDbReadDrawLog(QList<DrawLogEntry>& entries) const
+bool RecordDb::RecordDbWriteSide(const SideChange& change)
 {
-    const Impl& s = *d;
-    entries.clear();
+    Impl& s = *d;
     if (!s.isOpen())
         return s.noDatabase();
+    if (s.sideRefused(change))
+        return false;
+    return inWriteTransaction(
+        s.conn.db, [&] { return writeSide(s.conn.db, change); }, [&] { s.failed(QStringLiteral("写入")); });
+}
+
+bool RecordDb::RecordDbReadSide(const SideTable& table, QList<QVariantList>& rows) const
+{
+    const Impl& s = *d;
+    rows.clear();
+    if (!s.isOpen())
+        return s.noDatabase();
+    if (s.sideRefused({table, {}, false}))
+        return false;
     // One read transaction, so the table cannot go between the two statements.
     if (!s.conn.exec("BEGIN"))
         return s.failed(QStringLiteral("读取"));
     sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(
-                  s.conn.db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'draw_log'",
-                  -1, &st, nullptr) == SQLITE_OK &&
-              sqlite3_step(st) == SQLITE_ROW;
+    bool ok =
+        sqlite3_prepare_v2(s.conn.db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1",
+                           -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_bind_text(st, 1, table.name.constData(), int(table.name.size()), SQLITE_TRANSIENT) ==
+            SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW;
     const bool exists = ok && sqlite3_column_int(st, 0) > 0;
     sqlite3_finalize(st);
     st = nullptr;
     if (ok && exists) {
-        ok = sqlite3_prepare_v2(s.conn.db, "SELECT item, drawn, board_lines FROM draw_log ORDER BY seq", -1,
-                                &st, nullptr) == SQLITE_OK;
+        const QByteArray select = "SELECT " + sideColumnList(table) + " FROM " + table.name + " ORDER BY seq";
+        ok = sqlite3_prepare_v2(s.conn.db, select.constData(), int(select.size()), &st, nullptr) == SQLITE_OK;
         int rc = SQLITE_DONE;
-        while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW)
-            entries.append({sqlite3_column_int(st, 0), sqlite3_column_int(st, 1), columnBytes(st, 2)});
+        while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+            QVariantList row;
+            for (int i = 0; i < table.columns.size(); ++i)
+                row.append(table.columns[i].bytes ? QVariant(columnBytes(st, i))
+                                                  : QVariant(qint64(sqlite3_column_int64(st, i))));
+            rows.append(row);
+        }
         ok = ok && rc == SQLITE_DONE;
         sqlite3_finalize(st);
     }
     if (!ok) {
         s.failed(QStringLiteral("读取"));
-        entries.clear();
+        rows.clear();
     }
     s.conn.exec(ok ? "COMMIT" : "ROLLBACK");
     return ok;
-}
-
-bool RecordDb::RecordDbClearDrawLog()
-{
-    Impl& s = *d;
-    if (!s.isOpen())
-        return s.noDatabase();
-    return inWriteTransaction(
-        s.conn.db, [&] { return s.conn.exec(kCreateDrawLog) && runOnce(s.conn.db, "DELETE FROM draw_log"); },
-        [&] { s.failed(QStringLiteral("写入")); });
 }
