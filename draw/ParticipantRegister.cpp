@@ -58,8 +58,8 @@ QByteArray ParticipantRegister::field(ParticipantField field, bool* ok) const
 
 bool ParticipantRegister::isMarked(bool* ok) const { return db_.RecordDbIsDeleted(ok); }
 
-bool ParticipantRegister::scan(int first,
-                               const std::function<bool(int number, const Participant& p, bool marked)>& visit)
+bool ParticipantRegister::scan(
+    int first, const std::function<bool(int number, const Participant& p, bool marked)>& visit)
 {
     const int n = count();
     if (n < 0)
