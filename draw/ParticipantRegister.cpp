@@ -4,6 +4,10 @@
 
 #include <QFileInfo>
 
+namespace {
+QList<QByteArray> RecordOf(const Participant& p) { return {p.姓名, p.备注, p.照片}; }
+} // namespace
+
 ParticipantRegister::ParticipantRegister(RecordDb& db, const ProgramDir& dir)
     : db_(db), file_(dir.databaseFile())
 {
@@ -103,14 +107,14 @@ bool ParticipantRegister::write(int number, ParticipantField field, const QByteA
     return db_.RecordDbWriteField(int(field), text);
 }
 
-bool ParticipantRegister::add(const Participant& p) { return db_.RecordDbAdd({p.姓名, p.备注, p.照片}); }
+bool ParticipantRegister::add(const Participant& p) { return db_.RecordDbAdd(RecordOf(p)); }
 
 bool ParticipantRegister::addAll(const QList<Participant>& participants)
 {
     QList<QList<QByteArray>> records;
     records.reserve(participants.size());
     for (const Participant& p : participants)
-        records.append({p.姓名, p.备注, p.照片});
+        records.append(RecordOf(p));
     return db_.RecordDbAddAll(records);
 }
 

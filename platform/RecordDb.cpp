@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <sqlite3.h>
 
@@ -336,6 +337,13 @@ struct RecordDb::Impl {
     sqlite3_stmt* clearAll = nullptr;
     QList<sqlite3_stmt*> writeField; // one per field
     QList<sqlite3_stmt*> findEqual;  // one per field
+    // A side table's statements, by the statement that makes the table; prepared once it is there.
+    struct SideStatements {
+        sqlite3_stmt* create = nullptr;
+        sqlite3_stmt* empty = nullptr;
+        sqlite3_stmt* append = nullptr;
+    };
+    QHash<QByteArray, SideStatements> side;
 
     ~Impl() { close(); }
 
@@ -353,6 +361,10 @@ struct RecordDb::Impl {
                 sqlite3_finalize(st);
             list->clear();
         }
+        for (const SideStatements& st : std::as_const(side))
+            for (sqlite3_stmt* one : {st.create, st.empty, st.append})
+                sqlite3_finalize(one);
+        side.clear();
     }
 
     void forget() const
@@ -579,8 +591,17 @@ struct RecordDb::Impl {
         return false;
     }
 
-    // True, with error set, for a change no side table can take.
-    bool sideRefused(const SideChange& change) const;
+    // Whether the side change can be made now; otherwise error says why.
+    bool readyForSide(const SideChange& change) const;
+    // The change's statements, to run inside a write transaction.
+    bool writeSide(const SideChange& change);
+
+    bool alreadyMarked() const
+    {
+        error =
+            QStringLiteral("数据库文件“%1”中的第 %2 条记录已经标记过。").arg(nativeName(path)).arg(cursor);
+        return false;
+    }
 
     bool noDatabase() const
     {
@@ -694,11 +715,7 @@ struct RecordDb::Impl {
         sqlite3_bind_int(setDeleted, 2, deleted ? 1 : 0);
         if (!run(setDeleted))
             return false;
-        if (sqlite3_changes(conn.db) == 1 || !deleted)
-            return true;
-        error =
-            QStringLiteral("数据库文件“%1”中的第 %2 条记录已经标记过。").arg(nativeName(path)).arg(cursor);
-        return false;
+        return sqlite3_changes(conn.db) == 1 || !deleted || alreadyMarked();
     }
 
     // full: also read every page and check the numbering, which a file that nobody changed since
@@ -1304,67 +1321,76 @@ QByteArray sideColumnList(const SideTable& table)
     return list;
 }
 
-// Runs one statement with its parameters bound by bind; true when it ran to its end.
-template <typename Bind> bool runOnce(sqlite3* db, const QByteArray& sql, Bind bind)
+// Runs a prepared statement, its parameters bound, to its end.
+bool stepOnce(sqlite3_stmt* st)
 {
-    sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK;
-    if (ok) {
-        bind(st);
-        ok = sqlite3_step(st) == SQLITE_DONE;
-    }
-    sqlite3_finalize(st);
-    return ok;
+    ResetGuard guard{st};
+    return sqlite3_step(st) == SQLITE_DONE;
 }
 
-bool runOnce(sqlite3* db, const QByteArray& sql)
-{
-    return runOnce(db, sql, [](sqlite3_stmt*) {});
-}
+} // namespace
 
-// The change's statements, to run inside a write transaction.
-bool writeSide(sqlite3* db, const SideChange& change)
+bool RecordDb::Impl::writeSide(const SideChange& change)
 {
     const SideTable& t = change.table;
     QByteArray create = "CREATE TABLE IF NOT EXISTS " + t.name + "(seq INTEGER PRIMARY KEY";
     for (const SideTable::Column& c : t.columns)
         create += ", " + c.name + (c.bytes ? " BLOB NOT NULL" : " INTEGER NOT NULL");
-    if (!runOnce(db, create + ')') || (change.replace && !runOnce(db, "DELETE FROM " + t.name)))
+    create += ')';
+    SideStatements& st = side[create];
+    if (!st.create && !prepare(&st.create, QString::fromLatin1(create)))
+        return false;
+    if (!stepOnce(st.create))
+        return false;
+    // Only now: SQLite refuses a statement on a table that is not there yet.
+    if (!st.append) {
+        QString params;
+        for (int i = 1; i <= t.columns.size(); ++i)
+            params += (i == 1 ? u"?"_s : u", ?"_s) + QString::number(i);
+        sqlite3_stmt* empty = nullptr;
+        sqlite3_stmt* append = nullptr;
+        if (!prepare(&empty, u"DELETE FROM "_s + QString::fromLatin1(t.name)) ||
+            !prepare(&append,
+                     QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                         .arg(QString::fromLatin1(t.name), QString::fromLatin1(sideColumnList(t)), params))) {
+            sqlite3_finalize(empty);
+            sqlite3_finalize(append);
+            return false;
+        }
+        st.empty = empty;
+        st.append = append;
+    }
+    if (change.replace && !stepOnce(st.empty))
         return false;
     if (change.row.isEmpty())
         return true;
-    QByteArray params;
-    for (int i = 1; i <= t.columns.size(); ++i)
-        params += (i == 1 ? "?" : ", ?") + QByteArray::number(i);
-    return runOnce(db, "INSERT INTO " + t.name + '(' + sideColumnList(t) + ") VALUES(" + params + ')',
-                   [&](sqlite3_stmt* st) {
-                       for (int i = 0; i < t.columns.size(); ++i) {
-                           if (t.columns[i].bytes)
-                               bindBytes(st, i + 1, change.row[i].toByteArray());
-                           else
-                               sqlite3_bind_int64(st, i + 1, change.row[i].toLongLong());
-                       }
-                   });
+    for (int i = 0; i < t.columns.size(); ++i) {
+        if (t.columns[i].bytes)
+            bindBytes(st.append, i + 1, change.row[i].toByteArray());
+        else
+            sqlite3_bind_int64(st.append, i + 1, change.row[i].toLongLong());
+    }
+    return stepOnce(st.append);
 }
 
-} // namespace
-
-bool RecordDb::Impl::sideRefused(const SideChange& change) const
+bool RecordDb::Impl::readyForSide(const SideChange& change) const
 {
-    if (isValidSideTable(change.table) &&
-        (change.row.isEmpty() || change.row.size() == change.table.columns.size()))
+    if (!isOpen())
+        return noDatabase();
+    if (!isValidSideTable(change.table) ||
+        (!change.row.isEmpty() && change.row.size() != change.table.columns.size())) {
+        error = QStringLiteral("数据库文件“%1”的附表“%2”定义有误。")
+                    .arg(nativeName(path), QString::fromLatin1(change.table.name));
         return false;
-    error = QStringLiteral("数据库文件“%1”的附表“%2”定义有误。")
-                .arg(nativeName(path), QString::fromLatin1(change.table.name));
+    }
+    error.clear();
     return true;
 }
 
 bool RecordDb::RecordDbMarkDeleted(const SideChange& alongside)
 {
     Impl& s = *d;
-    if (!s.isOpen())
-        return s.noDatabase();
-    if (s.sideRefused(alongside))
+    if (!s.readyForSide(alongside))
         return false;
     const qint64 ord = s.cursorOrd();
     if (ord == 0)
@@ -1374,28 +1400,24 @@ bool RecordDb::RecordDbMarkDeleted(const SideChange& alongside)
         s.conn.db,
         [&] {
             // Only an unmarked record: one marked meanwhile is not marked twice.
-            if (!runOnce(s.conn.db, "UPDATE records SET deleted = 1 WHERE ord = ?1 AND deleted = 0",
-                         [&](sqlite3_stmt* st) { sqlite3_bind_int64(st, 1, ord); }))
+            sqlite3_bind_int64(s.setDeleted, 1, ord);
+            sqlite3_bind_int(s.setDeleted, 2, 1);
+            if (!stepOnce(s.setDeleted))
                 return false;
             refused = sqlite3_changes(s.conn.db) != 1;
-            return !refused && writeSide(s.conn.db, alongside);
+            return !refused && s.writeSide(alongside);
         },
         [&] { s.failed(QStringLiteral("写入")); });
     s.forget();
-    if (refused) {
-        s.error = QStringLiteral("数据库文件“%1”中的第 %2 条记录已经标记过。")
-                      .arg(nativeName(s.path))
-                      .arg(s.cursor);
-    }
+    if (refused)
+        s.alreadyMarked();
     return ok;
 }
 
 bool RecordDb::RecordDbUndelete(bool all, const SideChange& alongside)
 {
     Impl& s = *d;
-    if (!s.isOpen())
-        return s.noDatabase();
-    if (s.sideRefused(alongside))
+    if (!s.readyForSide(alongside))
         return false;
     const qint64 ord = all ? 0 : s.cursorOrd();
     if (!all && ord == 0)
@@ -1403,14 +1425,11 @@ bool RecordDb::RecordDbUndelete(bool all, const SideChange& alongside)
     const bool ok = inWriteTransaction(
         s.conn.db,
         [&] {
-            return runOnce(s.conn.db,
-                           all ? "UPDATE records SET deleted = 0 WHERE deleted <> 0"
-                               : "UPDATE records SET deleted = 0 WHERE ord = ?1",
-                           [&](sqlite3_stmt* st) {
-                               if (!all)
-                                   sqlite3_bind_int64(st, 1, ord);
-                           }) &&
-                   writeSide(s.conn.db, alongside);
+            if (!all) {
+                sqlite3_bind_int64(s.setDeleted, 1, ord);
+                sqlite3_bind_int(s.setDeleted, 2, 0);
+            }
+            return stepOnce(all ? s.undeleteAll : s.setDeleted) && s.writeSide(alongside);
         },
         [&] { s.failed(QStringLiteral("写入")); });
     s.forget();
@@ -1420,21 +1439,17 @@ bool RecordDb::RecordDbUndelete(bool all, const SideChange& alongside)
 bool RecordDb::RecordDbWriteSide(const SideChange& change)
 {
     Impl& s = *d;
-    if (!s.isOpen())
-        return s.noDatabase();
-    if (s.sideRefused(change))
+    if (!s.readyForSide(change))
         return false;
     return inWriteTransaction(
-        s.conn.db, [&] { return writeSide(s.conn.db, change); }, [&] { s.failed(QStringLiteral("写入")); });
+        s.conn.db, [&] { return s.writeSide(change); }, [&] { s.failed(QStringLiteral("写入")); });
 }
 
 bool RecordDb::RecordDbReadSide(const SideTable& table, QList<QVariantList>& rows) const
 {
     const Impl& s = *d;
     rows.clear();
-    if (!s.isOpen())
-        return s.noDatabase();
-    if (s.sideRefused({table, {}, false}))
+    if (!s.readyForSide({table, {}, false}))
         return false;
     // One read transaction, so the table cannot go between the two statements.
     if (!s.conn.exec("BEGIN"))

@@ -41,7 +41,8 @@ RawLog rawLog(const QString& file)
     RawLog log;
     sqlite3* db = nullptr;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+            SQLITE_OK &&
         sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE name = 'draw_log'", -1, &st, nullptr) ==
             SQLITE_OK &&
         sqlite3_step(st) == SQLITE_ROW)
@@ -62,8 +63,8 @@ RawLog rawLog(const QString& file)
 bool rawExec(const QString& file, const char* sql)
 {
     sqlite3* db = nullptr;
-    const bool ok = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-                        SQLITE_OK &&
+    const bool ok = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE,
+                                    nullptr) == SQLITE_OK &&
                     sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ok;
@@ -233,7 +234,7 @@ void ParticipantRegisterTest::drawLogKeepsItsTableInTheFile()
     const QByteArray schema = "CREATE TABLE draw_log(seq INTEGER PRIMARY KEY, item INTEGER NOT NULL, "
                               "drawn INTEGER NOT NULL, board_lines BLOB NOT NULL)";
     QVERIFY(rawExec(t.dir.databaseFile(), (schema + "; INSERT INTO draw_log(item, drawn, board_lines) "
-                                                     "VALUES(2, 1, x'0d0a41'), (-2, 1, x'')")
+                                                    "VALUES(2, 1, x'0d0a41'), (-2, 1, x'')")
                                               .constData()));
 
     RecordDb db;
@@ -245,7 +246,9 @@ void ParticipantRegisterTest::drawLogKeepsItsTableInTheFile()
     QCOMPARE(entries, (QList<DrawLogEntry>{{2, 1, "\r\nA"}, {-2, 1, {}}}));
 
     participants.goTo(3);
-    QVERIFY(log.markWinner({5, 7, "\r\n7\xa1\xa2" "c"}));
+    QVERIFY(log.markWinner({5, 7,
+                            "\r\n7\xa1\xa2"
+                            "c"}));
     QVERIFY(log.append({-5, 7, {}}));
     QCOMPARE(rawLog(t.dir.databaseFile()).rows,
              (QList<QByteArray>{"2 1 0D0A41", "-2 1 ", "5 7 0D0A37A1A263", "-5 7 "}));
