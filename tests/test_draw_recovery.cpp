@@ -75,7 +75,6 @@ class DrawRecoveryTest : public QObject {
 private slots:
     void initTestCase();
     void cleanup();
-    void drawLogInTheDatabase();
     void interruptedRoundCompletedAtNextStart_data();
     void interruptedRoundCompletedAtNextStart();
     void unsavedCountSavedAtNextRoundEnd();
@@ -98,51 +97,6 @@ void DrawRecoveryTest::cleanup()
 {
     FaultInjection::setDatabaseFault(DatabaseFault::None);
     FaultInjection::failRenamesOnto({});
-}
-
-void DrawRecoveryTest::drawLogInTheDatabase()
-{
-    StageFixture f;
-    f.makeRegister(3);
-    RecordDb db;
-    QVERIFY(db.RecordDbOpen(f.t.dir.databaseFile()));
-    DrawLog drawLog(db);
-    QList<DrawLogEntry> log{DrawLogEntry{9, 9, "x"}};
-    QVERIFY(drawLog.read(log)); // a file that never had a log
-    QVERIFY(log.isEmpty());
-
-    const DrawLogEntry entry{2, 1,
-                             "\r\n\r\n1\xa1\xa2"
-                             "a"};
-    db.RecordDbGoTo(2);
-    QVERIFY(drawLog.markWinner(entry));
-    QVERIFY(db.RecordDbIsDeleted());
-    // A marked record is refused, and nothing is logged for it.
-    QVERIFY(!drawLog.markWinner(DrawLogEntry{3, 1, "b"}));
-    QVERIFY(!drawLog.error().isEmpty());
-    QVERIFY(drawLog.read(log));
-    QCOMPARE(log, QList<DrawLogEntry>{entry});
-
-    QVERIFY(drawLog.restart());
-    QVERIFY(f.markedNames().isEmpty());
-    QVERIFY(drawLog.read(log));
-    QCOMPARE(log, QList<DrawLogEntry>{DrawLogEntry{}});
-    QVERIFY(drawLog.clear());
-    QVERIFY(drawLog.read(log));
-    QVERIFY(log.isEmpty());
-
-    // The two ways a mark can fail: not written at all, or written and reported failed.
-    db.RecordDbGoTo(1);
-    FaultInjection::setDatabaseFault(DatabaseFault::JournalWrite);
-    QVERIFY(!drawLog.markWinner(entry));
-    FaultInjection::setDatabaseFault(DatabaseFault::None);
-    QVERIFY(f.markedNames().isEmpty());
-    FaultInjection::setDatabaseFault(DatabaseFault::SyncAfterCommit);
-    QVERIFY(!drawLog.markWinner(entry));
-    FaultInjection::setDatabaseFault(DatabaseFault::None);
-    QCOMPARE(f.markedNames().size(), 1);
-    QVERIFY(drawLog.read(log));
-    QCOMPARE(log, QList<DrawLogEntry>{entry});
 }
 
 void DrawRecoveryTest::interruptedRoundCompletedAtNextStart_data()

@@ -5,6 +5,7 @@
 #include "common/GbkText.h"
 #include "platform/FileIo.h"
 #include "platform/RecordDb.h"
+#include "tests/support/FaultInjection.h"
 #include "tests/support/TestDir.h"
 
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
+using FaultInjection::DatabaseFault;
 
 namespace {
 
@@ -29,6 +31,21 @@ void makeRegister(const ProgramDir& dir, const QList<QByteArray>& names)
 }
 
 const QList<QByteArray> kNames{"a", "b", "c", "b", "d"};
+
+// Names of the marked participants, read through a database object of its own.
+QList<QByteArray> markedNames(const ProgramDir& dir)
+{
+    RecordDb reader;
+    ParticipantRegister participants(reader, dir);
+    QList<QByteArray> marked;
+    if (participants.open())
+        participants.scan(1, [&marked](int, const Participant& p, bool won) {
+            if (won)
+                marked << p.姓名;
+            return true;
+        });
+    return marked;
+}
 
 // The draw log's table as the file holds it: its statement in the schema and its rows.
 struct RawLog {
@@ -75,6 +92,8 @@ bool rawExec(const QString& file, const char* sql)
 class ParticipantRegisterTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void cleanup();
     void openTellsTheTruth();
     void openAndCount_data();
     void openAndCount();
@@ -82,8 +101,13 @@ private slots:
     void findAndCountHolding();
     void writeReachesOnlyParticipantsThereAre();
     void scanVisitsFromTheFirstAsked();
+    void drawLogInTheDatabase();
     void drawLogKeepsItsTableInTheFile();
 };
+
+void ParticipantRegisterTest::initTestCase() { FaultInjection::installDatabaseFaults(); }
+
+void ParticipantRegisterTest::cleanup() { FaultInjection::setDatabaseFault(DatabaseFault::None); }
 
 void ParticipantRegisterTest::openTellsTheTruth()
 {
@@ -223,6 +247,51 @@ void ParticipantRegisterTest::scanVisitsFromTheFirstAsked()
     seen.clear();
     QVERIFY(participants.scan(6, visit));
     QVERIFY(seen.isEmpty());
+}
+
+void ParticipantRegisterTest::drawLogInTheDatabase()
+{
+    TestDir t;
+    makeRegister(t.dir, {"a", "b", "c"});
+    RecordDb db;
+    QVERIFY(db.RecordDbOpen(t.dir.databaseFile()));
+    DrawLog drawLog(db);
+    QList<DrawLogEntry> log{DrawLogEntry{9, 9, "x"}};
+    QVERIFY(drawLog.read(log)); // a file that never had a log
+    QVERIFY(log.isEmpty());
+
+    const DrawLogEntry entry{2, 1,
+                             "\r\n\r\n1\xa1\xa2"
+                             "a"};
+    db.RecordDbGoTo(2);
+    QVERIFY(drawLog.markWinner(entry));
+    QVERIFY(db.RecordDbIsDeleted());
+    // A marked record is refused, and nothing is logged for it.
+    QVERIFY(!drawLog.markWinner(DrawLogEntry{3, 1, "b"}));
+    QVERIFY(!drawLog.error().isEmpty());
+    QVERIFY(drawLog.read(log));
+    QCOMPARE(log, QList<DrawLogEntry>{entry});
+
+    QVERIFY(drawLog.restart());
+    QVERIFY(markedNames(t.dir).isEmpty());
+    QVERIFY(drawLog.read(log));
+    QCOMPARE(log, QList<DrawLogEntry>{DrawLogEntry{}});
+    QVERIFY(drawLog.clear());
+    QVERIFY(drawLog.read(log));
+    QVERIFY(log.isEmpty());
+
+    // The two ways a mark can fail: not written at all, or written and reported failed.
+    db.RecordDbGoTo(1);
+    FaultInjection::setDatabaseFault(DatabaseFault::JournalWrite);
+    QVERIFY(!drawLog.markWinner(entry));
+    FaultInjection::setDatabaseFault(DatabaseFault::None);
+    QVERIFY(markedNames(t.dir).isEmpty());
+    FaultInjection::setDatabaseFault(DatabaseFault::SyncAfterCommit);
+    QVERIFY(!drawLog.markWinner(entry));
+    FaultInjection::setDatabaseFault(DatabaseFault::None);
+    QCOMPARE(markedNames(t.dir).size(), 1);
+    QVERIFY(drawLog.read(log));
+    QCOMPARE(log, QList<DrawLogEntry>{entry});
 }
 
 // Files written before the log left the record layer keep working both ways: the table is the
