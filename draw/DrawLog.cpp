@@ -41,7 +41,7 @@ bool DrawLog::append(const DrawLogEntry& entry)
 bool DrawLog::restart()
 {
     refusal_.clear();
-    return db_.RecordDbUndelete(true, Appending(DrawLogEntry{}, true));
+    return db_.RecordDbUndeleteAll(Appending(DrawLogEntry{}, true));
 }
 
 bool DrawLog::read(QList<DrawLogEntry>& entries) const

@@ -1414,23 +1414,13 @@ bool RecordDb::RecordDbMarkDeleted(const SideChange& alongside)
     return ok;
 }
 
-bool RecordDb::RecordDbUndelete(bool all, const SideChange& alongside)
+bool RecordDb::RecordDbUndeleteAll(const SideChange& alongside)
 {
     Impl& s = *d;
     if (!s.readyForSide(alongside))
         return false;
-    const qint64 ord = all ? 0 : s.cursorOrd();
-    if (!all && ord == 0)
-        return false;
     const bool ok = inWriteTransaction(
-        s.conn.db,
-        [&] {
-            if (!all) {
-                sqlite3_bind_int64(s.setDeleted, 1, ord);
-                sqlite3_bind_int(s.setDeleted, 2, 0);
-            }
-            return stepOnce(all ? s.undeleteAll : s.setDeleted) && s.writeSide(alongside);
-        },
+        s.conn.db, [&] { return stepOnce(s.undeleteAll) && s.writeSide(alongside); },
         [&] { s.failed(QStringLiteral("写入")); });
     s.forget();
     return ok;

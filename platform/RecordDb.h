@@ -119,12 +119,13 @@ public:
     // Whether the last successful open read every page.
     bool lastOpenCheckedEveryPage() const;
 
-    // Side tables, each made by the first write that needs it, so files made before it still open.
-    // Marks the record under the cursor, which must be unmarked, and makes the change, in one
-    // transaction: both or neither.
+    // Side tables. Each is made by the first write that needs it, so files made before it open as
+    // they did.
+    // Marks the record under the cursor, which must be unmarked, and makes the change: both in
+    // one transaction, or neither.
     bool RecordDbMarkDeleted(const SideChange& alongside);
-    // Clears the marks as RecordDbUndelete(all) does and makes the change, in one transaction.
-    bool RecordDbUndelete(bool all, const SideChange& alongside);
+    // Clears the mark of every record and makes the change: both in one transaction, or neither.
+    bool RecordDbUndeleteAll(const SideChange& alongside);
     // Makes the change alone.
     bool RecordDbWriteSide(const SideChange& change);
     // The rows in the order written; none for a table never written. False on a read error.

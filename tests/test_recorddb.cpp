@@ -1131,7 +1131,7 @@ void TestRecordDb::sideTableKeptWithTheMarks()
              (QList<QVariantList>{
                  {qint64(7), Gbk(u"乙")}, {qint64(9), QByteArray()}, {qint64(10), QByteArray("x")}}));
 
-    QVERIFY(f.db.RecordDbUndelete(true, {kEvents, {0, QByteArray()}, true}));
+    QVERIFY(f.db.RecordDbUndeleteAll({kEvents, {0, QByteArray()}, true}));
     QCOMPARE(dump(f.db), fiveNames);
     QCOMPARE(sideRows(f.db), (QList<QVariantList>{{qint64(0), QByteArray()}}));
     QVERIFY(f.db.RecordDbWriteSide({kEvents, {}, true}));
@@ -1181,7 +1181,7 @@ void TestRecordDb::sideTableRefusesWhatIsNotOne()
     QVERIFY(!f.db.lastError().isEmpty());
     f.db.RecordDbGoTo(1);
     QVERIFY(!f.db.RecordDbMarkDeleted({side, row}));
-    QVERIFY(!f.db.RecordDbUndelete(true, {side, row, true}));
+    QVERIFY(!f.db.RecordDbUndeleteAll({side, row, true}));
     QCOMPARE(dump(f.db), fiveNames);
 }
 
