@@ -2,6 +2,7 @@
 
 #include "common/GbkText.h"
 #include "common/Participant.h"
+
 #include <QHash>
 
 #include <algorithm>
