@@ -56,9 +56,6 @@ inline int RunGuiBenchmarks(int argc, char** argv, const std::function<void()>& 
     return 0;
 }
 
-// The memory place alone, for a benchmark that runs in no other.
-inline QString InMemoryDirTemplate(const QString& name) { return BenchDirTemplate(BenchPlace::Memory, name); }
-
 // The stage over ctx as loading builds it, shown, its created handler run; the benchmark owns it.
 inline std::unique_ptr<StageWindow> ShowBenchStage(StageContext& ctx)
 {
