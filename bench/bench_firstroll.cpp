@@ -24,7 +24,6 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <benchmark/benchmark.h>
 
@@ -70,15 +69,9 @@ QByteArray CameraPhoto(int i)
 
 QString PhotoName(int i) { return u"p%1.jpg"_s.arg(i, 6, 10, QChar(u'0')); }
 
-// The camera photos, made once for both places.
 const QList<QByteArray>& CameraPhotos()
 {
-    static const QList<QByteArray> photos = [] {
-        QList<int> indexes;
-        for (int i = 0; i < kSourcePhotos; ++i)
-            indexes << i;
-        return QtConcurrent::blockingMapped(indexes, CameraPhoto);
-    }();
+    static const QList<QByteArray> photos = MakePictures(kSourcePhotos, CameraPhoto);
     return photos;
 }
 

@@ -24,7 +24,6 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <benchmark/benchmark.h>
 
@@ -84,15 +83,9 @@ QByteArray makePhoto(int i)
     return bytes;
 }
 
-// The photos, made once for both places.
 const QList<QByteArray>& Photos()
 {
-    static const QList<QByteArray> photos = [] {
-        QList<int> indexes;
-        for (int i = 0; i < kPhotos; ++i)
-            indexes << i;
-        return QtConcurrent::blockingMapped(indexes, makePhoto);
-    }();
+    static const QList<QByteArray> photos = MakePictures(kPhotos, makePhoto);
     return photos;
 }
 

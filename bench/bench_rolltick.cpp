@@ -20,7 +20,6 @@
 #include <QDir>
 #include <QImageWriter>
 #include <QTemporaryDir>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <benchmark/benchmark.h>
 
@@ -73,15 +72,9 @@ QByteArray makePhoto(int index)
     return bytes;
 }
 
-// The camera photos, made once for both places.
 const QList<QByteArray>& Photos()
 {
-    static const QList<QByteArray> photos = [] {
-        QList<int> indexes;
-        for (int i = 0; i < kPhotos; ++i)
-            indexes << i;
-        return QtConcurrent::blockingMapped(indexes, makePhoto);
-    }();
+    static const QList<QByteArray> photos = MakePictures(kPhotos, makePhoto);
     return photos;
 }
 
