@@ -1,6 +1,8 @@
 #pragma once
 
+#include "common/GbkText.h"
 #include "draw/ParticipantRegister.h"
+#include "platform/IniFile.h"
 #include "platform/RecordDb.h"
 
 #include <QDir>
@@ -19,7 +21,8 @@
 //           operator, which tmpfs hides.
 // Register one with BENCHMARK_IN_BOTH_PLACES(fn, settings): fn(benchmark::State&, BenchPlace)
 // makes its folders from BenchDirTemplate(place, ...), and settings (arguments, unit, iterations)
-// applies to both. Compare a figure with a baseline of the same place in the same run.
+// applies to both. Compare a figure with a baseline of the same place in the same run. Folders
+// are temporary (QTemporaryDir): nothing a run makes is left behind, in memory or on the disk.
 enum class BenchPlace { Memory, Disk };
 
 inline QString BenchPlaceRoot(BenchPlace place)
@@ -69,4 +72,19 @@ inline void WriteBenchRegister(const QString& databaseFile, int count,
         if ((records.size() == kPerCommit || i == count) && !maker.RecordDbAddAll(std::exchange(records, {})))
             qFatal("bench: %s", qPrintable(maker.lastError()));
     }
+}
+
+// Five prize items of 20 winners, 5 a round, no repeat across items, and the display mode and
+// rolling period given.
+inline void WriteBenchSettings(const QString& ini, const QByteArray& displayMode, const QByteArray& speed)
+{
+    for (int k = 0; k < 5; ++k) {
+        const QByteArray section = Gbk(u"项目") + QByteArray::number(k);
+        IniWriteKey(ini, section, Gbk(u"项目名称"), Gbk(u"鼓励奖"));
+        IniWriteKey(ini, section, Gbk(u"名额"), "20");
+        IniWriteKey(ini, section, Gbk(u"单次名额"), "5");
+    }
+    IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖方式"), "2");
+    IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖形式"), displayMode);
+    IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖速度"), speed);
 }

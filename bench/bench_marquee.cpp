@@ -1,6 +1,7 @@
 // The slogan marquee's cost on a full-screen stage: one second of the running event loop while
 // the slogan moves, and one while it rests on the centre. The rest is the baseline: what the
-// moving second costs beyond it is the marquee's own.
+// moving second costs beyond it is the marquee's own. The marquee touches no file, so it runs in
+// memory only.
 #include "bench/GuiBench.h"
 #include "common/GbkText.h"
 #include "draw/SettingsTable.h"
@@ -24,7 +25,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 struct Program {
-    QTemporaryDir tmp{InMemoryDirTemplate(u"bench_marquee"_s)};
+    QTemporaryDir tmp{BenchDirTemplate(BenchPlace::Memory, u"bench_marquee"_s)};
     ProgramDir dir{tmp.path()};
     RecordDb db;
     RecordingSound sound;
@@ -82,5 +83,5 @@ BENCHMARK(BM_MarqueeSecondMoving)->Unit(benchmark::kMillisecond)->Iterations(5)-
 
 int main(int argc, char** argv)
 {
-    return RunGuiBenchmarks(argc, argv, [] { BuiltProgram<Program>().reset(); });
+    return RunGuiBenchmarks(argc, argv, [] { DropPrograms<Program>(); });
 }

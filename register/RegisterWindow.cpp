@@ -119,7 +119,7 @@ RegisterWindow::RegisterWindow(StageContext& context, QWidget* parent)
     const QByteArray title = Gbk(u"添加设置参选人名单");
     setWindowTitle(GbkToText(title));
     setTitle(title);
-    const QImage icon = QImage::fromData(Media::stageIcon());
+    const QImage icon = Media::stageIconImage();
     setTitleIcon(icon);
     setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     setBackground(RegisterBackground());

@@ -33,7 +33,7 @@ SettingsWindow::SettingsWindow(StageContext& context, QWidget* parent) : WindowE
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setTitle(Gbk(u"设置抽奖"));
-    setTitleIcon(QImage::fromData(Media::stageIcon()));
+    setTitleIcon(Media::stageIconImage());
     setBackground(Media::settingsBackground());
     setCaptionButtons({CaptionButton::Minimise, CaptionButton::Close});
     setFixedSize(kSettingsWidth, kSettingsHeight);

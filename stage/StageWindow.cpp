@@ -53,7 +53,7 @@ StageWindow::StageWindow(StageContext& context, QWidget* parent)
     const QByteArray title = Gbk(u"澜岫抽奖器");
     setWindowTitle(GbkToText(title));
     setTitle(title);
-    const QImage icon = QImage::fromData(Media::stageIcon());
+    const QImage icon = Media::stageIconImage();
     setTitleIcon(icon);
     setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     setCaptionButtons(
