@@ -3,7 +3,7 @@
 // moving second costs beyond it is the marquee's own.
 #include "bench/GuiBench.h"
 #include "common/GbkText.h"
-#include "draw/SettingsTable.h"
+#include "draw/DrawSettings.h"
 #include "kit/Components.h"
 #include "platform/IniFile.h"
 #include "platform/Random.h"
@@ -30,7 +30,7 @@ struct Program {
     RecordingSound sound;
     RandomSource random;
     ScriptedDialogs dialogs;
-    StageContext ctx{dir, db, sound, random, dialogs, InitGlobals(), {}};
+    StageContext ctx{{dir, db, sound, random, dialogs}};
     std::unique_ptr<StageWindow> stage;
     LabelEx* slogan = nullptr;
 

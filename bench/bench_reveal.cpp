@@ -36,7 +36,7 @@ struct Program {
     RecordingSound sound;
     RandomSource random;
     ScriptedDialogs dialogs;
-    StageContext ctx{dir, db, sound, random, dialogs, InitGlobals(), {}};
+    StageContext ctx{{dir, db, sound, random, dialogs}};
     std::unique_ptr<StageWindow> stage;
 
     Program()

@@ -251,16 +251,30 @@ bool Refused(QString* why, const QString& file)
 
 } // namespace
 
-QByteArray IniReadKey(const QString& file, const QByteArray& section, const QByteArray& key)
+struct IniSnapshot::Lines {
+    IniText ini;
+};
+
+IniSnapshot::IniSnapshot(const QString& file)
+    : lines_(std::make_shared<const Lines>(Lines{IniText(ReadWholeFile(file, kSettingsFileLimit))}))
+{
+}
+
+QByteArray IniSnapshot::value(const QByteArray& section, const QByteArray& key) const
 {
     const auto sec = CleanName(section, false);
     const auto name = CleanName(key, true);
     if (!sec || !name)
         return {};
-    const IniText ini(ReadWholeFile(file, kSettingsFileLimit));
+    const IniText& ini = lines_->ini;
     const auto range = ini.section(*sec);
     const qsizetype at = range ? ini.key(*range, *name) : -1;
     return at < 0 ? QByteArray() : GbkCut(ini.lines[at].value, kMaxValueBytes);
+}
+
+QByteArray IniReadKey(const QString& file, const QByteArray& section, const QByteArray& key)
+{
+    return IniSnapshot(file).value(section, key);
 }
 
 QString IniReadProblem(const QString& file)
