@@ -11,7 +11,17 @@ const SettingsKeys& Keys()
     return keys;
 }
 
-QByteArray ItemSection(int item) { return Gbk(u"项目") + QByteArray::number(item - 1); }
+QByteArray ItemSection(int item)
+{
+    static const std::array<QByteArray, 5> sections = [] {
+        std::array<QByteArray, 5> names;
+        for (int k = 0; k < 5; ++k)
+            names[k] = Gbk(u"项目") + QByteArray::number(k);
+        return names;
+    }();
+    Q_ASSERT(item >= 1 && item <= 5);
+    return sections[item - 1];
+}
 
 const std::array<QByteArray, 4>& RowKeys()
 {
