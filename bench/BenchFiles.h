@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/Participant.h"
+#include "draw/ParticipantRegister.h"
 #include "platform/RecordDb.h"
 
 #include <QDir>
@@ -58,11 +58,9 @@ inline bool RegisterInBothPlaces(const char* name, PlacedBenchmark fn, BenchSett
 inline void WriteBenchRegister(const QString& databaseFile, int count,
                                const std::function<QList<QByteArray>(int)>& fieldsOf)
 {
-    QList<RecordField> fields;
-    for (const QByteArray& name : ParticipantFieldNames())
-        fields.append({name, kParticipantFieldSize});
     RecordDb maker;
-    if (!maker.RecordDbCreate(databaseFile, fields) || !maker.RecordDbOpen(databaseFile))
+    if (!maker.RecordDbCreate(databaseFile, ParticipantRegister::fields()) ||
+        !maker.RecordDbOpen(databaseFile))
         qFatal("bench: %s", qPrintable(maker.lastError()));
     constexpr int kPerCommit = 5000;
     QList<QList<QByteArray>> records;

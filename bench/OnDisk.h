@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/GbkText.h"
-#include "common/Participant.h"
+#include "draw/ParticipantRegister.h"
 #include "platform/IniFile.h"
 #include "platform/RecordDb.h"
 
@@ -33,11 +33,8 @@ inline void WriteRegisterAtOnce(const QString& databaseFile, int count,
         if (reader.RecordDbOpen(databaseFile) && reader.RecordDbCount() == count)
             return;
     }
-    QList<RecordField> fields;
-    for (const QByteArray& name : ParticipantFieldNames())
-        fields.append({name, kParticipantFieldSize});
     RecordDb maker;
-    if (!maker.RecordDbCreate(databaseFile, fields))
+    if (!maker.RecordDbCreate(databaseFile, ParticipantRegister::fields()))
         qFatal("bench: %s", qPrintable(maker.lastError()));
     sqlite3* db = nullptr;
     sqlite3_stmt* add = nullptr;

@@ -5,6 +5,7 @@
 #include "bench/GuiBench.h"
 #include "common/GbkText.h"
 #include "common/Participant.h"
+#include "draw/DrawLog.h"
 #include "kit/Components.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
@@ -72,7 +73,7 @@ struct Program {
         IniDeleteKey(dir.settingsFile(), Gbk(u"项目0"), Gbk(u"已抽名额"));
         db.RecordDbOpen(dir.databaseBase());
         db.RecordDbUndelete(true);
-        db.RecordDbClearDrawLog();
+        DrawLog(db).clear();
         stage->ReloadDrawSettings();
         ctx.state.lastRoundItem = 1;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "draw/ParticipantRegister.h"
 #include "kit/Form.h"
 #include "kit/ProgramContext.h"
 #include "kit/WindowEx.h"
@@ -89,14 +90,10 @@ protected:
 private:
     void styleControls();
     void connectHandlers();
-    bool openDatabase();
     // The first record whose 姓名 is `name`, byte for byte, marked winners included; the cursor
     // then stands on it.
     bool AddNameMatches(const QByteArray& name);
-    // How many records hold `text` in the field, counting no further than 2.
-    int countHolding(int column, const QByteArray& text);
-    bool writeField(int row, int column, const QByteArray& text);
-    void restoreCell(int row, int column, const QByteArray& earlier);
+    void restoreCell(int row, ParticipantField field, const QByteArray& earlier);
     bool keepPhotoInStep(int row, const QByteArray& earlierName);
     bool keepNameInStep(int row, const QByteArray& earlierPhoto);
     // Renames a photo in photos/, and its entry in the photo cache with it.
@@ -117,6 +114,7 @@ private:
     void warmPhotoCache(const QList<QByteArray>& photos);
 
     ProgramContext& ctx_;
+    ParticipantRegister participants_;
     Form form_;
     ParticipantModel* model_ = nullptr;
     std::unique_ptr<PhotoStore> photos_;

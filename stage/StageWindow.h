@@ -1,8 +1,9 @@
 #pragma once
 
+#include "draw/DrawLog.h"
+#include "draw/ParticipantRegister.h"
 #include "kit/Form.h"
 #include "kit/WindowEx.h"
-#include "platform/RecordDb.h"
 #include "stage/MarqueePace.h"
 #include "stage/StageContext.h"
 
@@ -135,9 +136,8 @@ private:
     void stopReveal(const QByteArray& why);
     void returnToIdle(int item);
 
-    // The participant database, opened as every handler that reads it opens it.
-    enum class Database { Open, Missing, Failed };
-    Database openDatabase();
+    // Why the participants could not be read, for the operator.
+    QByteArray readFailure() const;
     bool readDrawLog(QList<DrawLogEntry>& log);
     // Applies what the draw log holds beyond the files to the board and counts just read.
     void applyDrawLog();
@@ -162,6 +162,8 @@ private:
 
     StageContext& ctx_;
     StageState& st_;
+    ParticipantRegister participants_; // opened by every handler that reads it
+    DrawLog drawLog_;
     Form form_;
     std::array<RadiobuttonsEx*, 5> itemRadios_{};
     std::array<ChoiceboxEx*, 5> prizeBoxes_{};

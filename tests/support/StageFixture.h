@@ -4,6 +4,7 @@
 #include "common/GbkText.h"
 #include "common/Participant.h"
 #include "draw/DrawSettings.h"
+#include "draw/ParticipantRegister.h"
 #include "kit/Components.h"
 #include "kit/WindowLoader.h"
 #include "platform/FileIo.h"
@@ -86,7 +87,7 @@ struct StageFixture {
     void makeRegister(const QList<QByteArray>& names)
     {
         RecordDb maker;
-        QVERIFY(maker.RecordDbCreate(t.dir.databaseFile(), participantFields()));
+        QVERIFY(maker.RecordDbCreate(t.dir.databaseFile(), ParticipantRegister::fields()));
         QVERIFY(maker.RecordDbOpen(t.dir.databaseFile()));
         for (const QByteArray& n : names)
             QVERIFY(maker.RecordDbAdd({n, Gbk(u"备注") + n, n + ".jpg"}));
@@ -97,13 +98,6 @@ struct StageFixture {
         for (int i = 1; i <= count; ++i)
             names << Gbk(u"参选人") + QByteArray::number(i);
         makeRegister(names);
-    }
-    static QList<RecordField> participantFields()
-    {
-        QList<RecordField> f;
-        for (const QByteArray& n : ParticipantFieldNames())
-            f.append({n, kParticipantFieldSize});
-        return f;
     }
     // Names of the marked records, read through a database object of its own.
     QList<QByteArray> markedNames() const
