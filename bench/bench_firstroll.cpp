@@ -114,7 +114,7 @@ void Roll(benchmark::State& state, BenchPlace place, int participants, bool warm
         cache.prepareFolder(dir.photosDir());
         cache.waitForDone();
     }
-    StageContext ctx{dir, db, sound, random, dialogs, InitGlobals(), {}, &cache};
+    StageContext ctx{{dir, db, sound, random, dialogs, {}, &cache}};
     StageWindow stage(ctx);
     stage.setAttribute(Qt::WA_DeleteOnClose, false);
     stage.OnStageCreated();

@@ -4,7 +4,7 @@
 // memory only.
 #include "bench/GuiBench.h"
 #include "common/GbkText.h"
-#include "draw/SettingsTable.h"
+#include "draw/DrawSettings.h"
 #include "kit/Components.h"
 #include "platform/IniFile.h"
 #include "platform/Random.h"
@@ -31,7 +31,7 @@ struct Program {
     RecordingSound sound;
     RandomSource random;
     ScriptedDialogs dialogs;
-    StageContext ctx{dir, db, sound, random, dialogs, InitGlobals(), {}};
+    StageContext ctx{{dir, db, sound, random, dialogs}};
     std::unique_ptr<StageWindow> stage;
     LabelEx* slogan = nullptr;
 

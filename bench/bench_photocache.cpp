@@ -97,7 +97,7 @@ struct Program {
     RandomSource random;
     ScriptedDialogs dialogs;
     std::unique_ptr<PhotoCache> cache;
-    StageContext ctx{dir, db, sound, random, dialogs, InitGlobals(), {}};
+    StageContext ctx{{dir, db, sound, random, dialogs}};
     std::unique_ptr<StageWindow> stage;
     qint64 jpegBytes = 0, pngBytes = 0;
 

@@ -37,7 +37,7 @@ struct Program {
     RecordingSound sound;
     RandomSource random;
     ScriptedDialogs dialogs;
-    StageContext ctx{dir, db, sound, random, dialogs, InitGlobals(), {}};
+    StageContext ctx{{dir, db, sound, random, dialogs}};
     std::unique_ptr<StageWindow> stage;
 
     explicit Program(BenchPlace place) : tmp(BenchDirTemplate(place, u"bench_reveal"_s))

@@ -87,7 +87,7 @@ struct Program {
     RecordingSound sound;
     RandomSource random; // seeded from the system, as the program's is, so RandomSeed does its work
     ScriptedDialogs dialogs;
-    StageContext ctx{dir, db, sound, random, dialogs, InitGlobals(), {}};
+    StageContext ctx{{dir, db, sound, random, dialogs}};
     std::unique_ptr<StageWindow> stage;
     qint64 photoBytes = 0;
 

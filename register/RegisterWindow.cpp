@@ -110,7 +110,7 @@ constexpr const char16_t* kUploadStyle = uR"(
 )";
 } // namespace
 
-RegisterWindow::RegisterWindow(StageContext& context, QWidget* parent)
+RegisterWindow::RegisterWindow(ProgramContext& context, QWidget* parent)
     : WindowEx(parent), ctx_(context), participants_(context.db, context.dir),
       photos_(std::make_unique<PhotoStore>(context.dir)),
       exitProgram_([](int code) { QCoreApplication::exit(code); })
@@ -154,7 +154,7 @@ RegisterWindow::RegisterWindow(StageContext& context, QWidget* parent)
 
 RegisterWindow::~RegisterWindow() = default;
 
-RegisterWindow* RegisterWindow::Load(StageContext& context)
+RegisterWindow* RegisterWindow::Load(ProgramContext& context)
 {
     auto* window = new RegisterWindow(context);
     if (context.windows)

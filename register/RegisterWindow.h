@@ -2,8 +2,8 @@
 
 #include "draw/ParticipantRegister.h"
 #include "kit/Form.h"
+#include "kit/ProgramContext.h"
 #include "kit/WindowEx.h"
-#include "stage/StageContext.h"
 
 #include <QItemSelectionModel>
 
@@ -28,11 +28,11 @@ class QTableView;
 class RegisterWindow : public WindowEx {
     Q_OBJECT
 public:
-    explicit RegisterWindow(StageContext& context, QWidget* parent = nullptr);
+    explicit RegisterWindow(ProgramContext& context, QWidget* parent = nullptr);
     ~RegisterWindow() override;
 
     // Builds the window and runs its created handler; the loader shows it.
-    static RegisterWindow* Load(StageContext& context);
+    static RegisterWindow* Load(ProgramContext& context);
     void OnRegisterCreated();
 
     // The grid.
@@ -113,7 +113,7 @@ private:
     // finds them made.
     void warmPhotoCache(const QList<QByteArray>& photos);
 
-    StageContext& ctx_;
+    ProgramContext& ctx_;
     ParticipantRegister participants_;
     Form form_;
     ParticipantModel* model_ = nullptr;

@@ -3,8 +3,7 @@
 #include "assets/Media.h"
 #include "common/GbkText.h"
 #include "draw/BoardText.h"
-#include "draw/DrawModes.h"
-#include "draw/SettingsTable.h"
+#include "draw/DrawSettings.h"
 #include "draw/WinnerPick.h"
 #include "kit/Components.h"
 #include "platform/Dialogs.h"
@@ -160,6 +159,7 @@ void StageWindow::connectHandlers()
     connect(soundIcon_, &PictureEx::leftButtonDown, this, &StageWindow::OnSoundIconClicked);
     connect(restartLabel_, &LabelEx::leftButtonDown, this, &StageWindow::RestartDraw);
     connect(photoLoader_, &PhotoLoader::loaded, this, &StageWindow::onPhotoLoaded);
+    connect(&ctx_.events, &ProgramEvents::settingsSaved, this, &StageWindow::ReloadWhenIdle);
 }
 
 // ---- Start-up -------------------------------------------------------------------------
@@ -204,18 +204,10 @@ void StageWindow::setRadioCaption(int item)
 
 void StageWindow::ReloadDrawSettings()
 {
-    const QString ini = ctx_.dir.settingsFile();
-    for (int k = 1; k <= 5; ++k) {
-        const QByteArray section = ItemSection(k);
-        PrizeItem& p = st_.prizeItems[k - 1];
-        p.项目名称 = IniReadKey(ini, section, Keys().项目名称);
-        p.名额 = Low16(ToInt(IniReadKey(ini, section, Keys().名额)));
-        p.单次名额 = Low16(ToInt(IniReadKey(ini, section, Keys().单次名额)));
-        p.已抽名额 = ToInt(IniReadKey(ini, section, Keys().已抽名额));
-        p.奖品 = IniReadKey(ini, section, Keys().奖品);
-    }
-    const QByteArray draw = Keys().抽奖;
-    sloganLabel_->setCaption(IniReadKey(ini, draw, Keys().活动语句));
+    const DrawSettings settings = DrawSettings::load(ctx_.dir.settingsFile());
+    for (int k = 1; k <= 5; ++k)
+        st_.prizeItems[k - 1] = settings.prizeItem(k);
+    sloganLabel_->setCaption(settings.slogan);
 
     QString why;
     const QByteArray shownBoard = std::exchange(st_.board, readBoardFile(&why));
@@ -239,16 +231,11 @@ void StageWindow::ReloadDrawSettings()
         prizeBox(k)->setChecked(qint32(p.名额) == p.已抽名额);
     }
 
-    const QByteArray mode = IniReadKey(ini, draw, Keys().抽奖方式);
-    if (mode == NoRepeatValue::WithinItem)
-        st_.noRepeatMode = NoRepeatMode::WithinItem;
-    else if (mode == NoRepeatValue::AcrossItems)
-        st_.noRepeatMode = NoRepeatMode::AcrossItems;
-
-    const QByteArray display = IniReadKey(ini, draw, Keys().抽奖形式);
-    if (display == DisplayValue::Name || display == DisplayValue::Photo || display == DisplayValue::Remark) {
-        st_.displayMode = qint16(display.toInt());
-        const bool photo = st_.displayMode == DisplayMode::Photo;
+    if (settings.noRepeat)
+        st_.noRepeatMode = qint16(*settings.noRepeat);
+    if (settings.display) {
+        st_.displayMode = qint16(*settings.display);
+        const bool photo = *settings.display == DisplayMode::Photo;
         displayLine_->setVisible(!photo);
         photoFrame_->setVisible(photo);
         nameLine_->setVisible(photo);
@@ -386,7 +373,7 @@ void StageWindow::OnStartClicked()
 
     // Counted from here, so Pause comes at the 15th tick even after a round that was cut short.
     st_.roundCounter = 0;
-    int period = ToInt(IniReadKey(ctx_.dir.settingsFile(), Keys().抽奖, Keys().抽奖速度));
+    int period = DrawSettings::load(ctx_.dir.settingsFile()).rollPeriodMs;
     if (period <= 0)
         period = kDefaultRollPeriodMs;
     rollTimer_->setPeriod(period);
@@ -409,9 +396,10 @@ void StageWindow::ShowCurrentParticipant() { showParticipant(Showing::Rolling); 
 void StageWindow::showParticipant(Showing showing)
 {
     using enum ParticipantField;
-    if (st_.displayMode != DisplayMode::Photo)
+    const auto mode = DisplayMode(st_.displayMode);
+    if (mode != DisplayMode::Photo)
         photoLoader_->cancel(); // a photo of an earlier tick must not bring its name back
-    switch (st_.displayMode) {
+    switch (mode) {
     case DisplayMode::Name: {
         const QByteArray name = participants_.field(姓名);
         displayLine_->setCaption(name);
@@ -565,7 +553,7 @@ void StageWindow::revealWinner()
     };
     if (!open && participants_.exists())
         return stop(readFailure());
-    if (open && st_.noRepeatMode == NoRepeatMode::WithinItem && item.已抽名额 == 0 &&
+    if (open && st_.noRepeatMode == qint16(NoRepeatMode::WithinItem) && item.已抽名额 == 0 &&
         !participants_.unmarkAll())
         return stop(Gbk(u"无法清除中奖标记：") + TextToGbk(participants_.error()));
 
@@ -601,7 +589,7 @@ void StageWindow::revealWinner()
     showParticipant(Showing::Winner);
     // Outside the three display modes the show step writes nothing; the name line still tells
     // who won.
-    if (!DisplayMode::isKnown(st_.displayMode))
+    if (!OptionFromNumber<DisplayMode>(st_.displayMode))
         nameLine_->setCaption(winner);
     item.已抽名额 = entry.drawn;
     st_.unsaved.counts[k - 1] = true;
@@ -649,7 +637,7 @@ QList<StageWindow::UnsavedFile> StageWindow::endRound(int k)
 {
     const PrizeItem& item = st_.prizeItems[k - 1];
     const qint64 sinceSaved =
-        qint64(item.已抽名额) - ToInt(IniReadKey(ctx_.dir.settingsFile(), ItemSection(k), Keys().已抽名额));
+        qint64(item.已抽名额) - DrawSettings::load(ctx_.dir.settingsFile()).drawnCount(k);
     st_.roundWinners += BoardText::closingLine(k, item.项目名称, st_.lastWinner, sinceSaved);
     winnersList_->setCaption(st_.roundWinners);
     returnToIdle(k);
@@ -734,15 +722,13 @@ QList<StageWindow::UnsavedFile> StageWindow::saveDraws()
 {
     UnsavedDraws& unsaved = st_.unsaved;
     const QString ini = ctx_.dir.settingsFile();
-    const QByteArray drawnKey = Keys().已抽名额;
     QString settingsProblem;
+    if (unsaved.restart)
+        DrawSettings::deleteDrawnCounts(ini, &settingsProblem);
     for (int k = 1; k <= 5; ++k) {
         QString why;
-        if (unsaved.restart && !IniDeleteKey(ini, ItemSection(k), drawnKey, &why) &&
-            settingsProblem.isEmpty())
-            settingsProblem = why;
         if (unsaved.counts[k - 1] &&
-            !IniWriteKey(ini, ItemSection(k), drawnKey, Decimal(st_.prizeItems[k - 1].已抽名额), &why) &&
+            !DrawSettings::writeDrawnCount(ini, k, st_.prizeItems[k - 1].已抽名额, &why) &&
             settingsProblem.isEmpty())
             settingsProblem = why;
     }
@@ -809,10 +795,10 @@ void StageWindow::recoverInterruptedDraws()
     const UnsavedDraws unsaved = st_.unsaved;
     if (!unsaved.any())
         return;
-    const QString ini = ctx_.dir.settingsFile();
+    const DrawSettings settings = DrawSettings::load(ctx_.dir.settingsFile());
     bool filesBehind = readBoardFile() != st_.board;
     for (int k = 1; k <= 5; ++k) {
-        const QByteArray stored = IniReadKey(ini, ItemSection(k), Keys().已抽名额);
+        const QByteArray& stored = settings.drawn[k - 1];
         if ((unsaved.counts[k - 1] && stored != Decimal(st_.prizeItems[k - 1].已抽名额)) ||
             (unsaved.restart && !unsaved.counts[k - 1] && !stored.isEmpty()))
             filesBehind = true;

@@ -42,15 +42,11 @@ public:
     void ReloadDrawSettings();
     // A settings save: reloads at once when no round is under way, otherwise once the round
     // has ended or the draw restarted, since a reload in mid-round would put the file's drawn
-    // count and board, which lack the round's winners, in place of the stage's.
+    // count and board, which lack the round's winners, in place of the stage's. The program's
+    // events are told which, and when the save is taken.
     void ReloadWhenIdle();
     bool reloadPending() const { return reloadPending_; }
 
-signals:
-    // A reload that waited for the round has run.
-    void pendingReloadDone();
-
-public:
     // Draw start, rolling and pause.
     void OnItemRadio1Clicked() { selectItem(1); }
     void OnItemRadio2Clicked() { selectItem(2); }
@@ -109,6 +105,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void selectItem(int item);

@@ -3,8 +3,8 @@
 #include "assets/Media.h"
 #include "common/GbkText.h"
 #include "common/Participant.h"
+#include "draw/DrawSettings.h"
 #include "draw/ParticipantRegister.h"
-#include "draw/SettingsTable.h"
 #include "kit/Components.h"
 #include "kit/WindowLoader.h"
 #include "platform/FileIo.h"
@@ -32,7 +32,7 @@ struct StageFixture {
     RandomSource random{20261214};
     ScriptedDialogs dialogs;
     WindowLoader windows;
-    StageContext ctx{t.dir, db, sound, random, dialogs, InitGlobals(), {}};
+    StageContext ctx{{t.dir, db, sound, random, dialogs}};
     QPointer<StageWindow> stage;
     int registerOpenings = 0;
 
@@ -60,7 +60,7 @@ struct StageFixture {
     void writeDefaultSettings(const QByteArray& speed = "100", const QByteArray& display = "1",
                               const QByteArray& noRepeat = "2")
     {
-        const SettingsDefaults& d = Defaults();
+        const DrawSettings& d = Defaults();
         for (int item = 1; item <= 5; ++item)
             for (int c = 0; c < 4; ++c)
                 setIni(ItemSection(item), RowKeys()[c], d.rows[item - 1][c]);
