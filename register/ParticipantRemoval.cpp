@@ -43,7 +43,7 @@ std::optional<ParticipantRemoval::Target> ParticipantRemoval::find(const QByteAr
 {
     bool ok = true;
     std::optional<Target> target;
-    if (participants_.open() && DeleteNameMatches(name, &ok)) {
+    if (participants_.openRegister() && DeleteNameMatches(name, &ok)) {
         if (const std::optional<Participant> fields = current())
             target = Target{participants_.cursor(), *fields};
         else
@@ -57,7 +57,7 @@ std::optional<ParticipantRemoval::Target> ParticipantRemoval::find(const QByteAr
 QString ParticipantRemoval::remove(const Target& target)
 {
     const QString who = GbkToText(target.fields.姓名);
-    if (!participants_.open())
+    if (!participants_.openRegister())
         return u"无法打开参选人数据库，“%1”没有删除。\n%2"_s.arg(who, participants_.error());
     // Marks may change meanwhile (a draw goes on); the fields of the noted record may not.
     if (target.number > participants_.count())

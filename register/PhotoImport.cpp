@@ -38,7 +38,7 @@ PhotoImport::PhotoImport(const ProgramDir& dir, ParticipantRegister& participant
 
 QString PhotoImport::registerProblem()
 {
-    if (participants_.open())
+    if (participants_.openRegister())
         return {};
     return u"无法打开参选人数据库，没有导入任何照片。\n%1"_s.arg(participants_.error());
 }

@@ -40,7 +40,7 @@ void RegisterWindow::DeleteParticipant()
     bool readFailed = false;
     const std::optional<ParticipantRemoval::Target> target = removal.find(name, &readFailed);
     if (!target) {
-        if (readFailed || (!participants_.isOpen() && participants_.exists()))
+        if (readFailed || (!participants_.isOpen() && participants_.fileExists()))
             stop(Gbk(u"无法打开参选人数据库：") + TextToGbk(participants_.error()));
         else
             stop(Gbk(u"“") + name + Gbk(u"”不存在或者已经被删除！"));

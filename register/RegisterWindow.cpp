@@ -286,7 +286,7 @@ void RegisterWindow::reportWriteFailure(const QString& why)
 
 void RegisterWindow::RefreshRegisterGrid()
 {
-    participants_.open();
+    participants_.openRegister();
     const int row = grid_->currentIndex().row();
     const int rows = model_->rowCount();
     const int last = grid_->rowAt(grid_->viewport()->height() - 1);
@@ -350,13 +350,13 @@ bool RegisterWindow::AddNameMatches(const QByteArray& name)
 
 void RegisterWindow::restoreCell(int row, ParticipantField field, const QByteArray& earlier)
 {
-    if (!participants_.write(row, field, earlier))
+    if (!participants_.writeField(row, field, earlier))
         stop(Gbk(u"无法恢复原来的内容：") + TextToGbk(participants_.error()));
 }
 
 void RegisterWindow::OnGridCellEdited(int row, int column, const QByteArray& earlier)
 {
-    participants_.open();
+    participants_.openRegister();
     const auto field = ParticipantField(column);
     const QByteArray v = model_->cellText(row, field);
     // A remark may be empty and may be shared; only the two names are kept unique and in step.
@@ -401,7 +401,7 @@ bool RegisterWindow::keepPhotoInStep(int row, const QByteArray& earlierName)
         stop(Gbk(u"照片改名失败，姓名没有修改：") + TextToGbk(photos_->error()));
         return false;
     }
-    if (!participants_.write(row, ParticipantField::照片, photo)) {
+    if (!participants_.writeField(row, ParticipantField::照片, photo)) {
         const QByteArray why = TextToGbk(participants_.error());
         if (hasFile)
             renamePhoto(photo, p.照片);
@@ -433,7 +433,7 @@ bool RegisterWindow::keepNameInStep(int row, const QByteArray& earlierPhoto)
         !earlierPhoto.isEmpty() && PhotoNameFor(p.姓名, StoredExtension(earlierPhoto)) == earlierPhoto;
     const QByteArray name = NameFromPhoto(p.照片);
     if (inStep && !name.isEmpty() && name != NameFromPhoto(earlierPhoto) &&
-        !participants_.write(row, ParticipantField::姓名, name)) {
+        !participants_.writeField(row, ParticipantField::姓名, name)) {
         const QByteArray why = TextToGbk(participants_.error());
         if (hasFile)
             renamePhoto(p.照片, earlierPhoto);
@@ -487,14 +487,14 @@ void RegisterWindow::BackToSettings()
 
 void RegisterWindow::ClearAllParticipants()
 {
-    participants_.open();
+    participants_.openRegister();
     const int answer = ctx_.dialogs.ShowMessageBox(Gbk(u"系统全部数据将要被清空？"),
                                                    MsgStyle::Warning | MsgStyle::OkCancel, Gbk(u"警告："));
     if (answer == MsgAnswer::Ok) {
         // The records go first: photos deleted while their records stay (the register held by
         // another program, or damaged) would be lost for good. The box may have run long, and
         // the stage can have closed the database meanwhile.
-        if (participants_.exists() && !(participants_.open() && participants_.clear())) {
+        if (participants_.fileExists() && !(participants_.openRegister() && participants_.removeEveryone())) {
             stop(Gbk(u"参选人没有清空：") + TextToGbk(participants_.error()));
         } else {
             const QString folderProblem = EmptyPhotosFolder(ctx_.dir.photosDir());
@@ -511,7 +511,7 @@ void RegisterWindow::ClearAllParticipants()
 void RegisterWindow::InitialiseSampleData()
 {
     nameBox_->setText({});
-    if (!participants_.exists()) {
+    if (!participants_.fileExists()) {
         const int answer = ctx_.dialogs.ShowMessageBox(Gbk(u"系统文件不存在，是否创建初始化文件！"),
                                                        MsgStyle::Question | MsgStyle::YesNo);
         if (answer != MsgAnswer::Yes) {
@@ -527,7 +527,7 @@ void RegisterWindow::InitialiseSampleData()
         info(Gbk(u"恭喜你！连接数据库成功，软件已经被激活可用。"));
     }
 
-    bool stored = participants_.open() && participants_.clear();
+    bool stored = participants_.openRegister() && participants_.removeEveryone();
     for (const SampleRow& row : kSamples) {
         if (!stored)
             break;
@@ -583,7 +583,7 @@ void RegisterWindow::AddParticipant()
     }
     // What the record will hold: a name too long for the field is compared as it will be stored.
     const QByteArray name = GbkCut(typed, kParticipantFieldSize);
-    if (!participants_.open()) {
+    if (!participants_.openRegister()) {
         stop(Gbk(u"无法添加参选人：") + TextToGbk(participants_.error()));
         return;
     }
@@ -617,7 +617,7 @@ void RegisterWindow::AddParticipant()
         }
     }
     // The copy may have waited on a slow disk; the database is opened again if the stage closed it.
-    participants_.open();
+    participants_.openRegister();
     if (!participants_.add({name, remarkBox_->text(), photo})) {
         const QByteArray why = TextToGbk(participants_.error());
         if (withPhoto)
