@@ -117,7 +117,8 @@ std::optional<int> DrawSession::beginDraw()
 {
     // One draw at a time: a second one would reveal winners beside the first.
     if (isDrawing()) {
-        dialogs_.ShowMessageBox(Gbk(u"本轮抽奖还没有结束，请等本轮揭晓完毕后再开始。"), MsgStyle::Information);
+        dialogs_.ShowMessageBox(Gbk(u"本轮抽奖还没有结束，请等本轮揭晓完毕后再开始。"),
+                                MsgStyle::Information);
         return std::nullopt;
     }
     if (state_.selectedItem <= 0) {
@@ -128,12 +129,12 @@ std::optional<int> DrawSession::beginDraw()
     const std::optional<int> records = participants_.openAndCount();
     if (!records) {
         dialogs_.ShowMessageBox(TextToGbk(participants_.error()), MsgStyle::Stop);
-        participants_.close();
+        participants_.closeRegister();
         return std::nullopt;
     }
     if (*records == 0) {
         dialogs_.ShowMessageBox(Gbk(u"参选人为空，请先添加参选人并设置抽奖参数。"), MsgStyle::Information);
-        participants_.close();
+        participants_.closeRegister();
         return std::nullopt;
     }
     const PrizeItem& item = state_.prizeItems[state_.selectedItem - 1];
@@ -245,7 +246,7 @@ void DrawSession::stopForWantOfCandidates()
                                 MsgStyle::Information | MsgStyle::YesNo);
     if (answer == MsgAnswer::Yes)
         emit moreParticipantsWanted();
-    participants_.close();
+    participants_.closeRegister();
 }
 
 void DrawSession::revealWinner()
@@ -257,15 +258,15 @@ void DrawSession::revealWinner()
     ++state_.roundCounter;
     emit cueDue(RevealCue::Winner);
     const bool open = participants_.openRegister();
-    const auto stop = [this](const QByteArray& why) {
-        --state_.roundCounter; // nobody was drawn
+    const auto nobodyDrawn = [this](const QByteArray& why) {
+        --state_.roundCounter;
         stopReveal(why);
     };
     if (!open && participants_.fileExists())
-        return stop(readFailure());
+        return nobodyDrawn(readFailure());
     if (open && state_.noRepeatMode == qint16(NoRepeatMode::WithinItem) && item.已抽名额 == 0 &&
         !participants_.unmarkAll())
-        return stop(Gbk(u"无法清除中奖标记：") + TextToGbk(participants_.error()));
+        return nobodyDrawn(Gbk(u"无法清除中奖标记：") + TextToGbk(participants_.error()));
 
     switch (PickWinner(participants_, random_)) {
     case PickResult::Picked:
@@ -275,12 +276,12 @@ void DrawSession::revealWinner()
         stopForWantOfCandidates();
         return;
     case PickResult::ReadFailed:
-        return stop(readFailure());
+        return nobodyDrawn(readFailure());
     }
     bool read = true;
     const QByteArray winner = participants_.field(ParticipantField::姓名, &read);
     if (!read)
-        return stop(readFailure());
+        return nobodyDrawn(readFailure());
 
     QByteArray lines;
     if (state_.roundCounter == 1 && boardHeading_ != item.项目名称)
@@ -294,7 +295,7 @@ void DrawSession::revealWinner()
         const QByteArray why = TextToGbk(drawLog_.error());
         QList<DrawLogEntry> log;
         if (!drawLog_.readEntries(log) || log.isEmpty() || log.last() != entry)
-            return stop(Gbk(u"无法记录中奖人，这位参选人没有中奖：") + why);
+            return nobodyDrawn(Gbk(u"无法记录中奖人，这位参选人没有中奖：") + why);
     }
     item.已抽名额 = entry.drawn;
     state_.unsaved.counts[k - 1] = true;
@@ -329,8 +330,7 @@ void DrawSession::returnToIdle(int k)
 QList<UnsavedFile> DrawSession::endRound(int k)
 {
     const PrizeItem& item = state_.prizeItems[k - 1];
-    const qint64 sinceSaved =
-        qint64(item.已抽名额) - DrawSettings::load(dir_.settingsFile()).drawnCount(k);
+    const qint64 sinceSaved = qint64(item.已抽名额) - DrawSettings::load(dir_.settingsFile()).drawnCount(k);
     state_.roundWinners += BoardText::closingLine(k, item.项目名称, state_.lastWinner, sinceSaved);
     returnToIdle(k);
     // Logged before the files are written: should their writing fail, the next start can tell
@@ -367,7 +367,7 @@ bool DrawSession::readDrawLog(QList<DrawLogEntry>& log)
     const bool wasOpen = participants_.isOpen();
     const bool read = participants_.openRegister() ? drawLog_.readEntries(log) : !participants_.fileExists();
     if (!wasOpen)
-        participants_.close();
+        participants_.closeRegister();
     return read;
 }
 
@@ -423,7 +423,7 @@ QList<UnsavedFile> DrawSession::saveDraws()
         if (!drawLogUnread_ && participants_.openRegister())
             drawLog_.forgetEntries();
         if (!wasOpen)
-            participants_.close();
+            participants_.closeRegister();
         unsaved = {};
     }
     return failed;
@@ -478,12 +478,15 @@ void DrawSession::recoverInterruptedDraws()
                                     UnsavedText(failed),
                                 MsgStyle::Stop);
     } else if (filesBehind) {
-        const bool winners = std::any_of(unsaved.counts.cbegin(), unsaved.counts.cend(), [](bool c) { return c; });
+        const bool winners =
+            std::any_of(unsaved.counts.cbegin(), unsaved.counts.cend(), [](bool c) { return c; });
         QByteArray what = Gbk(u"上次的“重新开始”没有完成，现已完成。");
         if (winners && unsaved.roundEnded)
-            what = Gbk(u"上次抽奖的一轮已经结束，但结果没能保存，现已补记到“中奖名单.txt”和各奖项的已抽名额中。");
+            what = Gbk(
+                u"上次抽奖的一轮已经结束，但结果没能保存，现已补记到“中奖名单.txt”和各奖项的已抽名额中。");
         else if (winners)
-            what = Gbk(u"上次抽奖在本轮结束前中断，已揭晓的中奖人已补记到“中奖名单.txt”和各奖项的已抽名额中。");
+            what =
+                Gbk(u"上次抽奖在本轮结束前中断，已揭晓的中奖人已补记到“中奖名单.txt”和各奖项的已抽名额中。");
         dialogs_.ShowMessageBox(what, MsgStyle::Information);
     }
 }
@@ -504,7 +507,7 @@ bool DrawSession::restartDraws()
         QList<DrawLogEntry> log;
         cleared = drawLog_.readEntries(log) && log == QList<DrawLogEntry>{DrawLogEntry{}};
     }
-    participants_.close();
+    participants_.closeRegister();
     if (!cleared) {
         dialogs_.ShowMessageBox(Gbk(u"无法重新开始，中奖标记没有清除：") + why, MsgStyle::Stop);
         return false;

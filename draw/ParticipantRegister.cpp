@@ -29,7 +29,7 @@ bool ParticipantRegister::openRegister() { return db_.isOpen(file_) || db_.Recor
 
 bool ParticipantRegister::isOpen() const { return db_.isOpen(file_); }
 
-void ParticipantRegister::close() { db_.RecordDbClose(file_); }
+void ParticipantRegister::closeRegister() { db_.RecordDbClose(file_); }
 
 std::optional<int> ParticipantRegister::openAndCount()
 {
@@ -118,7 +118,7 @@ bool ParticipantRegister::addAll(const QList<Participant>& participants)
     return db_.RecordDbAddAll(records);
 }
 
-bool ParticipantRegister::remove(int number) { return db_.RecordDbRemove(number); }
+bool ParticipantRegister::removeParticipant(int number) { return db_.RecordDbRemove(number); }
 
 bool ParticipantRegister::removeEveryone() { return db_.RecordDbClear(); }
 

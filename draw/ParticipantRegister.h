@@ -31,7 +31,7 @@ public:
     bool openRegister();
     bool isOpen() const;
     // Closes the file when it is the current database.
-    void close();
+    void closeRegister();
     // Opens the file and counts its participants, marked ones included: 0 when there is no file,
     // nothing when it is there but cannot be opened or read.
     std::optional<int> openAndCount();
@@ -61,7 +61,7 @@ public:
     // Appends the participants in one commit: all of them or, on failure, none.
     bool addAll(const QList<Participant>& participants);
     // Removes one participant; the others keep their order, numbered again from 1.
-    bool remove(int number);
+    bool removeParticipant(int number);
     bool removeEveryone();
     // Clears every participant's mark.
     bool unmarkAll();

@@ -28,7 +28,7 @@ public:
     ~Borrowed()
     {
         if (opened_)
-            participants_.close();
+            participants_.closeRegister();
         else if (ok_)
             participants_.goTo(cursor_);
     }

@@ -54,7 +54,7 @@ std::optional<ParticipantRemoval::Target> ParticipantRemoval::find(const QByteAr
     return target;
 }
 
-QString ParticipantRemoval::remove(const Target& target)
+QString ParticipantRemoval::removeNoted(const Target& target)
 {
     const QString who = GbkToText(target.fields.姓名);
     if (!participants_.openRegister())
@@ -68,9 +68,9 @@ QString ParticipantRemoval::remove(const Target& target)
         return u"无法读取参选人数据库，“%1”没有删除。\n%2"_s.arg(who, participants_.error());
     if (!SameFields(*now, target.fields))
         return u"参选人名单已经改变，“%1”没有删除。"_s.arg(who);
-    if (!participants_.remove(target.number))
+    if (!participants_.removeParticipant(target.number))
         return u"“%1”没有删除。\n%2"_s.arg(who, participants_.error());
     if (!target.fields.照片.isEmpty() && !photoNamedByAnyone(target.fields.照片))
-        store_.remove(target.fields.照片);
+        store_.removePhoto(target.fields.照片);
     return {};
 }

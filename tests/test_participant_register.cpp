@@ -27,7 +27,7 @@ void makeRegister(const ProgramDir& dir, const QList<QByteArray>& names)
     QVERIFY(participants.openRegister());
     for (const QByteArray& n : names)
         QVERIFY(participants.add({n, "r" + n, n + ".jpg"}));
-    participants.close();
+    participants.closeRegister();
 }
 
 const QList<QByteArray> kNames{"a", "b", "c", "b", "d"};
@@ -133,7 +133,7 @@ void ParticipantRegisterTest::openTellsTheTruth()
     makeRegister(t.dir, {"x"});
     QVERIFY(participants.openRegister());
     QCOMPARE(participants.count(), 1);
-    participants.close();
+    participants.closeRegister();
     QVERIFY(!participants.isOpen());
 
     // A file that is there but no register is not a missing one.
