@@ -1,6 +1,6 @@
 #include "stage/StageWindow.h"
 
-#include "kit/Components.h"
+#include "kit/ButtonEx.h"
 
 // A round is under way from Start until its end or a restart. Winners the reload must not lose
 // are replayed from the draw log, so idle is all it waits for.

@@ -1,12 +1,19 @@
 #include "common/GbkText.h"
-#include "kit/Components.h"
+#include "kit/ButtonEx.h"
+#include "kit/ChoiceboxEx.h"
+#include "kit/EditboxEx.h"
 #include "kit/Form.h"
+#include "kit/LabelEx.h"
 #include "kit/MinutesboxEx.h"
+#include "kit/PictureEx.h"
 #include "kit/QtDialogs.h"
+#include "kit/RadiobuttonsEx.h"
 #include "kit/SelectthefolderEx.h"
+#include "kit/Timer.h"
 #include "kit/WindowEx.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -254,6 +261,10 @@ private slots:
     void radiosOfAGroupReadAtOneSize();
     void choiceboxTogglesOnClick();
     void buttonClicksOnReleaseInside();
+    void keysActivateTheFocusedControl_data();
+    void keysActivateTheFocusedControl();
+    void controlsAreAnnouncedAsTheirKind_data();
+    void controlsAreAnnouncedAsTheirKind();
 
     void labelCaptionKeepsGbk();
     void labelTextFitsItsRect();
@@ -697,6 +708,90 @@ void TestKit::buttonClicksOnReleaseInside()
     QCOMPARE(clicks.count(), 1);
     QTest::mouseClick(start, Qt::RightButton);
     QCOMPARE(clicks.count(), 1);
+}
+
+// Reached by Tab, the controls answer the keys as Qt's do; a click does not take the focus from
+// the box being typed in.
+void TestKit::keysActivateTheFocusedControl_data()
+{
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("activated"); // the control that reports a click
+    QTest::addColumn<bool>("checked");      // the activated control's state after the key
+    QTest::newRow("Space on a radio") << u"单选框EX2"_s << int(Qt::Key_Space) << u"单选框EX2"_s << true;
+    QTest::newRow("Down, the next radio of the group")
+        << u"单选框EX1"_s << int(Qt::Key_Down) << u"单选框EX2"_s << true;
+    QTest::newRow("Space on a check box") << u"选择框EX1"_s << int(Qt::Key_Space) << u"选择框EX1"_s << true;
+    QTest::newRow("Space on a button") << u"按钮EX_开始"_s << int(Qt::Key_Space) << u"按钮EX_开始"_s << false;
+}
+
+void TestKit::keysActivateTheFocusedControl()
+{
+    QFETCH(QString, focused);
+    QFETCH(int, key);
+    QFETCH(QString, activated);
+    QFETCH(bool, checked);
+    StageFixture stage;
+    auto* board = stage.get<EditboxEx>(u"编辑框EX_榜单");
+    board->show();
+    stage.window.show();
+    stage.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&stage.window));
+    auto* control = stage.form.get<QAbstractButton>(focused);
+    auto* target = stage.form.get<QAbstractButton>(activated);
+
+    board->editor()->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(stage.window.windowHandle(), Qt::LeftButton, {},
+                      control->mapTo(&stage.window, control->rect().center()));
+    QVERIFY(board->editor()->hasFocus());
+    if (control->isCheckable())
+        control->setChecked(false);
+
+    QSignalSpy clicks(target, &QAbstractButton::clicked);
+    control->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(stage.window.windowHandle(), Qt::Key(key));
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(target->isChecked(), checked);
+    QVERIFY(target->hasFocus());
+}
+
+// Screen readers learn each control's kind, caption and state, and can work it.
+void TestKit::controlsAreAnnouncedAsTheirKind_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("action");
+    const QString toggle = QAccessibleActionInterface::toggleAction();
+    const QString press = QAccessibleActionInterface::pressAction();
+    QTest::newRow("radio") << u"单选框EX1"_s << int(QAccessible::RadioButton) << u" 特等奖(0/1)"_s << toggle;
+    QTest::newRow("check box") << u"选择框EX2"_s << int(QAccessible::CheckBox) << u"一等奖：平板电脑"_s
+                               << toggle;
+    QTest::newRow("button") << u"按钮EX_开始"_s << int(QAccessible::Button) << u"开始"_s << press;
+}
+
+void TestKit::controlsAreAnnouncedAsTheirKind()
+{
+    QFETCH(QString, name);
+    QFETCH(int, role);
+    QFETCH(QString, caption);
+    QFETCH(QString, action);
+    StageFixture stage;
+    auto* control = stage.form.get<QAbstractButton>(name);
+    QAccessibleInterface* announced = QAccessible::queryAccessibleInterface(control);
+    QVERIFY(announced);
+    QCOMPARE(int(announced->role()), role);
+    QCOMPARE(announced->text(QAccessible::Name), caption);
+    QVERIFY(!announced->state().checked);
+
+    QSignalSpy clicks(control, &QAbstractButton::clicked);
+    QAccessibleActionInterface* actions = announced->actionInterface();
+    QVERIFY(actions && actions->actionNames().contains(action));
+    actions->doAction(action);
+    if (control->isCheckable())
+        QVERIFY(announced->state().checked);
+    else
+        QTRY_COMPARE(clicks.count(), 1);
 }
 
 // ---- Texts

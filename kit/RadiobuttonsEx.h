@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QByteArray>
+#include <QFont>
+
+// A radio button. Radios of one QButtonGroup check exclusively (outside a group, those of one
+// parent do, as Qt's radios). A click or Space checks it and then raises clicked, also when it
+// was checked already; the arrow keys move to the group's next radio and click it.
+class RadiobuttonsEx : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit RadiobuttonsEx(QWidget* parent = nullptr);
+    QByteArray caption() const { return caption_; }
+    void setCaption(const QByteArray& gbk);
+    // Checking one radio unchecks the others of its group. Unlike Qt's radios, the checked one
+    // can also be unchecked, leaving none checked: the windows show so a value that matches no
+    // choice.
+    void setChecked(bool on);
+    // The font the caption is painted with: the radios of a group share the size at which every
+    // one of their captions fits, so they read alike.
+    QFont captionFont() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QByteArray caption_;
+    QString shownText_;
+};
