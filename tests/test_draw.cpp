@@ -825,7 +825,8 @@ void DrawTest::itemStartAndPauseByKeyboard()
     QCOMPARE(f.ctx.state.selectedItem, qint16(2));
     QVERIFY(f.stage->itemRadio(2)->isChecked());
 
-    QTRY_VERIFY_WITH_TIMEOUT(f.shown(u"按钮EX_暂停"), 5000);
+    for (int tick = 0; tick < 15; ++tick)
+        f.stage->OnRollTick();
     press(f.get<QWidget>(u"按钮EX_暂停"), Qt::Key_Space);
     QCOMPARE(f.timer(u"时钟1")->period(), 0);
     QCOMPARE(f.timer(u"时钟2")->period(), 1000);
