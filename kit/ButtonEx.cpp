@@ -3,6 +3,7 @@
 #include "kit/Paint.h"
 #include "platform/Picture.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 ButtonEx::ButtonEx(QWidget* parent) : QAbstractButton(parent)
@@ -102,6 +103,17 @@ void ButtonEx::leaveEvent(QEvent* e)
     hover_ = false;
     update();
     QAbstractButton::leaveEvent(e);
+}
+
+void ButtonEx::mouseMoveEvent(QMouseEvent* e)
+{
+    QAbstractButton::mouseMoveEvent(e);
+    // Held down, the button hears of no leave until the release: dragged off, it is not hovered.
+    const bool over = rect().contains(e->position().toPoint());
+    if (over != hover_) {
+        hover_ = over;
+        update();
+    }
 }
 
 void ButtonEx::hideEvent(QHideEvent* e)

@@ -23,6 +23,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
     void hideEvent(QHideEvent*) override;
 
 private:

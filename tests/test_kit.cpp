@@ -1097,14 +1097,16 @@ void TestKit::buttonFaceByState_data()
     QTest::addColumn<bool>("hovered");
     QTest::addColumn<bool>("pressed");
     QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("draggedOff"); // pressed, then the pointer leaves it still held
     QTest::addColumn<QColor>("centre");
     QTest::addColumn<int>("alpha");
-    QTest::newRow("normal") << true << false << false << true << QColor(Qt::red) << 255;
-    QTest::newRow("hover") << true << true << false << true << QColor(Qt::green) << 255;
-    QTest::newRow("pressed") << true << true << true << true << QColor(Qt::blue) << 255;
-    QTest::newRow("disabled") << true << false << false << false << QColor(Qt::yellow) << 255;
+    QTest::newRow("normal") << true << false << false << true << false << QColor(Qt::red) << 255;
+    QTest::newRow("hover") << true << true << false << true << false << QColor(Qt::green) << 255;
+    QTest::newRow("pressed") << true << true << true << true << false << QColor(Qt::blue) << 255;
+    QTest::newRow("pressed, dragged off") << true << true << true << true << true << QColor(Qt::red) << 255;
+    QTest::newRow("disabled") << true << false << false << false << false << QColor(Qt::yellow) << 255;
     // Without a face of its own a disabled button shows the normal one, dimmed.
-    QTest::newRow("disabled, no face") << false << false << false << false << QColor(Qt::red) << 114;
+    QTest::newRow("disabled, no face") << false << false << false << false << false << QColor(Qt::red) << 114;
 }
 
 // Faces are given as picture files and decoded at the button's size when first drawn.
@@ -1114,6 +1116,7 @@ void TestKit::buttonFaceByState()
     QFETCH(bool, hovered);
     QFETCH(bool, pressed);
     QFETCH(bool, enabled);
+    QFETCH(bool, draggedOff);
     QFETCH(QColor, centre);
     QFETCH(int, alpha);
     ButtonEx button;
@@ -1137,6 +1140,8 @@ void TestKit::buttonFaceByState()
         QEvent leave(QEvent::Leave); // wherever the pointer was when it showed
         QCoreApplication::sendEvent(&button, &leave);
     }
+    if (draggedOff)
+        QTest::mouseMove(&button, QPoint(60, 60));
     const QImage shown = RenderAlone(&button).convertToFormat(QImage::Format_ARGB32);
     const QColor c = shown.pixelColor(22, 22);
     QVERIFY2(qAbs(c.alpha() - alpha) <= 1, qPrintable(QString::number(c.alpha())));
