@@ -6,7 +6,8 @@
 
 // A radio button. Radios of one QButtonGroup check exclusively (outside a group, those of one
 // parent do, as Qt's radios). A click or Space checks it and then raises clicked, also when it
-// was checked already; the arrow keys move to the group's next radio and click it.
+// was checked already; an arrow key moves on to the next radio of the group, and clicks it when
+// the one it leaves was checked.
 class RadiobuttonsEx : public QAbstractButton {
     Q_OBJECT
 public:
@@ -14,8 +15,8 @@ public:
     QByteArray caption() const { return caption_; }
     void setCaption(const QByteArray& gbk);
     // Checking one radio unchecks the others of its group. Unlike Qt's radios, the checked one
-    // can also be unchecked, leaving none checked: the windows show so a value that matches no
-    // choice.
+    // can also be unchecked, leaving none checked: so a window shows a stored value that matches
+    // no choice.
     void setChecked(bool on);
     // The font the caption is painted with: the radios of a group share the size at which every
     // one of their captions fits, so they read alike.
