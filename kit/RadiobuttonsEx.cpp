@@ -3,6 +3,7 @@
 #include "kit/Paint.h"
 
 #include <QButtonGroup>
+#include <QFontInfo>
 #include <QPainter>
 
 RadiobuttonsEx::RadiobuttonsEx(QWidget* parent) : QAbstractButton(parent)
@@ -29,16 +30,23 @@ void RadiobuttonsEx::setCaption(const QByteArray& gbk)
     }
 }
 
+QFont RadiobuttonsEx::fittedAlone() const
+{
+    return FitCaptions(ScaledFont(this), CaptionRect(this, IndicatorRect(this)).width(), {shownText_});
+}
+
 QFont RadiobuttonsEx::captionFont() const
 {
-    QStringList captions;
+    // Radios of one group can differ in width: each caption is fitted to its own room, and the
+    // group takes the smallest of those sizes.
+    QFont font = fittedAlone();
+    int px = QFontInfo(font).pixelSize();
     if (const QButtonGroup* g = group())
         for (const QAbstractButton* member : g->buttons())
             if (const auto* radio = qobject_cast<const RadiobuttonsEx*>(member))
-                captions << radio->shownText_;
-    if (captions.isEmpty())
-        captions << shownText_;
-    return FitCaptions(ScaledFont(this), CaptionRect(this, IndicatorRect(this)).width(), captions);
+                px = qMin(px, QFontInfo(radio->fittedAlone()).pixelSize());
+    font.setPixelSize(px);
+    return font;
 }
 
 void RadiobuttonsEx::setChecked(bool on)

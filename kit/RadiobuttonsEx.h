@@ -19,13 +19,16 @@ public:
     // no choice.
     void setChecked(bool on);
     // The font the caption is painted with: the radios of a group share the size at which every
-    // one of their captions fits, so they read alike.
+    // one of their captions fits its own radio, so they read alike.
     QFont captionFont() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // The caption's font at the size at which it fits this radio on its own.
+    QFont fittedAlone() const;
+
     QByteArray caption_;
     QString shownText_;
 };

@@ -259,6 +259,8 @@ private slots:
     void disabledRadioIgnoresClicks();
     void radioReleaseOutsideDoesNothing();
     void radiosOfAGroupReadAtOneSize();
+    void radiosOfUnequalWidthsReadAtOneSize_data();
+    void radiosOfUnequalWidthsReadAtOneSize();
     void choiceboxTogglesOnClick();
     void buttonClicksOnReleaseInside();
     void keysActivateTheFocusedControl_data();
@@ -674,6 +676,58 @@ void TestKit::radiosOfAGroupReadAtOneSize()
     radios[4]->setCaption(Gbk(u" 鼓励奖(5/9)"));
     QVERIFY(radios[0]->captionFont().pixelSize() > groupPx);
     QCOMPARE(radios[0]->captionFont().pixelSize(), radios[4]->captionFont().pixelSize());
+}
+
+// The settings window's pages: a narrow radio's short caption is not made smaller to fit the
+// longest caption of its group into its own narrow room.
+void TestKit::radiosOfUnequalWidthsReadAtOneSize_data()
+{
+    QTest::addColumn<QList<int>>("widths");
+    QTest::addColumn<QStringList>("captions");
+    QTest::newRow("display") << QList<int>{120, 100, 100}
+                             << QStringList{u"  按姓名抽(默认）"_s, u"  按照片抽"_s, u"  按备注抽"_s};
+    QTest::newRow("no repeat") << QList<int>{160, 165}
+                               << QStringList{u"  单项奖不重复"_s, u"  全部奖项不重复（默认）"_s};
+    QTest::newRow("speed") << QList<int>{60, 100, 60}
+                           << QStringList{u"  较慢"_s, u"  一般（默认）"_s, u"  较快"_s};
+    QTest::newRow("one caption needs room")
+        << QList<int>{60, 100, 60} << QStringList{u"  较慢"_s, u"  一般一般一般（默认）"_s, u"  较快"_s};
+}
+
+void TestKit::radiosOfUnequalWidthsReadAtOneSize()
+{
+    QFETCH(QList<int>, widths);
+    QFETCH(QStringList, captions);
+    WindowEx window;
+    window.resize(460, 460);
+    QList<std::u16string> texts;
+    for (const QString& caption : captions)
+        texts << caption.toStdU16String();
+    QList<ComponentSpec> table;
+    int x = 0;
+    for (int i = 0; i < widths.size(); ++i) {
+        table.append(
+            {ComponentKind::RadiobuttonsEx, u"单选框", x, 35, widths[i], 30, texts[i].c_str(), {}, true, 1});
+        x += widths[i];
+    }
+    BuildForm(&window, table);
+    const QList<RadiobuttonsEx*> radios = window.findChildren<RadiobuttonsEx*>();
+    QCOMPARE(radios.size(), widths.size());
+
+    const int full = QFontInfo(ScaledFont(radios[0])).pixelSize();
+    const int px = QFontInfo(radios[0]->captionFont()).pixelSize();
+    bool oneLargerFits = px < full;
+    for (const RadiobuttonsEx* r : radios) {
+        const QFont font = r->captionFont();
+        QCOMPARE(QFontInfo(font).pixelSize(), px);
+        const int room = CaptionRect(r, IndicatorRect(r)).width();
+        const QString caption = GbkToText(r->caption());
+        QVERIFY(QFontMetrics(font).horizontalAdvance(caption) <= room);
+        QFont larger = font;
+        larger.setPixelSize(px + 1);
+        oneLargerFits = oneLargerFits && QFontMetrics(larger).horizontalAdvance(caption) <= room;
+    }
+    QVERIFY2(!oneLargerFits, "the group is smaller than its captions need");
 }
 
 void TestKit::choiceboxTogglesOnClick()
