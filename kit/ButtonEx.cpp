@@ -118,8 +118,8 @@ void ButtonEx::mouseMoveEvent(QMouseEvent* e)
 
 void ButtonEx::hideEvent(QHideEvent* e)
 {
-    // Hidden under the pointer (Start hides itself when clicked): no leave event follows,
-    // so it would come back in its hover face.
+    // Hidden under the pointer (Start hides itself when clicked): no leave or release follows,
+    // so it would come back in its hover or pressed face.
     hover_ = false;
     setDown(false);
     QAbstractButton::hideEvent(e);

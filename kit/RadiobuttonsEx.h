@@ -16,7 +16,8 @@ public:
     void setCaption(const QByteArray& gbk);
     // Checking one radio unchecks the others of its group. Unlike Qt's radios, the checked one
     // can also be unchecked, leaving none checked: so a window shows a stored value that matches
-    // no choice.
+    // no choice. (QAbstractButton's setChecked is not virtual: through a base pointer Qt's rule
+    // holds.)
     void setChecked(bool on);
     // The font the caption is painted with: the radios of a group share the size at which every
     // one of their captions fits its own radio, so they read alike.

@@ -793,13 +793,9 @@ void TestKit::keysActivateTheFocusedControl()
     QVERIFY(QTest::qWaitForWindowActive(&stage.window));
     auto* control = stage.form.get<QAbstractButton>(focused);
     auto* target = stage.form.get<QAbstractButton>(activated);
-
-    board->editor()->setFocus(Qt::MouseFocusReason);
-    QTest::mouseClick(stage.window.windowHandle(), Qt::LeftButton, {},
-                      control->mapTo(&stage.window, control->rect().center()));
-    QVERIFY(board->editor()->hasFocus());
-    if (control->isCheckable())
-        control->setChecked(false);
+    // An arrow clicks the next radio only when it leaves a checked one.
+    if (key != Qt::Key_Space)
+        control->click();
 
     QSignalSpy clicks(target, &QAbstractButton::clicked);
     control->setFocus(Qt::TabFocusReason);
@@ -807,6 +803,12 @@ void TestKit::keysActivateTheFocusedControl()
     QCOMPARE(clicks.count(), 1);
     QCOMPARE(target->isChecked(), checked);
     QVERIFY(target->hasFocus());
+
+    board->editor()->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(stage.window.windowHandle(), Qt::LeftButton, {},
+                      target->mapTo(&stage.window, target->rect().center()));
+    QCOMPARE(clicks.count(), 2);
+    QVERIFY(board->editor()->hasFocus());
 }
 
 // Screen readers learn each control's kind, caption and state, and can work it.
