@@ -36,7 +36,7 @@ QString Prepared(const QString& runDirectory)
 
 Program::Program(const QString& runDirectory)
     : dir_(Prepared(runDirectory)), photos_(dir_.photoCacheDir(), PhotoFrameSize(ScreenSize())),
-      context_(StageContext{dir_, db_, sound_, random_, dialogs_, InitGlobals(), &windows_, &photos_})
+      context_(StageContext{{dir_, db_, sound_, random_, dialogs_, &windows_, &photos_}})
 {
     db_.setCheckRecordFile(dir_.databaseCheckFile());
     windows_.define(ProgramWindow::Stage, [this] { return StageWindow::Load(context_); });

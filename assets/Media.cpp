@@ -1,28 +1,43 @@
 #include "Media.h"
 
-#include <QFile>
+#include <QBuffer>
+#include <QImageReader>
+#include <QResource>
 #include <QString>
+#include <QtEndian>
 
 #include <future>
 
 namespace {
 
-// Resources never change while the program runs, so each is read once.
+// Resources never change while the program runs. One stored as it is (pictures, which do not
+// compress) is used where it lies in the program's image: no copy on the heap, and only the
+// pages that are decoded are read.
 QByteArray readResource(const QString& name)
 {
-    QFile file(QStringLiteral(":/media/") + name);
-    if (!file.open(QIODevice::ReadOnly))
+    const QResource resource(QStringLiteral(":/media/") + name);
+    if (!resource.isValid())
         qFatal("built-in medium %s is missing", qPrintable(name));
-    return file.readAll();
+    if (resource.compressionAlgorithm() == QResource::NoCompression)
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size());
+    return resource.uncompressedData();
 }
 
-QImage readImage(const QString& name)
+QImage decodeBuiltIn(const QByteArray& bytes, const char* format, const QString& name)
 {
-    QImage image;
-    if (!image.loadFromData(readResource(name), "PNG"))
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    // Left to look further, the reader would load every decoder Qt has to ask each of them.
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (image.isNull())
         qFatal("built-in picture %s does not decode", qPrintable(name));
     return image;
 }
+
+QImage readImage(const QString& name) { return decodeBuiltIn(readResource(name), "png", name); }
 
 QList<QByteArray> readFaces(const QString& prefix)
 {
@@ -70,6 +85,21 @@ QByteArray stageIcon()
 {
     static const QByteArray bytes = readResource(QStringLiteral("stageIcon.ico"));
     return bytes;
+}
+
+QImage stageIconImage()
+{
+    // The icon's one picture is a PNG: Qt's icon decoder would hand it to a reader that loads
+    // every decoder there is, so it is taken out of the icon's directory and read as a PNG.
+    static const QImage image = [] {
+        const QByteArray icon = stageIcon();
+        const QByteArray picture = icon.size() >= 22
+                                       ? icon.mid(qFromLittleEndian<quint32>(icon.constData() + 18),
+                                                  qFromLittleEndian<quint32>(icon.constData() + 14))
+                                       : QByteArray();
+        return decodeBuiltIn(picture, "png", QStringLiteral("stageIcon.ico"));
+    }();
+    return image;
 }
 
 namespace {

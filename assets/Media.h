@@ -12,6 +12,7 @@ QByteArray countdownCue(); // RIFF WAVE PCM 44,100 Hz mono 16-bit, about 1.07 s
 QByteArray revealCue();    // RIFF WAVE PCM 44,100 Hz stereo 16-bit, about 2.09 s
 QByteArray defaultPhoto(); // baseline JFIF JPEG 140 x 180, 3 components, 30,565 bytes
 QByteArray stageIcon();    // ICO, one 32 x 32 32-bit image stored as PNG, 2,209 bytes
+QImage stageIconImage();   // the same, decoded
 
 // The stage's skin.
 QImage stageBackground(); // 960 x 540

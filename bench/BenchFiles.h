@@ -1,6 +1,8 @@
 #pragma once
 
-#include "common/Participant.h"
+#include "common/GbkText.h"
+#include "draw/ParticipantRegister.h"
+#include "platform/IniFile.h"
 #include "platform/RecordDb.h"
 
 #include <QDir>
@@ -19,7 +21,8 @@
 //           operator, which tmpfs hides.
 // Register one with BENCHMARK_IN_BOTH_PLACES(fn, settings): fn(benchmark::State&, BenchPlace)
 // makes its folders from BenchDirTemplate(place, ...), and settings (arguments, unit, iterations)
-// applies to both. Compare a figure with a baseline of the same place in the same run.
+// applies to both. Compare a figure with a baseline of the same place in the same run. Folders
+// are temporary (QTemporaryDir): nothing a run makes is left behind, in memory or on the disk.
 enum class BenchPlace { Memory, Disk };
 
 inline QString BenchPlaceRoot(BenchPlace place)
@@ -58,11 +61,9 @@ inline bool RegisterInBothPlaces(const char* name, PlacedBenchmark fn, BenchSett
 inline void WriteBenchRegister(const QString& databaseFile, int count,
                                const std::function<QList<QByteArray>(int)>& fieldsOf)
 {
-    QList<RecordField> fields;
-    for (const QByteArray& name : ParticipantFieldNames())
-        fields.append({name, kParticipantFieldSize});
     RecordDb maker;
-    if (!maker.RecordDbCreate(databaseFile, fields) || !maker.RecordDbOpen(databaseFile))
+    if (!maker.RecordDbCreate(databaseFile, ParticipantRegister::fields()) ||
+        !maker.RecordDbOpen(databaseFile))
         qFatal("bench: %s", qPrintable(maker.lastError()));
     constexpr int kPerCommit = 5000;
     QList<QList<QByteArray>> records;
@@ -71,4 +72,19 @@ inline void WriteBenchRegister(const QString& databaseFile, int count,
         if ((records.size() == kPerCommit || i == count) && !maker.RecordDbAddAll(std::exchange(records, {})))
             qFatal("bench: %s", qPrintable(maker.lastError()));
     }
+}
+
+// Five prize items of 20 winners, 5 a round, no repeat across items, and the display mode and
+// rolling period given.
+inline void WriteBenchSettings(const QString& ini, const QByteArray& displayMode, const QByteArray& speed)
+{
+    for (int k = 0; k < 5; ++k) {
+        const QByteArray section = Gbk(u"项目") + QByteArray::number(k);
+        IniWriteKey(ini, section, Gbk(u"项目名称"), Gbk(u"鼓励奖"));
+        IniWriteKey(ini, section, Gbk(u"名额"), "20");
+        IniWriteKey(ini, section, Gbk(u"单次名额"), "5");
+    }
+    IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖方式"), "2");
+    IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖形式"), displayMode);
+    IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖速度"), speed);
 }

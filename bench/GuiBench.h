@@ -5,10 +5,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QtConcurrent/QtConcurrentMap>
 #include <benchmark/benchmark.h>
 
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <type_traits>
 
 // What every benchmark of a window shares: an offscreen, silent application, and one program
@@ -39,6 +41,15 @@ template <class Program> void DropPrograms()
     BuiltProgram<Program>(BenchPlace::Disk).reset();
 }
 
+// Picture files make(0) to make(count - 1), made on every core; made once a run, so that both
+// places get the same.
+inline QList<QByteArray> MakePictures(int count, QByteArray (*make)(int))
+{
+    QList<int> indexes(count);
+    std::iota(indexes.begin(), indexes.end(), 0);
+    return QtConcurrent::blockingMapped(indexes, make);
+}
+
 inline int RunGuiBenchmarks(int argc, char** argv, const std::function<void()>& beforeExit = {})
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -55,9 +66,6 @@ inline int RunGuiBenchmarks(int argc, char** argv, const std::function<void()>& 
         beforeExit();
     return 0;
 }
-
-// The memory place alone, for a benchmark that runs in no other.
-inline QString InMemoryDirTemplate(const QString& name) { return BenchDirTemplate(BenchPlace::Memory, name); }
 
 // The stage over ctx as loading builds it, shown, its created handler run; the benchmark owns it.
 inline std::unique_ptr<StageWindow> ShowBenchStage(StageContext& ctx)

@@ -1,8 +1,8 @@
 // A settings reload (start-up, a save in the settings window, a restart) with a winners board
 // near its 2 MiB limit, beside the same reload with an empty board: the time the window thread
-// is held, until the events the reload queued are handled too.
+// is held, until the events the reload queued are handled too. Each runs in memory and on the
+// disk.
 #include "bench/GuiBench.h"
-#include "bench/OnDisk.h"
 #include "common/GbkText.h"
 #include "kit/EditboxEx.h"
 #include "platform/FileIo.h"
@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
@@ -37,15 +38,16 @@ QByteArray BigBoard()
 }
 
 struct Program {
-    ProgramDir dir{OnDiskProgramDir(u"board"_s)};
+    QTemporaryDir tmp;
+    ProgramDir dir{tmp.path()};
     RecordDb db;
     RecordingSound sound;
     RandomSource random;
     ScriptedDialogs dialogs;
-    StageContext ctx{dir, db, sound, random, dialogs, InitGlobals(), {}};
+    StageContext ctx{{dir, db, sound, random, dialogs}};
     std::unique_ptr<StageWindow> stage;
 
-    Program()
+    explicit Program(BenchPlace place) : tmp(BenchDirTemplate(place, u"bench_board"_s))
     {
         IniWriteKey(dir.settingsFile(), Gbk(u"抽奖"), Gbk(u"抽奖形式"), "1");
         WriteWholeFile(dir.boardFile(), {});
@@ -53,14 +55,14 @@ struct Program {
     }
 };
 
-Program& program() { return SharedProgram<Program>(); }
+Program& program(BenchPlace place) { return SharedProgram<Program>(place); }
 
 // Each iteration finds the board changed (another winner at its end), so the box is filled
 // anew: the figure is the longest the window thread is held at a time, by the reload or by any
 // one event it queued, until the box holds the whole board.
-void Reload(benchmark::State& state, const QByteArray& board, bool boardShown)
+void Reload(benchmark::State& state, BenchPlace place, const QByteArray& board, bool boardShown)
 {
-    Program& p = program();
+    Program& p = program(place);
     auto* box = p.stage->form().get<EditboxEx>(u"编辑框EX_榜单"_s);
     box->setVisible(boardShown);
     qint64 longestNs = 0, fillNs = 0;
@@ -93,17 +95,21 @@ void Reload(benchmark::State& state, const QByteArray& board, bool boardShown)
     state.counters["board_KiB"] = board.size() / 1024.0;
 }
 
-void BM_ReloadEmptyBoard(benchmark::State& state) { Reload(state, {}, false); }
-void BM_ReloadBigBoard(benchmark::State& state) { Reload(state, BigBoard(), false); }
-void BM_ReloadBigBoardShown(benchmark::State& state) { Reload(state, BigBoard(), true); }
+void BM_ReloadEmptyBoard(benchmark::State& state, BenchPlace place) { Reload(state, place, {}, false); }
+void BM_ReloadBigBoard(benchmark::State& state, BenchPlace place) { Reload(state, place, BigBoard(), false); }
+void BM_ReloadBigBoardShown(benchmark::State& state, BenchPlace place)
+{
+    Reload(state, place, BigBoard(), true);
+}
 
 } // namespace
 
-BENCHMARK(BM_ReloadEmptyBoard)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReloadBigBoard)->Unit(benchmark::kMillisecond)->Iterations(6);
-BENCHMARK(BM_ReloadBigBoardShown)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK_IN_BOTH_PLACES(BM_ReloadEmptyBoard, [](auto* b) { b->Unit(benchmark::kMillisecond); });
+BENCHMARK_IN_BOTH_PLACES(BM_ReloadBigBoard, [](auto* b) { b->Unit(benchmark::kMillisecond)->Iterations(6); });
+BENCHMARK_IN_BOTH_PLACES(BM_ReloadBigBoardShown,
+                         [](auto* b) { b->Unit(benchmark::kMillisecond)->Iterations(6); });
 
 int main(int argc, char** argv)
 {
-    return RunGuiBenchmarks(argc, argv, [] { BuiltProgram<Program>().reset(); });
+    return RunGuiBenchmarks(argc, argv, [] { DropPrograms<Program>(); });
 }

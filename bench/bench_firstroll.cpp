@@ -1,15 +1,13 @@
 // The first roll in photo mode right after a large import: 100,000 participants whose camera
 // photos (12 MP JPEGs) have no entry in the photo cache yet, rolled by the real 50 ms timer for
-// ten seconds on a program directory on the disk. The figure is the share of ticks that put a
-// new photo on the stage, beside the same roll over a register whose entries are all made, with
-// how many photos were shown in all.
+// ten seconds, in memory and on the disk. The figure is the share of ticks that put a new photo
+// on the stage, beside the same roll over a register whose entries are all made, with how many
+// photos were shown in all.
 #include "bench/GuiBench.h"
-#include "bench/OnDisk.h"
 #include "common/GbkText.h"
 #include "kit/PictureEx.h"
 #include "kit/Timer.h"
 #include "platform/FileIo.h"
-#include "platform/IniFile.h"
 #include "platform/PhotoCache.h"
 #include "platform/Picture.h"
 #include "platform/Random.h"
@@ -26,7 +24,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QRandomGenerator>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -72,44 +70,42 @@ QByteArray CameraPhoto(int i)
 
 QString PhotoName(int i) { return u"p%1.jpg"_s.arg(i, 6, 10, QChar(u'0')); }
 
-// A program directory of `participants`, each with a photo of their own name: hard links to a
-// few camera pictures, so each has a cache entry of its own while the disk holds only a few.
-QString ProgramWith(int participants)
+const QList<QByteArray>& CameraPhotos()
 {
-    const QString root = OnDiskProgramDir(u"firstroll-%1"_s.arg(participants));
-    const ProgramDir dir(root);
-    const QString sources = OnDiskProgramDir(u"firstroll-sources"_s);
-    if (QDir(sources).entryList(QDir::Files).size() != kSourcePhotos) {
-        QList<int> indexes;
-        for (int i = 0; i < kSourcePhotos; ++i)
-            indexes << i;
-        const QList<QByteArray> photos = QtConcurrent::blockingMapped(indexes, CameraPhoto);
-        for (int i = 0; i < kSourcePhotos; ++i)
-            if (!WriteWholeFile(sources + u'/' + PhotoName(i), photos[i]))
-                qFatal("bench: cannot write a photo");
-    }
-    QDir().mkpath(dir.photosDir());
-    if (QDir(dir.photosDir()).entryList(QDir::Files).size() != participants) {
-        for (int i = 1; i <= participants; ++i) {
-            const QByteArray link = QFile::encodeName(dir.photosDir() + u'/' + PhotoName(i));
-            ::unlink(link.constData());
-            if (::link(QFile::encodeName(sources + u'/' + PhotoName(i % kSourcePhotos)).constData(),
-                       link.constData()) != 0)
-                qFatal("bench: cannot link a photo");
-        }
-    }
-    WriteRegisterAtOnce(dir.databaseFile(), participants, [](int i) -> QList<QByteArray> {
-        return {TextToGbk(u"参选人%1"_s.arg(i)), Gbk(u"市场部"), TextToGbk(PhotoName(i))};
-    });
-    WriteBenchSettings(dir.settingsFile(), "2", "50");
-    return root;
+    static const QList<QByteArray> photos = MakePictures(kSourcePhotos, CameraPhoto);
+    return photos;
 }
 
-void Roll(benchmark::State& state, int participants, bool warm)
+// A program directory of `participants` in the place, each with a photo of their own name: hard
+// links to a few camera pictures, so each has a cache entry of its own while the place holds
+// only a few.
+struct Program {
+    QTemporaryDir tmp;
+    ProgramDir dir{tmp.path() + u"/program"_s};
+
+    Program(BenchPlace place, int participants) : tmp(BenchDirTemplate(place, u"bench_firstroll"_s))
+    {
+        const QString sources = tmp.path() + u"/sources"_s;
+        if (!QDir().mkpath(sources) || !QDir().mkpath(dir.photosDir()))
+            qFatal("bench: cannot make the program directory");
+        for (int i = 0; i < kSourcePhotos; ++i)
+            if (!WriteWholeFile(sources + u'/' + PhotoName(i), CameraPhotos()[i]))
+                qFatal("bench: cannot write a photo");
+        for (int i = 1; i <= participants; ++i)
+            if (::link(QFile::encodeName(sources + u'/' + PhotoName(i % kSourcePhotos)).constData(),
+                       QFile::encodeName(dir.photosDir() + u'/' + PhotoName(i)).constData()) != 0)
+                qFatal("bench: cannot link a photo");
+        WriteBenchRegister(dir.databaseFile(), participants, [](int i) -> QList<QByteArray> {
+            return {TextToGbk(u"参选人%1"_s.arg(i)), Gbk(u"市场部"), TextToGbk(PhotoName(i))};
+        });
+        WriteBenchSettings(dir.settingsFile(), "2", "50");
+    }
+};
+
+void Roll(benchmark::State& state, BenchPlace place, int participants, bool warm)
 {
-    const ProgramDir dir(ProgramWith(participants));
-    if (!warm)
-        QDir(dir.photoCacheDir()).removeRecursively();
+    const Program program(place, participants);
+    const ProgramDir& dir = program.dir;
     RecordDb db;
     RecordingSound sound;
     RandomSource random;
@@ -119,7 +115,7 @@ void Roll(benchmark::State& state, int participants, bool warm)
         cache.prepareFolder(dir.photosDir());
         cache.waitForDone();
     }
-    StageContext ctx{dir, db, sound, random, dialogs, InitGlobals(), {}, &cache};
+    StageContext ctx{{dir, db, sound, random, dialogs, {}, &cache}};
     StageWindow stage(ctx);
     stage.setAttribute(Qt::WA_DeleteOnClose, false);
     stage.OnStageCreated();
@@ -168,12 +164,14 @@ void Roll(benchmark::State& state, int participants, bool warm)
     stage.close();
 }
 
-void BM_FirstRollCold(benchmark::State& state) { Roll(state, 100000, false); }
-void BM_RollWarm(benchmark::State& state) { Roll(state, 400, true); }
+void BM_FirstRollCold(benchmark::State& state, BenchPlace place) { Roll(state, place, 100000, false); }
+void BM_RollWarm(benchmark::State& state, BenchPlace place) { Roll(state, place, 400, true); }
 
 } // namespace
 
-BENCHMARK(BM_RollWarm)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_FirstRollCold)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_IN_BOTH_PLACES(BM_RollWarm,
+                         [](auto* b) { b->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1); });
+BENCHMARK_IN_BOTH_PLACES(BM_FirstRollCold,
+                         [](auto* b) { b->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1); });
 
 int main(int argc, char** argv) { return RunGuiBenchmarks(argc, argv); }

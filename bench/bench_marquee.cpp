@@ -1,9 +1,10 @@
 // The slogan marquee's cost on a full-screen stage: one second of the running event loop while
 // the slogan moves, and one while it rests on the centre. The rest is the baseline: what the
-// moving second costs beyond it is the marquee's own.
+// moving second costs beyond it is the marquee's own. The marquee touches no file, so it runs in
+// memory only.
 #include "bench/GuiBench.h"
 #include "common/GbkText.h"
-#include "draw/SettingsTable.h"
+#include "draw/DrawSettings.h"
 #include "kit/LabelEx.h"
 #include "platform/IniFile.h"
 #include "platform/Random.h"
@@ -24,13 +25,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 struct Program {
-    QTemporaryDir tmp{InMemoryDirTemplate(u"bench_marquee"_s)};
+    QTemporaryDir tmp{BenchDirTemplate(BenchPlace::Memory, u"bench_marquee"_s)};
     ProgramDir dir{tmp.path()};
     RecordDb db;
     RecordingSound sound;
     RandomSource random;
     ScriptedDialogs dialogs;
-    StageContext ctx{dir, db, sound, random, dialogs, InitGlobals(), {}};
+    StageContext ctx{{dir, db, sound, random, dialogs}};
     std::unique_ptr<StageWindow> stage;
     LabelEx* slogan = nullptr;
 
@@ -82,5 +83,5 @@ BENCHMARK(BM_MarqueeSecondMoving)->Unit(benchmark::kMillisecond)->Iterations(5)-
 
 int main(int argc, char** argv)
 {
-    return RunGuiBenchmarks(argc, argv, [] { BuiltProgram<Program>().reset(); });
+    return RunGuiBenchmarks(argc, argv, [] { DropPrograms<Program>(); });
 }

@@ -1,12 +1,12 @@
 // Photo mode at full screen (1920 x 1080) with 100,000 participants whose photos are a mix of
 // 12 MP camera JPEGs and 5600 x 5600 PNGs: the time from a rolling tick to its photo on
-// screen, with the photo cache and without it. The fastest rolling period is 50 ms.
+// screen, with the photo cache and without it. The fastest rolling period is 50 ms. Each runs in
+// memory and on the disk.
 #include "bench/GuiBench.h"
 #include "common/GbkText.h"
 #include "common/Participant.h"
 #include "kit/PictureEx.h"
 #include "platform/FileIo.h"
-#include "platform/IniFile.h"
 #include "platform/PhotoCache.h"
 #include "platform/PhotoLoader.h"
 #include "platform/Random.h"
@@ -24,7 +24,6 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <benchmark/benchmark.h>
 
@@ -84,45 +83,36 @@ QByteArray makePhoto(int i)
     return bytes;
 }
 
+const QList<QByteArray>& Photos()
+{
+    static const QList<QByteArray> photos = MakePictures(kPhotos, makePhoto);
+    return photos;
+}
+
 struct Program {
-    QTemporaryDir tmp{InMemoryDirTemplate(u"bench_photocache"_s)};
+    QTemporaryDir tmp;
     ProgramDir dir{tmp.path()};
     RecordDb db;
     RecordingSound sound;
     RandomSource random;
     ScriptedDialogs dialogs;
     std::unique_ptr<PhotoCache> cache;
-    StageContext ctx{dir, db, sound, random, dialogs, InitGlobals(), {}};
+    StageContext ctx{{dir, db, sound, random, dialogs}};
     std::unique_ptr<StageWindow> stage;
     qint64 jpegBytes = 0, pngBytes = 0;
 
-    Program()
+    explicit Program(BenchPlace place) : tmp(BenchDirTemplate(place, u"bench_photocache"_s))
     {
         QDir().mkpath(dir.photosDir());
-        QList<int> indexes;
-        for (int i = 0; i < kPhotos; ++i)
-            indexes << i;
-        const QList<QByteArray> photos = QtConcurrent::blockingMapped(indexes, makePhoto);
         for (int i = 0; i < kPhotos; ++i) {
-            (isPng(i) ? pngBytes : jpegBytes) += photos[i].size();
-            if (!WriteWholeFile(dir.photosDir() + u'/' + photoName(i), photos[i]))
+            (isPng(i) ? pngBytes : jpegBytes) += Photos()[i].size();
+            if (!WriteWholeFile(dir.photosDir() + u'/' + photoName(i), Photos()[i]))
                 qFatal("bench: cannot write photo %d", i);
         }
-
         WriteBenchRegister(dir.databaseFile(), kParticipants, [](int i) -> QList<QByteArray> {
             return {TextToGbk(u"参选人%1"_s.arg(i)), Gbk(u"市场部"), TextToGbk(photoName(i % kPhotos))};
         });
-
-        const QString ini = dir.settingsFile();
-        for (int k = 0; k < 5; ++k) {
-            const QByteArray section = Gbk(u"项目") + QByteArray::number(k);
-            IniWriteKey(ini, section, Gbk(u"项目名称"), Gbk(u"鼓励奖"));
-            IniWriteKey(ini, section, Gbk(u"名额"), "20");
-            IniWriteKey(ini, section, Gbk(u"单次名额"), "5");
-        }
-        IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖方式"), "2");
-        IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖形式"), "2");
-        IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖速度"), "50");
+        WriteBenchSettings(dir.settingsFile(), "2", "50");
     }
 
     // A stage at full screen, its photos through the cache or straight from the files.
@@ -155,11 +145,11 @@ struct Program {
     }
 };
 
-Program& program() { return SharedProgram<Program>(); }
+Program& program(BenchPlace place) { return SharedProgram<Program>(place); }
 
-void tickToScreen(benchmark::State& state, bool cached)
+void tickToScreen(benchmark::State& state, BenchPlace place, bool cached)
 {
-    Program& p = program();
+    Program& p = program(place);
     p.loadStage(cached);
     if (cached) {
         QElapsedTimer made;
@@ -183,13 +173,13 @@ void tickToScreen(benchmark::State& state, bool cached)
     state.counters["png_MB"] = p.pngBytes / kPngs / 1e6;
 }
 
-void BM_TickToScreenCached(benchmark::State& state) { tickToScreen(state, true); }
-void BM_TickToScreenUncached(benchmark::State& state) { tickToScreen(state, false); }
+void BM_TickToScreenCached(benchmark::State& state, BenchPlace place) { tickToScreen(state, place, true); }
+void BM_TickToScreenUncached(benchmark::State& state, BenchPlace place) { tickToScreen(state, place, false); }
 
 // Making one entry from a cold photo, for each kind.
-void BM_MakeEntry(benchmark::State& state)
+void BM_MakeEntry(benchmark::State& state, BenchPlace place)
 {
-    Program& p = program();
+    Program& p = program(place);
     const int photo = int(state.range(0));
     const QString path = p.dir.photosDir() + u'/' + photoName(photo);
     for (auto _ : state) {
@@ -205,11 +195,14 @@ void BM_MakeEntry(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_TickToScreenCached)->Unit(benchmark::kMillisecond)->Iterations(400);
-BENCHMARK(BM_TickToScreenUncached)->Unit(benchmark::kMillisecond)->Iterations(64);
-BENCHMARK(BM_MakeEntry)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Iterations(4);
+BENCHMARK_IN_BOTH_PLACES(BM_TickToScreenCached,
+                         [](auto* b) { b->Unit(benchmark::kMillisecond)->Iterations(400); });
+BENCHMARK_IN_BOTH_PLACES(BM_TickToScreenUncached,
+                         [](auto* b) { b->Unit(benchmark::kMillisecond)->Iterations(64); });
+BENCHMARK_IN_BOTH_PLACES(BM_MakeEntry,
+                         [](auto* b) { b->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Iterations(4); });
 
 int main(int argc, char** argv)
 {
-    return RunGuiBenchmarks(argc, argv, [] { BuiltProgram<Program>().reset(); });
+    return RunGuiBenchmarks(argc, argv, [] { DropPrograms<Program>(); });
 }

@@ -76,7 +76,8 @@ void BM_ImportBatch(benchmark::State& state, BenchPlace place)
         state.PauseTiming();
         auto program = std::make_unique<Program>(place, records);
         RecordDb db;
-        PhotoImport import(program->dir, db);
+        ParticipantRegister participants(db, program->dir);
+        PhotoImport import(program->dir, participants);
         int shown = 0;
         state.ResumeTiming();
         if (!import.registerProblem().isEmpty())
@@ -103,7 +104,8 @@ void BM_ImportAllRegistered(benchmark::State& state, BenchPlace place)
     for (int i = 1; i <= files; ++i)
         paths << u"/nowhere/"_s + NameOf(records - i + 1) + u".jpg"_s;
     RecordDb db;
-    PhotoImport import(program.dir, db);
+    ParticipantRegister participants(db, program.dir);
+    PhotoImport import(program.dir, participants);
     import.registerProblem();
     for (auto _ : state)
         if (import.run(paths, {}).skipped != files)
@@ -126,7 +128,8 @@ void BM_Delete(benchmark::State& state, BenchPlace place)
         QFile::remove(program.dir.databaseFile());
         QFile::copy(PristineRegister(records), program.dir.databaseFile());
         RecordDb db;
-        ParticipantRemoval removal(program.dir, db);
+        ParticipantRegister participants(db, program.dir);
+        ParticipantRemoval removal(program.dir, participants);
         state.ResumeTiming();
         clock.start();
         db.RecordDbOpen(program.dir.databaseBase());

@@ -42,7 +42,7 @@ struct Program {
     RecordingSound sound;
     RandomSource random{1};
     ScriptedDialogs dialogs;
-    StageContext ctx{ProgramDir(dir.path()), db, sound, random, dialogs, InitGlobals(), {}};
+    ProgramContext ctx{ProgramDir(dir.path()), db, sound, random, dialogs};
     QString pristine = dir.filePath(u"pristine.edb"_s);
 
     explicit Program(BenchPlace place) : dir(BenchDirTemplate(place, u"bench_register_window"_s))

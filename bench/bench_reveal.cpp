@@ -1,10 +1,12 @@
 // The cost of revealing a winner as the board grows: the reveal tick alone, and a whole
 // one-winner round driven through the handlers (Start, 15 rolling ticks, Pause, four reveal
 // ticks with the round end's writes). The board is kept as bytes and the edit box only gains the
-// new lines, so neither should grow with the board beyond writing the file.
+// new lines, so neither should grow with the board beyond writing the file. Each runs in memory
+// and on the disk, where the round end's synced writes cost what they cost at an event.
 #include "bench/GuiBench.h"
 #include "common/GbkText.h"
 #include "common/Participant.h"
+#include "draw/DrawLog.h"
 #include "kit/Timer.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
@@ -28,18 +30,17 @@ namespace {
 
 constexpr int kParticipants = 20000;
 
-// In memory where there is such a place, so the figures are the stage's and not the disk's.
 struct Program {
-    QTemporaryDir tmp{InMemoryDirTemplate(u"bench_reveal"_s)};
+    QTemporaryDir tmp;
     ProgramDir dir{tmp.path()};
     RecordDb db;
     RecordingSound sound;
     RandomSource random;
     ScriptedDialogs dialogs;
-    StageContext ctx{dir, db, sound, random, dialogs, InitGlobals(), {}};
+    StageContext ctx{{dir, db, sound, random, dialogs}};
     std::unique_ptr<StageWindow> stage;
 
-    Program()
+    explicit Program(BenchPlace place) : tmp(BenchDirTemplate(place, u"bench_reveal"_s))
     {
         WriteBenchRegister(dir.databaseFile(), kParticipants, [](int i) -> QList<QByteArray> {
             return {TextToGbk(u"参选人%1"_s.arg(i)), Gbk(u"市场部")};
@@ -72,18 +73,18 @@ struct Program {
         IniDeleteKey(dir.settingsFile(), Gbk(u"项目0"), Gbk(u"已抽名额"));
         db.RecordDbOpen(dir.databaseBase());
         db.RecordDbUndelete(true);
-        db.RecordDbClearDrawLog();
+        DrawLog(db).clear();
         stage->ReloadDrawSettings();
         ctx.state.lastRoundItem = 1;
     }
 };
 
-Program& program() { return SharedProgram<Program>(); }
+Program& program(BenchPlace place) { return SharedProgram<Program>(place); }
 
 // The tick that draws, shows, marks and logs one winner, in a round that goes on.
-void BM_RevealWinnerTick(benchmark::State& state)
+void BM_RevealWinnerTick(benchmark::State& state, BenchPlace place)
 {
-    Program& p = program();
+    Program& p = program(place);
     p.reset(int(state.range(0)), 30000);
     p.stage->OnStartClicked();
     p.stage->OnPauseClicked();
@@ -95,9 +96,9 @@ void BM_RevealWinnerTick(benchmark::State& state)
         state.SkipWithError("not one winner a tick");
 }
 
-void BM_OneWinnerRound(benchmark::State& state)
+void BM_OneWinnerRound(benchmark::State& state, BenchPlace place)
 {
-    Program& p = program();
+    Program& p = program(place);
     p.reset(int(state.range(0)), 1);
     for (auto _ : state) {
         p.stage->OnStartClicked();
@@ -113,10 +114,14 @@ void BM_OneWinnerRound(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_RevealWinnerTick)->Arg(0)->Arg(12000)->Iterations(400)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OneWinnerRound)->Arg(0)->Arg(12000)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_IN_BOTH_PLACES(BM_RevealWinnerTick, [](auto* b) {
+    b->Arg(0)->Arg(12000)->Iterations(400)->Unit(benchmark::kMillisecond);
+});
+BENCHMARK_IN_BOTH_PLACES(BM_OneWinnerRound, [](auto* b) {
+    b->Arg(0)->Arg(12000)->Iterations(100)->Unit(benchmark::kMillisecond);
+});
 
 int main(int argc, char** argv)
 {
-    return RunGuiBenchmarks(argc, argv, [] { BuiltProgram<Program>().reset(); });
+    return RunGuiBenchmarks(argc, argv, [] { DropPrograms<Program>(); });
 }

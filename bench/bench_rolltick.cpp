@@ -1,6 +1,6 @@
 // The rolling display's tick at 100,000 participants: by name, and by photo with camera-sized
 // JPEGs. The photo case is split into its parts (file read, decode at the frame's size, paint)
-// so a slow tick shows where its time goes.
+// so a slow tick shows where its time goes. Each runs in memory and on the disk.
 #include "bench/GuiBench.h"
 #include "common/GbkText.h"
 #include "common/Participant.h"
@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -74,53 +73,37 @@ QByteArray makePhoto(int index)
     return bytes;
 }
 
-// One program directory for the whole run, in memory where there is such a place: building
-// 100,000 records one committed Add at a time costs a sync each on a disk, and the photos are
-// read from the page cache either way.
+const QList<QByteArray>& Photos()
+{
+    static const QList<QByteArray> photos = MakePictures(kPhotos, makePhoto);
+    return photos;
+}
+
+// One program directory per place, built once; the photos are read from the page cache in
+// either place once they have been read.
 struct Program {
-    QTemporaryDir tmp{InMemoryDirTemplate(u"bench_rolltick"_s)};
+    QTemporaryDir tmp;
     ProgramDir dir{tmp.path()};
     RecordDb db;
     RecordingSound sound;
     RandomSource random; // seeded from the system, as the program's is, so RandomSeed does its work
     ScriptedDialogs dialogs;
-    StageContext ctx{dir, db, sound, random, dialogs, InitGlobals(), {}};
+    StageContext ctx{{dir, db, sound, random, dialogs}};
     std::unique_ptr<StageWindow> stage;
     qint64 photoBytes = 0;
 
-    Program()
+    explicit Program(BenchPlace place) : tmp(BenchDirTemplate(place, u"bench_rolltick"_s))
     {
         QDir().mkpath(dir.photosDir());
-        std::vector<QByteArray> photos(kPhotos);
-        std::vector<std::thread> workers;
-        const int threads = int(std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
-        for (int t = 0; t < threads; ++t)
-            workers.emplace_back([&photos, t, threads] {
-                for (int i = t; i < kPhotos; i += threads)
-                    photos[i] = makePhoto(i);
-            });
-        for (std::thread& w : workers)
-            w.join();
         for (int i = 0; i < kPhotos; ++i) {
-            photoBytes += photos[i].size();
-            if (!WriteWholeFile(dir.photosDir() + u'/' + photoName(i), photos[i]))
+            photoBytes += Photos()[i].size();
+            if (!WriteWholeFile(dir.photosDir() + u'/' + photoName(i), Photos()[i]))
                 qFatal("bench: cannot write photo %d", i);
         }
-
         WriteBenchRegister(dir.databaseFile(), kParticipants, [](int i) -> QList<QByteArray> {
             return {TextToGbk(u"参选人%1"_s.arg(i)), Gbk(u"市场部"), TextToGbk(photoName(i))};
         });
-
-        const QString ini = dir.settingsFile();
-        for (int k = 0; k < 5; ++k) {
-            const QByteArray section = Gbk(u"项目") + QByteArray::number(k);
-            IniWriteKey(ini, section, Gbk(u"项目名称"), Gbk(u"鼓励奖"));
-            IniWriteKey(ini, section, Gbk(u"名额"), "20");
-            IniWriteKey(ini, section, Gbk(u"单次名额"), "5");
-        }
-        IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖方式"), "2");
-        IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖形式"), "1");
-        IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖速度"), "50");
+        WriteBenchSettings(dir.settingsFile(), "1", "50");
 
         stage = ShowBenchStage(ctx);
         // No Start: the ticks are called here, and no timer of the stage must add its own.
@@ -139,7 +122,7 @@ struct Program {
 };
 
 // Built at first use, destroyed before the application object.
-Program& program() { return SharedProgram<Program>(); }
+Program& program(BenchPlace place) { return SharedProgram<Program>(place); }
 
 // Until the photo frame shows the latest photo, which is read and decoded off the window thread.
 void waitForPhoto(const StageWindow& stage)
@@ -150,9 +133,10 @@ void waitForPhoto(const StageWindow& stage)
 
 // untilShown: each tick also waits for its photo, so the figure is the whole way from the
 // tick to a decoded photo, of which the window thread spends only the tick.
-void rollTicks(benchmark::State& state, const QByteArray& mode, bool paint, bool untilShown = false)
+void rollTicks(benchmark::State& state, BenchPlace place, const QByteArray& mode, bool paint,
+               bool untilShown = false)
 {
-    Program& p = program();
+    Program& p = program(place);
     p.displayMode(mode);
     const PictureEx* frame = p.stage->form().get<PictureEx>(u"图片框EX_照片"_s);
     for (auto _ : state) {
@@ -170,20 +154,26 @@ void rollTicks(benchmark::State& state, const QByteArray& mode, bool paint, bool
         state.SkipWithError("no photo shown");
 }
 
-void BM_RollTickName(benchmark::State& state) { rollTicks(state, "1", false); }
-void BM_RollTickNamePainted(benchmark::State& state) { rollTicks(state, "1", true); }
-void BM_RollTickPhoto(benchmark::State& state)
+void BM_RollTickName(benchmark::State& state, BenchPlace place) { rollTicks(state, place, "1", false); }
+void BM_RollTickNamePainted(benchmark::State& state, BenchPlace place) { rollTicks(state, place, "1", true); }
+void BM_RollTickPhoto(benchmark::State& state, BenchPlace place)
 {
-    rollTicks(state, "2", false);
-    state.counters["photo_MB"] = double(program().photoBytes) / kPhotos / 1e6;
+    rollTicks(state, place, "2", false);
+    state.counters["photo_MB"] = double(program(place).photoBytes) / kPhotos / 1e6;
 }
-void BM_RollTickPhotoPainted(benchmark::State& state) { rollTicks(state, "2", true); }
-void BM_RollTickPhotoUntilShown(benchmark::State& state) { rollTicks(state, "2", true, true); }
-
-// The photo tick's parts, over the same files in turn.
-void BM_PhotoRead(benchmark::State& state)
+void BM_RollTickPhotoPainted(benchmark::State& state, BenchPlace place)
 {
-    Program& p = program();
+    rollTicks(state, place, "2", true);
+}
+void BM_RollTickPhotoUntilShown(benchmark::State& state, BenchPlace place)
+{
+    rollTicks(state, place, "2", true, true);
+}
+
+// The photo tick's parts, over the same files in turn; a decode reads no file, so it runs once.
+void BM_PhotoRead(benchmark::State& state, BenchPlace place)
+{
+    Program& p = program(place);
     int i = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(ReadWholeFile(p.dir.photosDir() + u'/' + photoName(i++)));
@@ -191,7 +181,7 @@ void BM_PhotoRead(benchmark::State& state)
 
 void BM_PhotoDecodeAtFrame(benchmark::State& state)
 {
-    Program& p = program();
+    Program& p = program(BenchPlace::Memory);
     std::vector<QByteArray> files;
     for (int i = 0; i < kPhotos; ++i)
         files.push_back(ReadWholeFile(p.dir.photosDir() + u'/' + photoName(i)));
@@ -207,7 +197,7 @@ void BM_PhotoDecodeAtFrame(benchmark::State& state)
 
 void BM_PhotoDecodeFull(benchmark::State& state)
 {
-    Program& p = program();
+    Program& p = program(BenchPlace::Memory);
     const QByteArray file = ReadWholeFile(p.dir.photosDir() + u'/' + photoName(0));
     for (auto _ : state)
         benchmark::DoNotOptimize(DecodePicture(file));
@@ -215,16 +205,16 @@ void BM_PhotoDecodeFull(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_RollTickName)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RollTickNamePainted)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RollTickPhoto)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RollTickPhotoPainted)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RollTickPhotoUntilShown)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PhotoRead)->Unit(benchmark::kMillisecond);
+BENCHMARK_IN_BOTH_PLACES(BM_RollTickName, [](auto* b) { b->Unit(benchmark::kMicrosecond); });
+BENCHMARK_IN_BOTH_PLACES(BM_RollTickNamePainted, [](auto* b) { b->Unit(benchmark::kMicrosecond); });
+BENCHMARK_IN_BOTH_PLACES(BM_RollTickPhoto, [](auto* b) { b->Unit(benchmark::kMillisecond); });
+BENCHMARK_IN_BOTH_PLACES(BM_RollTickPhotoPainted, [](auto* b) { b->Unit(benchmark::kMillisecond); });
+BENCHMARK_IN_BOTH_PLACES(BM_RollTickPhotoUntilShown, [](auto* b) { b->Unit(benchmark::kMillisecond); });
+BENCHMARK_IN_BOTH_PLACES(BM_PhotoRead, [](auto* b) { b->Unit(benchmark::kMillisecond); });
 BENCHMARK(BM_PhotoDecodeAtFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhotoDecodeFull)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return RunGuiBenchmarks(argc, argv, [] { BuiltProgram<Program>().reset(); });
+    return RunGuiBenchmarks(argc, argv, [] { DropPrograms<Program>(); });
 }

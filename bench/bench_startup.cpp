@@ -1,69 +1,35 @@
 // Start-up as the operator waits for it: from launching the program to the stage painted, and
 // the program's peak memory, at 60 and at 1,000,000 participants, beside a bare Qt window of the
-// stage's size started the same way. Each start is a process of its own (this program, run
-// again as a child), on a program directory on the disk; the starts after the first find the
-// page cache warm, as a restart at an event does.
+// stage's size started the same way (bench/bare_window.cpp). Each start is a process of its own
+// (the stage: this program, run again as a child), over a program directory in memory and one on
+// the disk, with the idle tune the program ships; the starts after the first find the page cache
+// warm, as a restart at an event does. QT_QPA_PLATFORM chooses the platform (offscreen when
+// unset), SDL_AUDIODRIVER the sound driver (dummy when unset).
 #include "app/Program.h"
-#include "bench/OnDisk.h"
+#include "bench/BenchFiles.h"
+#include "bench/FirstPaint.h"
 #include "common/GbkText.h"
 #include "platform/IniFile.h"
-#include "stage/StageForm.h"
 
 #include <QApplication>
-#include <QTimer>
-#include <QWidget>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 extern char** environ;
 
 namespace {
-
-qint64 MonotonicNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-// Tells the parent when the watched window has painted, then ends the program the usual way.
-class FirstPaint : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !told_) {
-            told_ = true;
-            std::printf("%lld\n", static_cast<long long>(MonotonicNs()));
-            std::fflush(stdout);
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool told_ = false;
-};
-
-int RunBareWindow(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    QWidget window;
-    window.resize(kStageWidth, kStageHeight);
-    FirstPaint painted;
-    window.installEventFilter(&painted);
-    window.show();
-    return QApplication::exec();
-}
 
 // The program's start over `root`, told when the stage has painted.
 int RunProgram(int argc, char** argv, const QString& root)
@@ -82,9 +48,9 @@ struct Start {
     double peakMb = 0;
 };
 
-// Runs this program as a child in the given mode; the time until it reported its first paint,
-// and its peak resident memory.
-Start StartChild(const char* self, const char* mode, const QString& root)
+// Runs a child that prints the time of its first paint; that time less its launch, and its peak
+// resident memory.
+Start StartChild(const QList<QByteArray>& command)
 {
     int out[2];
     if (::pipe(out) != 0)
@@ -93,13 +59,14 @@ Start StartChild(const char* self, const char* mode, const QString& root)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    const QByteArray rootArg = QFile::encodeName(root);
-    char* args[] = {const_cast<char*>(self), const_cast<char*>("--child"), const_cast<char*>(mode),
-                    const_cast<char*>(rootArg.constData()), nullptr};
+    std::vector<char*> args;
+    for (const QByteArray& arg : command)
+        args.push_back(const_cast<char*>(arg.constData()));
+    args.push_back(nullptr);
     const qint64 launched = MonotonicNs();
     pid_t pid = 0;
-    if (posix_spawn(&pid, self, &actions, nullptr, args, environ) != 0)
-        qFatal("bench: cannot start %s", self);
+    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0)
+        qFatal("bench: cannot start %s", args[0]);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     char line[64] = {};
@@ -116,11 +83,11 @@ Start StartChild(const char* self, const char* mode, const QString& root)
     ::wait4(pid, &status, 0, &usage);
     const qint64 painted = QByteArray(line, got).trimmed().toLongLong();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || painted <= launched)
-        qFatal("bench: the %s child failed", mode);
+        qFatal("bench: %s failed", args[0]);
     return {(painted - launched) / 1e9, usage.ru_maxrss / 1024.0};
 }
 
-const char* self = nullptr;
+QByteArray self;
 double bareSeconds = 0, bareMb = 0;
 
 double Median(std::vector<double> v)
@@ -129,17 +96,24 @@ double Median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-QString ProgramWith(int participants)
-{
-    const QString root = OnDiskProgramDir(u"startup-%1"_s.arg(participants));
-    const ProgramDir dir(root);
-    WriteRegisterAtOnce(dir.databaseFile(), participants, [](int i) -> QList<QByteArray> {
-        return {TextToGbk(u"参选人%1"_s.arg(i)), Gbk(u"市场部"), TextToGbk(u"参选人%1.jpg"_s.arg(i))};
-    });
-    WriteBenchSettings(dir.settingsFile(), "2", "50");
-    IniWriteKey(dir.settingsFile(), Gbk(u"抽奖"), Gbk(u"活动语句"), Gbk(u"欢迎光临年会现场"));
-    return root;
-}
+// A program directory as an event has it: the register, the settings, a slogan and the idle tune.
+struct ProgramFiles {
+    QTemporaryDir tmp;
+    ProgramDir dir{tmp.path()};
+
+    ProgramFiles(BenchPlace place, int participants) : tmp(BenchDirTemplate(place, u"bench_startup"_s))
+    {
+        WriteBenchRegister(dir.databaseFile(), participants, [](int i) -> QList<QByteArray> {
+            return {TextToGbk(u"参选人%1"_s.arg(i)), Gbk(u"市场部"), TextToGbk(u"参选人%1.jpg"_s.arg(i))};
+        });
+        WriteBenchSettings(dir.settingsFile(), "2", "50");
+        IniWriteKey(dir.settingsFile(), Gbk(u"抽奖"), Gbk(u"活动语句"), Gbk(u"欢迎光临年会现场"));
+        const QString tune = u"/music/Backmusic.mp3"_s;
+        if (!QDir().mkpath(dir.root() + u"/music"_s) ||
+            !QFile::copy(QStringLiteral(JUBILOR_RUN_DIR) + tune, dir.root() + tune))
+            qFatal("bench: cannot lay out the program directory");
+    }
+};
 
 void Report(benchmark::State& state, const std::vector<double>& seconds, const std::vector<double>& mb)
 {
@@ -156,7 +130,7 @@ void BM_StartBareWindow(benchmark::State& state)
 {
     std::vector<double> seconds, mb;
     for (auto _ : state) {
-        const Start start = StartChild(self, "bare", {});
+        const Start start = StartChild({JUBILOR_BARE_WINDOW});
         state.SetIterationTime(start.seconds);
         seconds.push_back(start.seconds);
         mb.push_back(start.peakMb);
@@ -168,14 +142,14 @@ void BM_StartBareWindow(benchmark::State& state)
 
 // The first start after another program wrote the register checks it whole; the ones after it
 // are the figure.
-void BM_StartToPaintedStage(benchmark::State& state)
+void BM_StartToPaintedStage(benchmark::State& state, BenchPlace place)
 {
-    const QString root = ProgramWith(int(state.range(0)));
-    QFile::remove(ProgramDir(root).databaseCheckFile());
-    const Start first = StartChild(self, "stage", root);
+    const ProgramFiles files(place, int(state.range(0)));
+    const QList<QByteArray> command{self, "--child", QFile::encodeName(files.dir.root())};
+    const Start first = StartChild(command);
     std::vector<double> seconds, mb;
     for (auto _ : state) {
-        const Start start = StartChild(self, "stage", root);
+        const Start start = StartChild(command);
         state.SetIterationTime(start.seconds);
         seconds.push_back(start.seconds);
         mb.push_back(start.peakMb);
@@ -187,26 +161,21 @@ void BM_StartToPaintedStage(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_StartBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
-BENCHMARK(BM_StartToPaintedStage)
-    ->Arg(60)
-    ->Arg(1000000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(9);
+BENCHMARK_IN_BOTH_PLACES(BM_StartToPaintedStage, [](auto* b) {
+    b->Arg(60)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+});
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
         qputenv("SDL_AUDIODRIVER", "dummy");
-    if (argc >= 3 && qstrcmp(argv[1], "--child") == 0) {
+    if (argc == 3 && qstrcmp(argv[1], "--child") == 0) {
         int childArgc = 1;
-        if (qstrcmp(argv[2], "bare") == 0)
-            return RunBareWindow(childArgc, argv);
-        return RunProgram(childArgc, argv, QFile::decodeName(argc >= 4 ? argv[3] : ""));
+        return RunProgram(childArgc, argv, QFile::decodeName(argv[2]));
     }
     self = argv[0];
-    QCoreApplication app(argc, argv); // for the program directories' place
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

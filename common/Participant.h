@@ -11,6 +11,9 @@ struct Participant {
     QByteArray 照片;
 };
 
+// The fields of a participant record, numbered by their position in the record.
+enum class ParticipantField { 姓名 = 1, 备注 = 2, 照片 = 3 };
+
 // Field names (GBK) and size of the participant database, in record order.
 inline const QList<QByteArray>& ParticipantFieldNames()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/PrizeItem.h"
-#include "platform/RecordDb.h"
+#include "draw/DrawLog.h"
 
 #include <QList>
 #include <array>

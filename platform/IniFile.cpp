@@ -47,6 +47,11 @@ private:
 
 bool SameName(const QByteArray& left, const QByteArray& right)
 {
+    // Folding keeps the length, and names hold no zero byte.
+    if (left.size() != right.size())
+        return false;
+    if (left == right)
+        return true;
     GbkFolder a(left.constData()), b(right.constData());
     for (;;) {
         const int ca = a.next();
@@ -82,18 +87,21 @@ struct Line {
     QByteArray value;
 };
 
-QByteArray LineEnd(const QByteArray& raw)
+qsizetype LineEndSize(QByteArrayView raw)
 {
     if (raw.endsWith("\r\n"))
-        return "\r\n";
-    return raw.endsWith('\n') ? "\n" : "";
+        return 2;
+    return raw.endsWith('\n') ? 1 : 0;
 }
 
+QByteArray LineEnd(const QByteArray& raw) { return raw.right(LineEndSize(raw)); }
+
+// Views until the name and the value are taken: every reading parses the whole file.
 Line Parse(const QByteArray& raw)
 {
     Line line;
     line.raw = raw;
-    QByteArray text = raw.left(raw.size() - LineEnd(raw).size());
+    QByteArrayView text = QByteArrayView(raw).chopped(LineEndSize(raw));
     // A reader's line ends at a zero byte; the next line is read as usual.
     if (const qsizetype zero = text.indexOf('\0'); zero >= 0)
         text.truncate(zero);
@@ -102,14 +110,14 @@ Line Parse(const QByteArray& raw)
         const qsizetype close = text.indexOf(']');
         if (close > 0) {
             line.kind = Line::Section;
-            line.name = text.mid(1, close - 1).trimmed();
+            line.name = text.sliced(1, close - 1).trimmed().toByteArray();
         }
     } else if (!text.startsWith(';') && !text.startsWith('#')) {
         const qsizetype equals = text.indexOf('=');
         if (equals > 0) {
             line.kind = Line::Key;
-            line.name = text.left(equals).trimmed();
-            line.value = text.mid(equals + 1).trimmed();
+            line.name = text.first(equals).trimmed().toByteArray();
+            line.value = text.sliced(equals + 1).trimmed().toByteArray();
         }
     }
     return line;
@@ -251,16 +259,30 @@ bool Refused(QString* why, const QString& file)
 
 } // namespace
 
-QByteArray IniReadKey(const QString& file, const QByteArray& section, const QByteArray& key)
+struct IniSnapshot::Lines {
+    IniText ini;
+};
+
+IniSnapshot::IniSnapshot(const QString& file)
+    : lines_(std::make_shared<const Lines>(Lines{IniText(ReadWholeFile(file, kSettingsFileLimit))}))
+{
+}
+
+QByteArray IniSnapshot::value(const QByteArray& section, const QByteArray& key) const
 {
     const auto sec = CleanName(section, false);
     const auto name = CleanName(key, true);
     if (!sec || !name)
         return {};
-    const IniText ini(ReadWholeFile(file, kSettingsFileLimit));
+    const IniText& ini = lines_->ini;
     const auto range = ini.section(*sec);
     const qsizetype at = range ? ini.key(*range, *name) : -1;
     return at < 0 ? QByteArray() : GbkCut(ini.lines[at].value, kMaxValueBytes);
+}
+
+QByteArray IniReadKey(const QString& file, const QByteArray& section, const QByteArray& key)
+{
+    return IniSnapshot(file).value(section, key);
 }
 
 QString IniReadProblem(const QString& file)

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 // INI files of the usual form, in GBK bytes. Sections, keys and values are raw bytes. Names
 // compare ignoring ASCII case. Where a section or a key is given twice, the first copy is the
 // one read and written, as on Windows; the later copies stay in the file.
@@ -12,6 +14,19 @@
 // file or larger than kSettingsFileLimit (IniReadProblem tells why). At most 10,239 bytes are
 // seen.
 QByteArray IniReadKey(const QString& file, const QByteArray& section, const QByteArray& key);
+
+// The file as one reading found it, looked up by the rules of IniReadKey: a caller that needs
+// many keys reads and parses the file once.
+class IniSnapshot {
+public:
+    explicit IniSnapshot(const QString& file);
+    // What IniReadKey would have given for the key when the file was read.
+    QByteArray value(const QByteArray& section, const QByteArray& key) const;
+
+private:
+    struct Lines;
+    std::shared_ptr<const Lines> lines_;
+};
 
 // Why the file cannot be read (too large, not a regular file, unreadable), for the operator;
 // empty when it can be read or does not exist.

@@ -13,16 +13,33 @@ QSize fitted(QSize size, QSize fit)
     return size.scaled(fit, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
-} // namespace
-
-QImage DecodePicture(const QByteArray& bytes, QSize fit)
+// The format named by the first bytes, for the formats photos and the built-in media come in.
+// A reader told the format and kept from looking further loads that one decoder; any other
+// reader loads every decoder Qt has (TIFF, WebP, MNG and the rest, with their libraries), even
+// for a PNG, to ask each of them.
+QByteArray KnownFormat(const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
-        return {};
+    if (bytes.startsWith("\xFF\xD8\xFF"))
+        return "jpeg";
+    if (bytes.startsWith("\x89PNG\r\n\x1A\n"))
+        return "png";
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return "gif";
+    if (bytes.startsWith("BM"))
+        return "bmp";
+    if (bytes.startsWith(QByteArrayView("\0\0\1\0", 4)))
+        return "ico";
+    return {};
+}
+
+// format: the one decoder to use, or empty to let the reader find it.
+QImage Decode(const QByteArray& bytes, const QByteArray& format, QSize fit)
+{
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(format.isEmpty());
     reader.setAutoTransform(true);
 
     const bool fitting = fit.isValid() && !fit.isEmpty();
@@ -50,4 +67,19 @@ QImage DecodePicture(const QByteArray& bytes, QSize fit)
             image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return image;
+}
+
+} // namespace
+
+QImage DecodePicture(const QByteArray& bytes, QSize fit)
+{
+    if (bytes.isEmpty())
+        return {};
+    const QByteArray format = KnownFormat(bytes);
+    if (!format.isEmpty()) {
+        if (QImage image = Decode(bytes, format, fit); !image.isNull())
+            return image;
+    }
+    // Bytes that are not what they start like are tried with every decoder.
+    return Decode(bytes, {}, fit);
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <sqlite3.h>
 
@@ -336,6 +337,13 @@ struct RecordDb::Impl {
     sqlite3_stmt* clearAll = nullptr;
     QList<sqlite3_stmt*> writeField; // one per field
     QList<sqlite3_stmt*> findEqual;  // one per field
+    // A side table's statements, by the statement that makes the table; prepared once it is there.
+    struct SideStatements {
+        sqlite3_stmt* create = nullptr;
+        sqlite3_stmt* empty = nullptr;
+        sqlite3_stmt* append = nullptr;
+    };
+    QHash<QByteArray, SideStatements> side;
 
     ~Impl() { close(); }
 
@@ -353,6 +361,10 @@ struct RecordDb::Impl {
                 sqlite3_finalize(st);
             list->clear();
         }
+        for (const SideStatements& st : std::as_const(side))
+            for (sqlite3_stmt* one : {st.create, st.empty, st.append})
+                sqlite3_finalize(one);
+        side.clear();
     }
 
     void forget() const
@@ -579,6 +591,18 @@ struct RecordDb::Impl {
         return false;
     }
 
+    // Whether the side change can be made now; otherwise error says why.
+    bool readyForSide(const SideChange& change) const;
+    // The change's statements, to run inside a write transaction.
+    bool writeSide(const SideChange& change);
+
+    bool alreadyMarked() const
+    {
+        error =
+            QStringLiteral("数据库文件“%1”中的第 %2 条记录已经标记过。").arg(nativeName(path)).arg(cursor);
+        return false;
+    }
+
     bool noDatabase() const
     {
         error = QStringLiteral("没有打开的数据库。");
@@ -691,11 +715,7 @@ struct RecordDb::Impl {
         sqlite3_bind_int(setDeleted, 2, deleted ? 1 : 0);
         if (!run(setDeleted))
             return false;
-        if (sqlite3_changes(conn.db) == 1 || !deleted)
-            return true;
-        error =
-            QStringLiteral("数据库文件“%1”中的第 %2 条记录已经标记过。").arg(nativeName(path)).arg(cursor);
-        return false;
+        return sqlite3_changes(conn.db) == 1 || !deleted || alreadyMarked();
     }
 
     // full: also read every page and check the numbering, which a file that nobody changed since
@@ -902,16 +922,11 @@ bool RecordDb::RecordDbCreate(const QString& path, const QList<RecordField>& fie
 
 bool RecordDb::RecordDbOpen(const QString& path)
 {
-    const QString target = normalizedPath(path);
-    if (d->isOpen() && samePath(d->path, target)) {
-        // Another handle may have created the file anew or removed it; the old one is gone then.
-        struct stat st {};
-        if (::stat(QFile::encodeName(d->path).constData(), &st) == 0 && st.st_dev == d->device &&
-            st.st_ino == d->inode) {
-            d->error = QStringLiteral("数据库文件“%1”已经打开。").arg(nativeName(d->path));
-            return false;
-        }
+    if (isOpen(path)) {
+        d->error = QStringLiteral("数据库文件“%1”已经打开。").arg(nativeName(d->path));
+        return false;
     }
+    const QString target = normalizedPath(path);
     if (d->revive(target))
         return true;
     // One database is current: a failed open leaves none.
@@ -1247,6 +1262,16 @@ bool RecordDb::RecordDbClear()
 }
 
 bool RecordDb::isOpen() const { return d->isOpen(); }
+
+bool RecordDb::isOpen(const QString& path) const
+{
+    if (!d->isOpen() || !samePath(d->path, normalizedPath(path)))
+        return false;
+    // Another handle may have created the file anew or removed it; the old one is gone then.
+    struct stat st {};
+    return ::stat(QFile::encodeName(d->path).constData(), &st) == 0 && st.st_dev == d->device &&
+           st.st_ino == d->inode;
+}
 int RecordDb::cursor() const { return d->cursor; }
 QString RecordDb::currentPath() const { return d->isOpen() ? d->path : QString(); }
 QList<RecordField> RecordDb::fields() const { return d->isOpen() ? d->fields : QList<RecordField>(); }
@@ -1262,52 +1287,111 @@ void RecordDb::setCheckRecordFile(const QString& recordFile) { d->checkRecordFil
 
 bool RecordDb::lastOpenCheckedEveryPage() const { return d->fullyChecked; }
 
-void RecordDb::clearLastError() { d->error.clear(); }
-
-// ---- The draw log -------------------------------------------------------------------------
-// Its own table, made by the first write that needs it, so files made before it still open.
+// ---- Side tables ---------------------------------------------------------------------
 
 namespace {
 
-constexpr const char* kCreateDrawLog = "CREATE TABLE IF NOT EXISTS draw_log(seq INTEGER PRIMARY KEY, "
-                                       "item INTEGER NOT NULL, drawn INTEGER NOT NULL, "
-                                       "board_lines BLOB NOT NULL)";
-
-// Runs one statement with its parameters bound by bind; true when it ran to its end.
-template <typename Bind> bool runOnce(sqlite3* db, const char* sql, Bind bind)
+bool isIdentifier(const QByteArray& name)
 {
-    sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK;
-    if (ok) {
-        bind(st);
-        ok = sqlite3_step(st) == SQLITE_DONE;
-    }
-    sqlite3_finalize(st);
-    return ok;
+    if (name.isEmpty() || (name[0] >= '0' && name[0] <= '9'))
+        return false;
+    return std::all_of(name.cbegin(), name.cend(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
 }
 
-bool runOnce(sqlite3* db, const char* sql)
+// A side table may not take the place of the file's own tables, nor name what SQL would read
+// as more than a name.
+bool isValidSideTable(const SideTable& table)
 {
-    return runOnce(db, sql, [](sqlite3_stmt*) {});
+    const QByteArray lower = table.name.toLower();
+    if (!isIdentifier(table.name) || lower == "meta" || lower == "records" || lower == "blocks" ||
+        lower.startsWith("sqlite_") || table.columns.isEmpty())
+        return false;
+    return std::all_of(table.columns.cbegin(), table.columns.cend(), [](const SideTable::Column& c) {
+        return isIdentifier(c.name) && c.name.toLower() != "seq";
+    });
 }
 
-bool appendToDrawLog(sqlite3* db, const DrawLogEntry& entry)
+QByteArray sideColumnList(const SideTable& table)
 {
-    return runOnce(db, "INSERT INTO draw_log(item, drawn, board_lines) VALUES(?1, ?2, ?3)",
-                   [&](sqlite3_stmt* st) {
-                       sqlite3_bind_int(st, 1, entry.item);
-                       sqlite3_bind_int(st, 2, entry.drawn);
-                       bindBytes(st, 3, entry.boardLines);
-                   });
+    QByteArray list;
+    for (const SideTable::Column& c : table.columns)
+        list += (list.isEmpty() ? "" : ", ") + c.name;
+    return list;
+}
+
+// Runs a prepared statement, its parameters bound, to its end.
+bool stepOnce(sqlite3_stmt* st)
+{
+    ResetGuard guard{st};
+    return sqlite3_step(st) == SQLITE_DONE;
 }
 
 } // namespace
 
-bool RecordDb::RecordDbMarkWinner(const DrawLogEntry& entry)
+bool RecordDb::Impl::writeSide(const SideChange& change)
+{
+    const SideTable& t = change.table;
+    QByteArray create = "CREATE TABLE IF NOT EXISTS " + t.name + "(seq INTEGER PRIMARY KEY";
+    for (const SideTable::Column& c : t.columns)
+        create += ", " + c.name + (c.bytes ? " BLOB NOT NULL" : " INTEGER NOT NULL");
+    create += ')';
+    SideStatements& st = side[create];
+    if (!st.create && !prepare(&st.create, QString::fromLatin1(create)))
+        return false;
+    if (!stepOnce(st.create))
+        return false;
+    // Only now: SQLite refuses a statement on a table that is not there yet.
+    if (!st.append) {
+        QString params;
+        for (int i = 1; i <= t.columns.size(); ++i)
+            params += (i == 1 ? u"?"_s : u", ?"_s) + QString::number(i);
+        sqlite3_stmt* empty = nullptr;
+        sqlite3_stmt* append = nullptr;
+        if (!prepare(&empty, u"DELETE FROM "_s + QString::fromLatin1(t.name)) ||
+            !prepare(&append,
+                     QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                         .arg(QString::fromLatin1(t.name), QString::fromLatin1(sideColumnList(t)), params))) {
+            sqlite3_finalize(empty);
+            sqlite3_finalize(append);
+            return false;
+        }
+        st.empty = empty;
+        st.append = append;
+    }
+    if (change.replace && !stepOnce(st.empty))
+        return false;
+    if (change.row.isEmpty())
+        return true;
+    for (int i = 0; i < t.columns.size(); ++i) {
+        if (t.columns[i].bytes)
+            bindBytes(st.append, i + 1, change.row[i].toByteArray());
+        else
+            sqlite3_bind_int64(st.append, i + 1, change.row[i].toLongLong());
+    }
+    return stepOnce(st.append);
+}
+
+bool RecordDb::Impl::readyForSide(const SideChange& change) const
+{
+    if (!isOpen())
+        return noDatabase();
+    if (!isValidSideTable(change.table) ||
+        (!change.row.isEmpty() && change.row.size() != change.table.columns.size())) {
+        error = QStringLiteral("数据库文件“%1”的附表“%2”定义有误。")
+                    .arg(nativeName(path), QString::fromLatin1(change.table.name));
+        return false;
+    }
+    error.clear();
+    return true;
+}
+
+bool RecordDb::RecordDbMarkDeleted(const SideChange& alongside)
 {
     Impl& s = *d;
-    if (!s.isOpen())
-        return s.noDatabase();
+    if (!s.readyForSide(alongside))
+        return false;
     const qint64 ord = s.cursorOrd();
     if (ord == 0)
         return false;
@@ -1315,90 +1399,79 @@ bool RecordDb::RecordDbMarkWinner(const DrawLogEntry& entry)
     const bool ok = inWriteTransaction(
         s.conn.db,
         [&] {
-            if (!s.conn.exec(kCreateDrawLog) ||
-                !runOnce(s.conn.db, "UPDATE records SET deleted = 1 WHERE ord = ?1 AND deleted = 0",
-                         [&](sqlite3_stmt* st) { sqlite3_bind_int64(st, 1, ord); }))
+            // Only an unmarked record: one marked meanwhile is not marked twice.
+            sqlite3_bind_int64(s.setDeleted, 1, ord);
+            sqlite3_bind_int(s.setDeleted, 2, 1);
+            if (!stepOnce(s.setDeleted))
                 return false;
             refused = sqlite3_changes(s.conn.db) != 1;
-            return !refused && appendToDrawLog(s.conn.db, entry);
+            return !refused && s.writeSide(alongside);
         },
         [&] { s.failed(QStringLiteral("写入")); });
     s.forget();
-    if (refused) {
-        s.error = QStringLiteral("数据库文件“%1”中第 %2 条记录已标记为中奖或不存在，没有再次标记。")
-                      .arg(nativeName(s.path))
-                      .arg(s.cursor);
-    }
+    if (refused)
+        s.alreadyMarked();
     return ok;
 }
 
-bool RecordDb::RecordDbAppendDrawLog(const DrawLogEntry& entry)
+bool RecordDb::RecordDbUndeleteAll(const SideChange& alongside)
 {
     Impl& s = *d;
-    if (!s.isOpen())
-        return s.noDatabase();
-    return inWriteTransaction(
-        s.conn.db, [&] { return s.conn.exec(kCreateDrawLog) && appendToDrawLog(s.conn.db, entry); },
-        [&] { s.failed(QStringLiteral("写入")); });
-}
-
-bool RecordDb::RecordDbRestartDraws()
-{
-    Impl& s = *d;
-    if (!s.isOpen())
-        return s.noDatabase();
+    if (!s.readyForSide(alongside))
+        return false;
     const bool ok = inWriteTransaction(
-        s.conn.db,
-        [&] {
-            return runOnce(s.conn.db, "UPDATE records SET deleted = 0 WHERE deleted <> 0") &&
-                   s.conn.exec(kCreateDrawLog) && runOnce(s.conn.db, "DELETE FROM draw_log") &&
-                   appendToDrawLog(s.conn.db, DrawLogEntry{});
-        },
+        s.conn.db, [&] { return stepOnce(s.undeleteAll) && s.writeSide(alongside); },
         [&] { s.failed(QStringLiteral("写入")); });
     s.forget();
     return ok;
 }
 
-bool RecordDb::RecordDbReadDrawLog(QList<DrawLogEntry>& entries) const
+bool RecordDb::RecordDbWriteSide(const SideChange& change)
+{
+    Impl& s = *d;
+    if (!s.readyForSide(change))
+        return false;
+    return inWriteTransaction(
+        s.conn.db, [&] { return s.writeSide(change); }, [&] { s.failed(QStringLiteral("写入")); });
+}
+
+bool RecordDb::RecordDbReadSide(const SideTable& table, QList<QVariantList>& rows) const
 {
     const Impl& s = *d;
-    entries.clear();
-    if (!s.isOpen())
-        return s.noDatabase();
+    rows.clear();
+    if (!s.readyForSide({table, {}, false}))
+        return false;
     // One read transaction, so the table cannot go between the two statements.
     if (!s.conn.exec("BEGIN"))
         return s.failed(QStringLiteral("读取"));
     sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(
-                  s.conn.db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'draw_log'",
-                  -1, &st, nullptr) == SQLITE_OK &&
-              sqlite3_step(st) == SQLITE_ROW;
+    bool ok =
+        sqlite3_prepare_v2(s.conn.db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1",
+                           -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_bind_text(st, 1, table.name.constData(), int(table.name.size()), SQLITE_TRANSIENT) ==
+            SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW;
     const bool exists = ok && sqlite3_column_int(st, 0) > 0;
     sqlite3_finalize(st);
     st = nullptr;
     if (ok && exists) {
-        ok = sqlite3_prepare_v2(s.conn.db, "SELECT item, drawn, board_lines FROM draw_log ORDER BY seq", -1,
-                                &st, nullptr) == SQLITE_OK;
+        const QByteArray select = "SELECT " + sideColumnList(table) + " FROM " + table.name + " ORDER BY seq";
+        ok = sqlite3_prepare_v2(s.conn.db, select.constData(), int(select.size()), &st, nullptr) == SQLITE_OK;
         int rc = SQLITE_DONE;
-        while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW)
-            entries.append({sqlite3_column_int(st, 0), sqlite3_column_int(st, 1), columnBytes(st, 2)});
+        while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+            QVariantList row;
+            for (int i = 0; i < table.columns.size(); ++i)
+                row.append(table.columns[i].bytes ? QVariant(columnBytes(st, i))
+                                                  : QVariant(qint64(sqlite3_column_int64(st, i))));
+            rows.append(row);
+        }
         ok = ok && rc == SQLITE_DONE;
         sqlite3_finalize(st);
     }
     if (!ok) {
         s.failed(QStringLiteral("读取"));
-        entries.clear();
+        rows.clear();
     }
     s.conn.exec(ok ? "COMMIT" : "ROLLBACK");
     return ok;
-}
-
-bool RecordDb::RecordDbClearDrawLog()
-{
-    Impl& s = *d;
-    if (!s.isOpen())
-        return s.noDatabase();
-    return inWriteTransaction(
-        s.conn.db, [&] { return s.conn.exec(kCreateDrawLog) && runOnce(s.conn.db, "DELETE FROM draw_log"); },
-        [&] { s.failed(QStringLiteral("写入")); });
 }

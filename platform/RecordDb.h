@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QVariantList>
 #include <functional>
 #include <memory>
 
@@ -18,14 +19,24 @@ struct RecordView {
     bool deleted = false;
 };
 
-// A winner shown on the stage, kept in the database file until the stage has saved the board and
-// the drawn counts; item 0 stands for a restart of the draws, and -k for the end of a round of
-// item k.
-struct DrawLogEntry {
-    qint32 item = 0;       // 1..5, 0 for a restart, -5..-1 for a round end
-    qint32 drawn = 0;      // the item's drawn count with this winner
-    QByteArray boardLines; // what the winner added to the board, heading line included
-    bool operator==(const DrawLogEntry&) const = default;
+// A table of the record file beside its records, for what a caller must keep in step with the
+// marks: a change to it can be committed in the same transaction as a change of marks. Its rows
+// keep the order written; each column holds integers or bytes. Names are plain identifiers.
+struct SideTable {
+    struct Column {
+        QByteArray name;
+        bool bytes = false; // else an integer
+    };
+    QByteArray name;
+    QList<Column> columns;
+};
+
+// One change to a side table: the row (one value a column, none for no row) is appended, after
+// the table was emptied when replace is set.
+struct SideChange {
+    SideTable table;
+    QVariantList row;
+    bool replace = false;
 };
 
 // One record database at a time is current, with a cursor. A record-database file holds one
@@ -91,6 +102,9 @@ public:
     bool RecordDbClear();
 
     bool isOpen() const;
+    // Whether the file under the path is the current database: the same name (compared by full
+    // path ignoring case) and still the same file on disk.
+    bool isOpen(const QString& path) const;
     int cursor() const;          // 1-based; 1 in an empty table
     QString currentPath() const; // absolute, "" with none current
     QList<RecordField> fields() const;
@@ -104,21 +118,18 @@ public:
     void setCheckRecordFile(const QString& recordFile);
     // Whether the last successful open read every page.
     bool lastOpenCheckedEveryPage() const;
-    // Lets a caller tell a failed read from an answer: clear, read, then look at lastError().
-    void clearLastError();
 
-    // The draw log: what a start after a crash needs to save what the stage had shown.
-    // Marks the record under the cursor as a winner and appends the entry to the log, in one
-    // transaction. Refuses a record that is already marked.
-    bool RecordDbMarkWinner(const DrawLogEntry& entry);
-    // Appends an entry that marks nobody.
-    bool RecordDbAppendDrawLog(const DrawLogEntry& entry);
-    // Clears every mark and leaves a restart as the only entry of the log, in one transaction.
-    bool RecordDbRestartDraws();
-    // The log in the order written; empty in a file that never had one. False on a read error.
-    bool RecordDbReadDrawLog(QList<DrawLogEntry>& entries) const;
-    // Empties the log once the board and the counts it holds are saved.
-    bool RecordDbClearDrawLog();
+    // Side tables. Each is made by the first write that needs it, so files made before it open as
+    // they did.
+    // Marks the record under the cursor, which must be unmarked, and makes the change: both in
+    // one transaction, or neither.
+    bool RecordDbMarkDeleted(const SideChange& alongside);
+    // Clears the mark of every record and makes the change: both in one transaction, or neither.
+    bool RecordDbUndeleteAll(const SideChange& alongside);
+    // Makes the change alone.
+    bool RecordDbWriteSide(const SideChange& change);
+    // The rows in the order written; none for a table never written. False on a read error.
+    bool RecordDbReadSide(const SideTable& table, QList<QVariantList>& rows) const;
 
 private:
     struct Impl;

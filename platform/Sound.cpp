@@ -189,7 +189,10 @@ void SdlSound::Mp3Play(int repeat, const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    musicBytes_ = file.readAll();
+    // Made at its size: readAll, and a resize, would reserve the next power of two.
+    musicBytes_ = QByteArray(qsizetype(file.size()), Qt::Uninitialized);
+    const qint64 got = file.read(musicBytes_.data(), musicBytes_.size());
+    musicBytes_.truncate(qsizetype(qMax<qint64>(got, 0)));
     if (musicBytes_.isEmpty())
         return;
 

@@ -2,10 +2,7 @@
 
 #include "common/GbkText.h"
 #include "common/Participant.h"
-#include "platform/RecordDb.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
@@ -15,41 +12,40 @@ constexpr int kPageRows = 128;
 constexpr int kCachedPages = 256;
 constexpr int kColumns = 3;
 
-// Uses the shared database for one read or write and then leaves it as it was: the stage's
-// cursor stays where the stage put it, and a database the register opened is closed again.
+// Uses the shared register for one read or write and then leaves it as it was: the stage's
+// cursor stays where the stage put it, and a register the model opened is closed again.
 class Borrowed {
 public:
-    Borrowed(RecordDb& db, const QString& file) : db_(db)
+    explicit Borrowed(ParticipantRegister& participants) : participants_(participants)
     {
-        const QString path = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
-        if (db.isOpen() && db.currentPath().compare(path, Qt::CaseInsensitive) == 0) {
+        if (participants.isOpen()) {
             ok_ = true;
-            cursor_ = db.cursor();
+            cursor_ = participants.cursor();
         } else {
-            ok_ = opened_ = db.RecordDbOpen(file);
+            ok_ = opened_ = participants.open();
         }
     }
     ~Borrowed()
     {
         if (opened_)
-            db_.RecordDbClose();
+            participants_.close();
         else if (ok_)
-            db_.RecordDbGoTo(cursor_);
+            participants_.goTo(cursor_);
     }
     Borrowed(const Borrowed&) = delete;
     Borrowed& operator=(const Borrowed&) = delete;
     bool ok() const { return ok_; }
 
 private:
-    RecordDb& db_;
+    ParticipantRegister& participants_;
     bool ok_ = false;
     bool opened_ = false;
     int cursor_ = 1;
 };
 } // namespace
 
-ParticipantModel::ParticipantModel(RecordDb& db, QString databaseFile, QObject* parent)
-    : QAbstractTableModel(parent), db_(db), file_(std::move(databaseFile)), pages_(kCachedPages)
+ParticipantModel::ParticipantModel(ParticipantRegister participants, QObject* parent)
+    : QAbstractTableModel(parent), participants_(std::move(participants)), pages_(kCachedPages)
 {
 }
 
@@ -63,15 +59,13 @@ const ParticipantModel::Page* ParticipantModel::page(int number) const
         return cached;
     auto* rows = new Page;
     const int first = number * kPageRows + 1;
-    Borrowed db(db_, file_);
-    if (db.ok() && first <= db_.RecordDbCount()) {
-        // One scan from the page's first record collects the page.
-        db_.RecordDbGoTo(first);
-        db_.RecordDbFind([rows](const RecordView& r) {
-            rows->append({r.fields.value(0), r.fields.value(1), r.fields.value(2)});
-            return rows->size() == kPageRows;
+    Borrowed db(participants_);
+    // One scan from the page's first record collects the page.
+    if (db.ok())
+        participants_.scan(first, [rows](int, const Participant& p, bool) {
+            rows->append({p.姓名, p.备注, p.照片});
+            return rows->size() < kPageRows;
         });
-    }
     // A page the file could not give is not kept, so the next paint tries again.
     if (rows->isEmpty()) {
         delete rows;
@@ -107,22 +101,22 @@ Qt::ItemFlags ParticipantModel::flags(const QModelIndex& index) const
     return f;
 }
 
-QByteArray ParticipantModel::cellText(int row, int column) const
+QByteArray ParticipantModel::cellText(int row, ParticipantField field) const
 {
-    Borrowed db(db_, file_);
-    if (!db.ok() || row < 1 || row > db_.RecordDbCount())
+    Borrowed db(participants_);
+    if (!db.ok() || row < 1 || row > participants_.count())
         return {};
-    db_.RecordDbGoTo(row);
-    return db_.RecordDbReadField(column);
+    participants_.goTo(row);
+    return participants_.field(field);
 }
 
 Participant ParticipantModel::record(int row) const
 {
-    Borrowed db(db_, file_);
-    if (!db.ok() || row < 1 || row > db_.RecordDbCount())
+    Borrowed db(participants_);
+    if (!db.ok() || row < 1 || row > participants_.count())
         return {};
-    db_.RecordDbGoTo(row);
-    return {db_.RecordDbReadField(1), db_.RecordDbReadField(2), db_.RecordDbReadField(3)};
+    participants_.goTo(row);
+    return participants_.current();
 }
 
 bool ParticipantModel::setData(const QModelIndex& index, const QVariant& value, int role)
@@ -131,20 +125,22 @@ bool ParticipantModel::setData(const QModelIndex& index, const QVariant& value, 
         return false;
     const int row = index.row() + 1;
     const int column = index.column() + 1;
+    const auto field = ParticipantField(column);
     const QByteArray text = GbkCut(TextToGbk(value.toString()), kParticipantFieldSize);
     QByteArray earlier;
     {
-        Borrowed db(db_, file_);
-        if (!db.ok() || row > db_.RecordDbCount()) {
-            emit writeFailed(db.ok() ? QStringLiteral("第 %1 条记录已不存在。").arg(row) : db_.lastError());
+        Borrowed db(participants_);
+        if (!db.ok() || row > participants_.count()) {
+            emit writeFailed(db.ok() ? QStringLiteral("第 %1 条记录已不存在。").arg(row)
+                                     : participants_.error());
             return false;
         }
-        db_.RecordDbGoTo(row);
-        earlier = db_.RecordDbReadField(column);
+        participants_.goTo(row);
+        earlier = participants_.field(field);
         if (earlier == text)
             return false;
-        if (!db_.RecordDbWriteField(column, text)) {
-            emit writeFailed(db_.lastError());
+        if (!participants_.write(row, field, text)) {
+            emit writeFailed(participants_.error());
             return false;
         }
     }
@@ -159,8 +155,8 @@ QModelIndexList ParticipantModel::reload(int firstShown, int lastShown)
 {
     int count = 0;
     {
-        Borrowed db(db_, file_);
-        count = db.ok() ? db_.RecordDbCount() : 0;
+        Borrowed db(participants_);
+        count = db.ok() ? participants_.count() : 0;
     }
     if (count != count_) {
         beginResetModel();

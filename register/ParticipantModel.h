@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Participant.h"
+#include "draw/ParticipantRegister.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>
@@ -10,16 +11,14 @@
 
 #include <array>
 
-class RecordDb;
-
 // The participant file as a table: row n is record n (marked winners included), columns 姓名,
 // 备注 and 照片. Rows are read on demand through the program's one record database, a page at a
 // time, so a register of 100,000 opens at once and the scroll bar tells its true length. The
-// database is left as it was found: open with its cursor where it stood, or closed.
+// register is left as it was found: open with its cursor where it stood, or closed.
 class ParticipantModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    ParticipantModel(RecordDb& db, QString databaseFile, QObject* parent = nullptr);
+    explicit ParticipantModel(ParticipantRegister participants, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -36,9 +35,9 @@ public:
     // Returns the changed cells. When the record count changed, the model is reset instead and
     // nothing is returned.
     QModelIndexList reload(int firstShown, int lastShown);
-    // The field as the file holds it at this moment (row and column 1-based); empty when the
-    // record does not exist.
-    QByteArray cellText(int row, int column) const;
+    // The field as the file holds it at this moment (row 1-based); empty when the record does
+    // not exist.
+    QByteArray cellText(int row, ParticipantField field) const;
     // The whole record, read at once.
     Participant record(int row) const;
 
@@ -54,8 +53,7 @@ private:
     using Page = QList<Row>;
     const Page* page(int number) const;
 
-    RecordDb& db_;
-    QString file_;
+    mutable ParticipantRegister participants_;
     int count_ = 0;
     mutable QCache<int, Page> pages_;
 };

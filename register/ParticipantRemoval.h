@@ -5,7 +5,7 @@
 
 #include <optional>
 
-class RecordDb;
+class ParticipantRegister;
 
 // Deleting one participant by 姓名, in two steps around the operator's confirmation: the
 // participant is noted first, and the removal then acts on that record alone.
@@ -16,11 +16,11 @@ public:
         Participant fields;
     };
 
-    ParticipantRemoval(const ProgramDir& dir, RecordDb& db);
+    ParticipantRemoval(const ProgramDir& dir, ParticipantRegister& participants);
 
     // Opens the register and notes the first participant in file order, marked ones included,
     // whose 姓名 equals the name byte for byte. Nothing also when the register cannot be read,
-    // which readFailed tells (the record layer's lastError() says why).
+    // which readFailed tells (the register's error() says why).
     std::optional<Target> find(const QByteArray& name, bool* readFailed = nullptr);
     // Removes the noted record and its photo, unless another participant names the same photo.
     // The register may have been closed meanwhile (the stage closes it when it stops a draw):
@@ -33,7 +33,6 @@ private:
     bool photoNamedByAnyone(const QByteArray& photo);
     std::optional<Participant> current() const; // nothing when the record cannot be read
 
-    ProgramDir dir_;
-    RecordDb& db_;
+    ParticipantRegister& participants_;
     PhotoStore store_;
 };

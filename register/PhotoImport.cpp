@@ -2,7 +2,7 @@
 
 #include "common/GbkText.h"
 #include "common/Participant.h"
-#include "platform/RecordDb.h"
+#include "draw/ParticipantRegister.h"
 #include "register/PhotoNaming.h"
 
 #include <QElapsedTimer>
@@ -31,23 +31,21 @@ bool SameContent(const QString& a, const QString& b)
 
 } // namespace
 
-PhotoImport::PhotoImport(const ProgramDir& dir, RecordDb& db)
-    : dir_(dir), db_(db), store_(dir), group_(store_)
+PhotoImport::PhotoImport(const ProgramDir& dir, ParticipantRegister& participants)
+    : participants_(participants), store_(dir), group_(store_)
 {
 }
 
 QString PhotoImport::registerProblem()
 {
-    db_.RecordDbOpen(dir_.databaseBase());
-    if (db_.isOpen())
+    if (participants_.open())
         return {};
-    return u"无法打开参选人数据库，没有导入任何照片。\n%1"_s.arg(db_.lastError());
+    return u"无法打开参选人数据库，没有导入任何照片。\n%1"_s.arg(participants_.error());
 }
 
 bool PhotoImport::UploadPhotoMatches(const QByteArray& photo, bool* ok)
 {
-    db_.RecordDbGoFirst();
-    return db_.RecordDbFindEqual(3, photo, ok);
+    return participants_.find(ParticipantField::照片, photo, ok);
 }
 
 ImportResult PhotoImport::run(const QStringList& paths, const Progress& progress)
@@ -101,7 +99,7 @@ PhotoImport::Outcome PhotoImport::gather(const QString& path, const QString& fil
                                       [&photo](const Waiting& w) { return w.photo == photo; });
     const bool registered = waiting != waiting_.cend() || UploadPhotoMatches(photo, &readable);
     if (!readable)
-        return fail(u"无法读取参选人数据库：%1"_s.arg(db_.lastError()));
+        return fail(u"无法读取参选人数据库：%1"_s.arg(participants_.error()));
     if (registered) {
         // A cut name may be another file's: only the same picture counts as registered.
         const QString holder = waiting != waiting_.cend() ? waiting->path : *store_.path(photo);
@@ -123,22 +121,22 @@ void PhotoImport::storeGroup(ImportResult& result)
     for (const PhotoGroup::Failure& f : group_.store())
         unstored.insert(f.gbkName, f.why);
     QList<Waiting> stored;
-    QList<QList<QByteArray>> records;
+    QList<Participant> participants;
     for (const Waiting& w : std::exchange(waiting_, {})) {
         if (const auto why = unstored.constFind(w.photo); why != unstored.cend()) {
             result.failures.append({w.fileName, *why});
             continue;
         }
         stored.append(w);
-        records.append({w.name, {}, w.photo});
+        participants.append({w.name, {}, w.photo});
     }
-    if (db_.RecordDbAddAll(records)) {
+    if (participants_.addAll(participants)) {
         result.imported += int(stored.size());
         for (const Waiting& w : stored)
             result.photos.append(w.photo);
         return;
     }
-    const QString why = db_.lastError();
+    const QString why = participants_.error();
     for (const Waiting& w : stored) {
         // A photo no participant names must not stay behind as a stray one. A commit reported
         // failed may still have been made: its participants keep their photos.

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <functional>
 
-class RecordDb;
+class ParticipantRegister;
 
 // A chosen file that did not become a participant, and why (for the operator).
 struct ImportFailure {
@@ -43,7 +43,7 @@ public:
     // Each waiting file holds its copy open.
     static constexpr int kGroupFiles = 256;
 
-    PhotoImport(const ProgramDir& dir, RecordDb& db);
+    PhotoImport(const ProgramDir& dir, ParticipantRegister& participants);
 
     // A span of 0 stores every file on its own.
     void setGroupSpan(std::chrono::milliseconds span) { groupSpan_ = span; }
@@ -68,8 +68,7 @@ private:
     // Stores the photos waiting, then adds their participants in one commit.
     void storeGroup(ImportResult& result);
 
-    ProgramDir dir_;
-    RecordDb& db_;
+    ParticipantRegister& participants_;
     PhotoStore store_;
     PhotoGroup group_;
     QList<Waiting> waiting_;

@@ -5,12 +5,10 @@
 #include "kit/EditboxEx.h"
 #include "kit/PictureEx.h"
 #include "platform/Dialogs.h"
-#include "platform/RecordDb.h"
 #include "register/ParticipantRemoval.h"
 #include "register/PhotoImport.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -40,12 +38,12 @@ QByteArray FailureList(const QList<ImportFailure>& failures)
 void RegisterWindow::DeleteParticipant()
 {
     const QByteArray name = nameBox_->text();
-    ParticipantRemoval removal(ctx_.dir, ctx_.db);
+    ParticipantRemoval removal(ctx_.dir, participants_);
     bool readFailed = false;
     const std::optional<ParticipantRemoval::Target> target = removal.find(name, &readFailed);
     if (!target) {
-        if (readFailed || (!ctx_.db.isOpen() && QFileInfo::exists(ctx_.dir.databaseFile())))
-            stop(Gbk(u"无法打开参选人数据库：") + TextToGbk(ctx_.db.lastError()));
+        if (readFailed || (!participants_.isOpen() && participants_.exists()))
+            stop(Gbk(u"无法打开参选人数据库：") + TextToGbk(participants_.error()));
         else
             stop(Gbk(u"“") + name + Gbk(u"”不存在或者已经被删除！"));
     } else {
@@ -65,7 +63,7 @@ void RegisterWindow::DeleteParticipant()
 
 void RegisterWindow::BatchUploadPhotos()
 {
-    PhotoImport import(ctx_.dir, ctx_.db);
+    PhotoImport import(ctx_.dir, participants_);
     // Without a register nothing can be added: say so before a file is chosen or copied.
     QString problem = import.registerProblem();
     QStringList paths;

@@ -10,7 +10,6 @@
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 #include "platform/PhotoCache.h"
-#include "platform/RecordDb.h"
 #include "register/FieldDelegate.h"
 #include "register/ParticipantModel.h"
 #include "register/PhotoNaming.h"
@@ -55,14 +54,6 @@ const char16_t* const kHelpLines[] = {
     u"  4、初始化默认设置内容为软件调试内容，编辑添加前先要清空数据。",
     u"  5、若需要采取其他抽奖方式（如电话号码、身份证、数字等抽奖方式），可再备注一栏中添加相应内容。",
 };
-
-QList<RecordField> ParticipantFields()
-{
-    QList<RecordField> fields;
-    for (const QByteArray& name : ParticipantFieldNames())
-        fields.append({name, kParticipantFieldSize});
-    return fields;
-}
 
 QByteArray Quoted(const QByteArray& text) { return Gbk(u"“") + text + Gbk(u"”"); }
 
@@ -121,15 +112,16 @@ constexpr const char16_t* kUploadStyle = uR"(
 )";
 } // namespace
 
-RegisterWindow::RegisterWindow(StageContext& context, QWidget* parent)
-    : WindowEx(parent), ctx_(context), photos_(std::make_unique<PhotoStore>(context.dir)),
+RegisterWindow::RegisterWindow(ProgramContext& context, QWidget* parent)
+    : WindowEx(parent), ctx_(context), participants_(context.db, context.dir),
+      photos_(std::make_unique<PhotoStore>(context.dir)),
       exitProgram_([](int code) { QCoreApplication::exit(code); })
 {
     setAttribute(Qt::WA_DeleteOnClose);
     const QByteArray title = Gbk(u"添加设置参选人名单");
     setWindowTitle(GbkToText(title));
     setTitle(title);
-    const QImage icon = QImage::fromData(Media::stageIcon());
+    const QImage icon = Media::stageIconImage();
     setTitleIcon(icon);
     setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     setBackground(RegisterBackground());
@@ -149,7 +141,7 @@ RegisterWindow::RegisterWindow(StageContext& context, QWidget* parent)
     uploadClose_ = form_.get<QLabel>(u"标签4"_s);
     uploadBar_ = form_.get<QProgressBar>(u"进度条1"_s);
 
-    model_ = new ParticipantModel(ctx_.db, ctx_.dir.databaseFile(), this);
+    model_ = new ParticipantModel(participants_, this);
     grid_->setModel(model_);
     grid_->setItemDelegate(new FieldDelegate(grid_));
     for (EditboxEx* box : {nameBox_, remarkBox_}) {
@@ -164,7 +156,7 @@ RegisterWindow::RegisterWindow(StageContext& context, QWidget* parent)
 
 RegisterWindow::~RegisterWindow() = default;
 
-RegisterWindow* RegisterWindow::Load(StageContext& context)
+RegisterWindow* RegisterWindow::Load(ProgramContext& context)
 {
     auto* window = new RegisterWindow(context);
     if (context.windows)
@@ -294,16 +286,9 @@ void RegisterWindow::reportWriteFailure(const QString& why)
 
 // ---- The grid -----------------------------------------------------------------------
 
-bool RegisterWindow::openDatabase()
-{
-    ctx_.db.RecordDbOpen(ctx_.dir.databaseBase());
-    return ctx_.db.isOpen();
-}
-
 void RegisterWindow::RefreshRegisterGrid()
 {
-    const QString path = ctx_.dir.databaseFile();
-    ctx_.db.RecordDbOpen(path);
+    participants_.open();
     const int row = grid_->currentIndex().row();
     const int rows = model_->rowCount();
     const int last = grid_->rowAt(grid_->viewport()->height() - 1);
@@ -321,7 +306,7 @@ void RegisterWindow::RefreshRegisterGrid()
         if (!dirty.isEmpty())
             grid_->viewport()->repaint(dirty);
     }
-    ctx_.db.RecordDbClose(path);
+    participants_.close();
 }
 
 void RegisterWindow::showPreview(const QString& file)
@@ -362,52 +347,30 @@ void RegisterWindow::OnGridCursorMoved()
 
 bool RegisterWindow::AddNameMatches(const QByteArray& name)
 {
-    ctx_.db.RecordDbGoFirst();
-    return ctx_.db.RecordDbFindEqual(1, name);
+    return participants_.find(ParticipantField::姓名, name);
 }
 
-int RegisterWindow::countHolding(int column, const QByteArray& text)
+void RegisterWindow::restoreCell(int row, ParticipantField field, const QByteArray& earlier)
 {
-    RecordDb& db = ctx_.db;
-    db.RecordDbGoFirst();
-    int count = 0;
-    while (count < 2 && db.RecordDbFindEqual(column, text)) {
-        ++count;
-        if (db.cursor() >= db.RecordDbCount())
-            break;
-        db.RecordDbGoTo(db.cursor() + 1);
-    }
-    return count;
-}
-
-bool RegisterWindow::writeField(int row, int column, const QByteArray& text)
-{
-    RecordDb& db = ctx_.db;
-    if (row < 1 || row > db.RecordDbCount())
-        return false;
-    db.RecordDbGoTo(row);
-    return db.RecordDbWriteField(column, text);
-}
-
-void RegisterWindow::restoreCell(int row, int column, const QByteArray& earlier)
-{
-    if (!writeField(row, column, earlier))
-        stop(Gbk(u"无法恢复原来的内容：") + TextToGbk(ctx_.db.lastError()));
+    if (!participants_.write(row, field, earlier))
+        stop(Gbk(u"无法恢复原来的内容：") + TextToGbk(participants_.error()));
 }
 
 void RegisterWindow::OnGridCellEdited(int row, int column, const QByteArray& earlier)
 {
-    openDatabase();
-    const QByteArray v = model_->cellText(row, column);
+    participants_.open();
+    const auto field = ParticipantField(column);
+    const QByteArray v = model_->cellText(row, field);
     // A remark may be empty and may be shared; only the two names are kept unique and in step.
-    if (column == 1 || column == 3) {
+    if (field != ParticipantField::备注) {
         if (v.isEmpty()) {
-            restoreCell(row, column, earlier);
+            restoreCell(row, field, earlier);
             info(Gbk(u"姓名和照片名不能为空！"));
-        } else if (countHolding(column, v) >= 2) {
-            restoreCell(row, column, earlier);
+        } else if (participants_.countHolding(field, v, 2) >= 2) {
+            restoreCell(row, field, earlier);
             info(Quoted(v) + Gbk(u"已经存在，请另取名！"));
-        } else if (column == 1 ? keepPhotoInStep(row, earlier) : keepNameInStep(row, earlier)) {
+        } else if (field == ParticipantField::姓名 ? keepPhotoInStep(row, earlier)
+                                                   : keepNameInStep(row, earlier)) {
             info(Gbk(u"姓名与照片名同步修改成功！"));
         }
     }
@@ -425,26 +388,26 @@ bool RegisterWindow::keepPhotoInStep(int row, const QByteArray& earlierName)
     if (photo == p.照片)
         return true;
     QByteArray refused;
-    if (countHolding(3, photo) > 0)
+    if (participants_.find(ParticipantField::照片, photo))
         refused = Quoted(photo) + Gbk(u"已经存在，请另取名！");
     else if (const QString why = photos_->refusal(photo); !why.isEmpty())
         refused = TextToGbk(why);
     if (!refused.isEmpty()) {
-        restoreCell(row, 1, earlierName);
+        restoreCell(row, ParticipantField::姓名, earlierName);
         info(refused);
         return false;
     }
     const bool hasFile = photos_->exists(p.照片);
     if (hasFile && !renamePhoto(p.照片, photo)) {
-        restoreCell(row, 1, earlierName);
+        restoreCell(row, ParticipantField::姓名, earlierName);
         stop(Gbk(u"照片改名失败，姓名没有修改：") + TextToGbk(photos_->error()));
         return false;
     }
-    if (!writeField(row, 3, photo)) {
-        const QByteArray why = TextToGbk(ctx_.db.lastError());
+    if (!participants_.write(row, ParticipantField::照片, photo)) {
+        const QByteArray why = TextToGbk(participants_.error());
         if (hasFile)
             renamePhoto(photo, p.照片);
-        restoreCell(row, 1, earlierName);
+        restoreCell(row, ParticipantField::姓名, earlierName);
         stop(Gbk(u"修改没有保存：") + why);
         return false;
     }
@@ -457,13 +420,13 @@ bool RegisterWindow::keepNameInStep(int row, const QByteArray& earlierPhoto)
 {
     const Participant p = model_->record(row);
     if (const QString why = photos_->refusal(p.照片); !why.isEmpty()) {
-        restoreCell(row, 3, earlierPhoto);
+        restoreCell(row, ParticipantField::照片, earlierPhoto);
         info(TextToGbk(why));
         return false;
     }
     const bool hasFile = !earlierPhoto.isEmpty() && photos_->exists(earlierPhoto);
     if (hasFile && !renamePhoto(earlierPhoto, p.照片)) {
-        restoreCell(row, 3, earlierPhoto);
+        restoreCell(row, ParticipantField::照片, earlierPhoto);
         stop(Gbk(u"照片改名失败，照片名没有修改：") + TextToGbk(photos_->error()));
         return false;
     }
@@ -471,11 +434,12 @@ bool RegisterWindow::keepNameInStep(int row, const QByteArray& earlierPhoto)
     const bool inStep =
         !earlierPhoto.isEmpty() && PhotoNameFor(p.姓名, StoredExtension(earlierPhoto)) == earlierPhoto;
     const QByteArray name = NameFromPhoto(p.照片);
-    if (inStep && !name.isEmpty() && name != NameFromPhoto(earlierPhoto) && !writeField(row, 1, name)) {
-        const QByteArray why = TextToGbk(ctx_.db.lastError());
+    if (inStep && !name.isEmpty() && name != NameFromPhoto(earlierPhoto) &&
+        !participants_.write(row, ParticipantField::姓名, name)) {
+        const QByteArray why = TextToGbk(participants_.error());
         if (hasFile)
             renamePhoto(p.照片, earlierPhoto);
-        restoreCell(row, 3, earlierPhoto);
+        restoreCell(row, ParticipantField::照片, earlierPhoto);
         stop(Gbk(u"修改没有保存：") + why);
         return false;
     }
@@ -525,16 +489,15 @@ void RegisterWindow::BackToSettings()
 
 void RegisterWindow::ClearAllParticipants()
 {
-    openDatabase();
+    participants_.open();
     const int answer = ctx_.dialogs.ShowMessageBox(Gbk(u"系统全部数据将要被清空？"),
                                                    MsgStyle::Warning | MsgStyle::OkCancel, Gbk(u"警告："));
     if (answer == MsgAnswer::Ok) {
         // The records go first: photos deleted while their records stay (the register held by
         // another program, or damaged) would be lost for good. The box may have run long, and
         // the stage can have closed the database meanwhile.
-        const bool hasRegister = QFileInfo::exists(ctx_.dir.databaseFile());
-        if (hasRegister && !(openDatabase() && ctx_.db.RecordDbClear())) {
-            stop(Gbk(u"参选人没有清空：") + TextToGbk(ctx_.db.lastError()));
+        if (participants_.exists() && !(participants_.open() && participants_.clear())) {
+            stop(Gbk(u"参选人没有清空：") + TextToGbk(participants_.error()));
         } else {
             const QString folderProblem = EmptyPhotosFolder(ctx_.dir.photosDir());
             nameBox_->setText({});
@@ -550,7 +513,7 @@ void RegisterWindow::ClearAllParticipants()
 void RegisterWindow::InitialiseSampleData()
 {
     nameBox_->setText({});
-    if (!QFileInfo::exists(ctx_.dir.databaseFile())) {
+    if (!participants_.exists()) {
         const int answer = ctx_.dialogs.ShowMessageBox(Gbk(u"系统文件不存在，是否创建初始化文件！"),
                                                        MsgStyle::Question | MsgStyle::YesNo);
         if (answer != MsgAnswer::Yes) {
@@ -558,7 +521,7 @@ void RegisterWindow::InitialiseSampleData()
             exitProgram_(0);
             return;
         }
-        if (!ctx_.db.RecordDbCreate(ctx_.dir.databaseBase(), ParticipantFields())) {
+        if (!participants_.create()) {
             stop(Gbk(u"连接数据库失败！"));
             exitProgram_(0);
             return;
@@ -566,17 +529,16 @@ void RegisterWindow::InitialiseSampleData()
         info(Gbk(u"恭喜你！连接数据库成功，软件已经被激活可用。"));
     }
 
-    RecordDb& db = ctx_.db;
-    bool stored = openDatabase() && db.RecordDbClear();
+    bool stored = participants_.open() && participants_.clear();
     for (const SampleRow& row : kSamples) {
         if (!stored)
             break;
         const QByteArray name = Gbk(row.name);
-        stored = db.RecordDbAdd({name, Gbk(row.remark), name + ".jpg"});
+        stored = participants_.add({name, Gbk(row.remark), name + ".jpg"});
     }
     // The board and the photos belong to the samples: without them they stay as they are.
     if (!stored) {
-        stop(Gbk(u"测试数据没有写入：") + TextToGbk(db.lastError()));
+        stop(Gbk(u"测试数据没有写入：") + TextToGbk(participants_.error()));
         RefreshRegisterGrid();
         return;
     }
@@ -623,9 +585,8 @@ void RegisterWindow::AddParticipant()
     }
     // What the record will hold: a name too long for the field is compared as it will be stored.
     const QByteArray name = GbkCut(typed, kParticipantFieldSize);
-    RecordDb& db = ctx_.db;
-    if (!openDatabase()) {
-        stop(Gbk(u"无法添加参选人：") + TextToGbk(db.lastError()));
+    if (!participants_.open()) {
+        stop(Gbk(u"无法添加参选人：") + TextToGbk(participants_.error()));
         return;
     }
     // A name that is taken is asked about as the register always has; a name that can name no
@@ -644,7 +605,7 @@ void RegisterWindow::AddParticipant()
     QByteArray photo;
     if (withPhoto) {
         photo = PhotoNameFor(name, PhotoExtension(TextToGbk(QFileInfo(chosenPhotoFile_).fileName())));
-        if (countHolding(3, photo) > 0) {
+        if (participants_.find(ParticipantField::照片, photo)) {
             refuse(Quoted(photo) + Gbk(u"已经存在，请另取名！"), taken);
             return;
         }
@@ -658,9 +619,9 @@ void RegisterWindow::AddParticipant()
         }
     }
     // The copy may have waited on a slow disk; the database is opened again if the stage closed it.
-    openDatabase();
-    if (!db.RecordDbAdd({name, remarkBox_->text(), photo})) {
-        const QByteArray why = TextToGbk(db.lastError());
+    participants_.open();
+    if (!participants_.add({name, remarkBox_->text(), photo})) {
+        const QByteArray why = TextToGbk(participants_.error());
         if (withPhoto)
             photos_->remove(photo);
         stop(Gbk(u"参选人没有添加：") + why);

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "draw/ParticipantRegister.h"
 #include "kit/Form.h"
+#include "kit/ProgramContext.h"
 #include "kit/WindowEx.h"
-#include "stage/StageContext.h"
 
 #include <QItemSelectionModel>
 
@@ -27,11 +28,11 @@ class QTableView;
 class RegisterWindow : public WindowEx {
     Q_OBJECT
 public:
-    explicit RegisterWindow(StageContext& context, QWidget* parent = nullptr);
+    explicit RegisterWindow(ProgramContext& context, QWidget* parent = nullptr);
     ~RegisterWindow() override;
 
     // Builds the window and runs its created handler; the loader shows it.
-    static RegisterWindow* Load(StageContext& context);
+    static RegisterWindow* Load(ProgramContext& context);
     void OnRegisterCreated();
 
     // The grid.
@@ -89,14 +90,10 @@ protected:
 private:
     void styleControls();
     void connectHandlers();
-    bool openDatabase();
     // The first record whose 姓名 is `name`, byte for byte, marked winners included; the cursor
     // then stands on it.
     bool AddNameMatches(const QByteArray& name);
-    // How many records hold `text` in the field, counting no further than 2.
-    int countHolding(int column, const QByteArray& text);
-    bool writeField(int row, int column, const QByteArray& text);
-    void restoreCell(int row, int column, const QByteArray& earlier);
+    void restoreCell(int row, ParticipantField field, const QByteArray& earlier);
     bool keepPhotoInStep(int row, const QByteArray& earlierName);
     bool keepNameInStep(int row, const QByteArray& earlierPhoto);
     // Renames a photo in photos/, and its entry in the photo cache with it.
@@ -116,7 +113,8 @@ private:
     // finds them made.
     void warmPhotoCache(const QList<QByteArray>& photos);
 
-    StageContext& ctx_;
+    ProgramContext& ctx_;
+    ParticipantRegister participants_;
     Form form_;
     ParticipantModel* model_ = nullptr;
     std::unique_ptr<PhotoStore> photos_;

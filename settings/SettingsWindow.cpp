@@ -2,18 +2,13 @@
 
 #include "assets/Media.h"
 #include "common/GbkText.h"
-#include "draw/SettingsTable.h"
 #include "kit/ButtonEx.h"
 #include "kit/EditboxEx.h"
 #include "kit/LabelEx.h"
 #include "kit/RadiobuttonsEx.h"
 #include "kit/WindowLoader.h"
 #include "platform/Dialogs.h"
-#include "platform/IniFile.h"
 #include "settings/SettingsForm.h"
-#include "stage/StageWindow.h"
-
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -32,26 +27,27 @@ const char16_t kSavedForLater[] = u"设置已保存。舞台正在抽奖，本�
 // clang-format on
 } // namespace
 
-SettingsWindow::SettingsWindow(StageContext& context, QWidget* parent) : WindowEx(parent), ctx_(context)
+SettingsWindow::SettingsWindow(ProgramContext& context, QWidget* parent) : WindowEx(parent), ctx_(context)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setTitle(Gbk(u"设置抽奖"));
-    setTitleIcon(QImage::fromData(Media::stageIcon()));
+    setTitleIcon(Media::stageIconImage());
     setBackground(Media::settingsBackground());
     setCaptionButtons({CaptionButton::Minimise, CaptionButton::Close});
     setFixedSize(kSettingsWidth, kSettingsHeight);
 
     form_ = BuildForm(this, SettingsFormTable());
     bindControls();
-    for (const BoxBinding& b : rows_)
-        b.box->setMultiLine(false);
-    slogan_.box->setMultiLine(false);
+    for (const auto& row : rows_)
+        for (EditboxEx* box : row)
+            box->setMultiLine(false);
+    slogan_->setMultiLine(false);
     note_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    putDefaultTexts();
+    showTexts(Defaults()); // the form's texts; its radios are unchecked
     connectHandlers();
 }
 
-SettingsWindow* SettingsWindow::Load(StageContext& context)
+SettingsWindow* SettingsWindow::Load(ProgramContext& context)
 {
     auto* window = new SettingsWindow(context);
     if (context.windows)
@@ -62,28 +58,22 @@ SettingsWindow* SettingsWindow::Load(StageContext& context)
 
 void SettingsWindow::bindControls()
 {
-    for (int item = 1; item <= 5; ++item) {
-        for (int c = 0; c < 4; ++c) {
-            const QString name = QString::fromUtf16(kRowBoxPrefixes[c]) + QString::number(item - 1);
-            rows_[(item - 1) * 4 + c] = {ItemSection(item), RowKeys()[c], form_.get<EditboxEx>(name)};
-        }
-    }
+    for (int item = 1; item <= 5; ++item)
+        for (int c = 0; c < 4; ++c)
+            rows_[item - 1][c] =
+                form_.get<EditboxEx>(QString::fromUtf16(kRowBoxPrefixes[c]) + QString::number(item - 1));
     const auto radio = [this](const char16_t* name) {
         return form_.get<RadiobuttonsEx>(QString::fromUtf16(name));
     };
-    const SettingsKeys& keys = Keys();
-    options_[0] = {keys.抽奖方式,
-                   {{radio(u"单选框EX_单项奖"), NoRepeatValue::WithinItem},
-                    {radio(u"单选框EX_全部奖项"), NoRepeatValue::AcrossItems}}};
-    options_[1] = {keys.抽奖形式,
-                   {{radio(u"单选框EX_姓名"), DisplayValue::Name},
-                    {radio(u"单选框EX_照片"), DisplayValue::Photo},
-                    {radio(u"单选框EX_备注"), DisplayValue::Remark}}};
-    options_[2] = {keys.抽奖速度,
-                   {{radio(u"单选框EX_较快"), SpeedValue::Fast},
-                    {radio(u"单选框EX_一般"), SpeedValue::Normal},
-                    {radio(u"单选框EX_较慢"), SpeedValue::Slow}}};
-    slogan_ = {keys.抽奖, keys.活动语句, form_.get<EditboxEx>(u"编辑框EX_活动语句"_s)};
+    noRepeatRadios_ = {{radio(u"单选框EX_单项奖"), NoRepeatMode::WithinItem},
+                       {radio(u"单选框EX_全部奖项"), NoRepeatMode::AcrossItems}};
+    displayRadios_ = {{radio(u"单选框EX_姓名"), DisplayMode::Name},
+                      {radio(u"单选框EX_照片"), DisplayMode::Photo},
+                      {radio(u"单选框EX_备注"), DisplayMode::Remark}};
+    speedRadios_ = {{radio(u"单选框EX_较快"), RollSpeed::Fast},
+                    {radio(u"单选框EX_一般"), RollSpeed::Normal},
+                    {radio(u"单选框EX_较慢"), RollSpeed::Slow}};
+    slogan_ = form_.get<EditboxEx>(u"编辑框EX_活动语句"_s);
     note_ = form_.get<LabelEx>(u"标签EX_提示"_s);
 }
 
@@ -96,91 +86,90 @@ void SettingsWindow::connectHandlers()
     connect(button(u"按钮EX_重置默认"), &ButtonEx::clicked, this, &SettingsWindow::ResetSettingsDefaults);
     connect(button(u"按钮EX_保存"), &ButtonEx::clicked, this, &SettingsWindow::SaveSettings);
     connect(button(u"按钮EX_返回"), &ButtonEx::clicked, this, &SettingsWindow::BackToStage);
+    connect(&ctx_.events, &ProgramEvents::settingsDeferred, this, &SettingsWindow::noteSavedForLater);
+    connect(&ctx_.events, &ProgramEvents::settingsTaken, this, &SettingsWindow::clearNote);
 }
 
-void SettingsWindow::putDefaultTexts()
+template <class Option>
+void SettingsWindow::showChoice(const Radios<Option>& radios, std::optional<Option> choice)
 {
-    const SettingsDefaults& d = Defaults();
-    for (int i = 0; i < int(rows_.size()); ++i)
-        rows_[i].box->setText(d.rows[i / 4][i % 4]);
-    slogan_.box->setText(d.slogan);
-}
-
-void SettingsWindow::showChoice(const OptionBinding& option, const QByteArray& value)
-{
-    const bool known = std::any_of(option.choices.begin(), option.choices.end(),
-                                   [&value](const auto& choice) { return choice.second == value; });
-    if (!known)
+    if (!choice)
         return;
-    for (const auto& [radio, stands] : option.choices)
-        radio->setChecked(stands == value);
+    for (const auto& [radio, stands] : radios)
+        radio->setChecked(stands == *choice);
 }
 
-QByteArray SettingsWindow::read(const QByteArray& section, const QByteArray& key) const
+template <class Option> std::optional<Option> SettingsWindow::checkedChoice(const Radios<Option>& radios)
 {
-    return IniReadKey(ctx_.dir.settingsFile(), section, key);
+    for (const auto& [radio, stands] : radios)
+        if (radio->isChecked())
+            return stands;
+    return std::nullopt;
+}
+
+void SettingsWindow::showTexts(const DrawSettings& settings)
+{
+    for (int item = 0; item < 5; ++item)
+        for (int c = 0; c < 4; ++c)
+            rows_[item][c]->setText(settings.rows[item][c]);
+    slogan_->setText(settings.slogan);
+}
+
+void SettingsWindow::showChoices(const DrawSettings& settings)
+{
+    showChoice(noRepeatRadios_, settings.noRepeat);
+    showChoice(displayRadios_, settings.display);
+    showChoice(speedRadios_, settings.speed);
+}
+
+DrawSettings SettingsWindow::fromControls() const
+{
+    DrawSettings settings;
+    for (int item = 0; item < 5; ++item)
+        for (int c = 0; c < 4; ++c)
+            settings.rows[item][c] = rows_[item][c]->text();
+    settings.noRepeat = checkedChoice(noRepeatRadios_);
+    settings.display = checkedChoice(displayRadios_);
+    settings.speed = checkedChoice(speedRadios_);
+    settings.slogan = slogan_->text();
+    return settings;
 }
 
 // ---- Handlers ---------------------------------------------------------------------
 
 void SettingsWindow::LoadSettingsWindow()
 {
-    for (const BoxBinding& b : rows_)
-        b.box->setText(read(b.section, b.key));
-    for (const OptionBinding& option : options_)
-        showChoice(option, read(Keys().抽奖, option.key));
-    slogan_.box->setText(read(slogan_.section, slogan_.key));
+    const DrawSettings settings = DrawSettings::load(ctx_.dir.settingsFile());
+    showTexts(settings);
+    showChoices(settings);
 }
 
 void SettingsWindow::SaveSettings()
 {
-    // The keys in the order a save writes them, stored in one go: a save that fails leaves
-    // the file as it was rather than half of it new.
-    QList<IniEntry> entries;
-    for (const BoxBinding& b : rows_)
-        entries.append({b.section, b.key, b.box->text()});
-    for (const OptionBinding& option : options_) {
-        const auto checked = std::find_if(option.choices.begin(), option.choices.end(),
-                                          [](const auto& choice) { return choice.first->isChecked(); });
-        if (checked != option.choices.end())
-            entries.append({Keys().抽奖, option.key, checked->second});
-    }
-    entries.append({slogan_.section, slogan_.key, slogan_.box->text()});
     QString why;
-    const bool written = IniWriteKeys(ctx_.dir.settingsFile(), entries, &why);
-
+    lastSaveWritten_ = fromControls().save(ctx_.dir.settingsFile(), &why);
     clearNote();
-    if (!written)
+    if (!lastSaveWritten_)
         ctx_.dialogs.ShowMessageBox(Gbk(kSaveFailed) + TextToGbk(why), MsgStyle::Stop);
+    // The stage shows what the file holds, saved or not; without a stage open, the file is
+    // read when the stage is next loaded.
+    emit ctx_.events.settingsSaved();
+}
 
-    // The stage shows what the file holds.
-    StageWindow* stage = ctx_.windows ? ctx_.windows->window<StageWindow>(ProgramWindow::Stage) : nullptr;
-    if (!stage)
-        return; // the stage reads the file when it is next loaded
-    stage->ReloadWhenIdle();
-    if (written && stage->reloadPending()) {
+void SettingsWindow::noteSavedForLater()
+{
+    if (lastSaveWritten_)
         note_->setCaption(Gbk(kSavedForLater));
-        connect(stage, &StageWindow::pendingReloadDone, this, &SettingsWindow::clearNote,
-                Qt::UniqueConnection);
-    }
 }
 
 void SettingsWindow::ResetSettingsDefaults()
 {
-    putDefaultTexts();
-    const SettingsDefaults& d = Defaults();
-    showChoice(options_[0], d.noRepeat);
-    showChoice(options_[1], d.display);
-    showChoice(options_[2], d.speed);
-    const QString ini = ctx_.dir.settingsFile();
+    showTexts(Defaults());
+    showChoices(Defaults());
     QString problem;
-    for (int item = 1; item <= 5; ++item) {
-        QString why;
-        if (!IniDeleteKey(ini, ItemSection(item), Keys().已抽名额, &why) && problem.isEmpty())
-            problem = why;
-    }
+    const bool deleted = DrawSettings::deleteDrawnCounts(ctx_.dir.settingsFile(), &problem);
     clearNote();
-    if (!problem.isEmpty())
+    if (!deleted)
         ctx_.dialogs.ShowMessageBox(Gbk(kResetFailed) + TextToGbk(problem), MsgStyle::Stop);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "draw/DrawSettings.h"
 #include "kit/Form.h"
+#include "kit/ProgramContext.h"
 #include "kit/WindowEx.h"
-#include "stage/StageContext.h"
 
 #include <QList>
 #include <array>
@@ -18,16 +19,16 @@ class RadiobuttonsEx;
 class SettingsWindow : public WindowEx {
     Q_OBJECT
 public:
-    explicit SettingsWindow(StageContext& context, QWidget* parent = nullptr);
+    explicit SettingsWindow(ProgramContext& context, QWidget* parent = nullptr);
 
     // Builds the window and runs its created handler; the window loader shows it.
-    static SettingsWindow* Load(StageContext& context);
+    static SettingsWindow* Load(ProgramContext& context);
 
     // Created handler: every box and option from the settings file.
     void LoadSettingsWindow();
     void ShowSettingsHelp();
     void BackToStage();
-    // Writes the controls to the settings file, then has the stage take them.
+    // Writes the controls to the settings file, then tells the program they are saved.
     void SaveSettings();
     // The defaults into the controls, and the drawn counts out of the file.
     void ResetSettingsDefaults();
@@ -35,30 +36,31 @@ public:
     const Form& form() const { return form_; }
 
 private:
-    // A box that edits one key.
-    struct BoxBinding {
-        QByteArray section, key;
-        EditboxEx* box;
-    };
-    // An option's radios with the values they stand for, in the order a save looks at them.
-    struct OptionBinding {
-        QByteArray key;
-        QList<std::pair<RadiobuttonsEx*, QByteArray>> choices;
-    };
+    // An option's radios with the choices they stand for, in the order a save looks at them.
+    template <class Option> using Radios = QList<std::pair<RadiobuttonsEx*, Option>>;
 
     void bindControls();
     void connectHandlers();
-    void putDefaultTexts();
+    void showTexts(const DrawSettings& settings);
+    // Checks each option's chosen radio and clears the others; the radios of an option without
+    // a choice are left as they are.
+    void showChoices(const DrawSettings& settings);
+    template <class Option>
+    static void showChoice(const Radios<Option>& radios, std::optional<Option> choice);
+    // The first checked radio's choice.
+    template <class Option> static std::optional<Option> checkedChoice(const Radios<Option>& radios);
+    DrawSettings fromControls() const;
+    void noteSavedForLater();
     void clearNote();
-    // Checks the radio that stands for the value and clears the others; a value no radio
-    // stands for leaves them all as they are.
-    static void showChoice(const OptionBinding& option, const QByteArray& value);
-    QByteArray read(const QByteArray& section, const QByteArray& key) const;
 
-    StageContext& ctx_;
+    ProgramContext& ctx_;
     Form form_;
-    std::array<BoxBinding, 20> rows_{};    // row by row, each in RowKeys() order
-    std::array<OptionBinding, 3> options_; // 抽奖方式, 抽奖形式, 抽奖速度
-    BoxBinding slogan_{};
-    LabelEx* note_ = nullptr; // 标签EX_提示
+    std::array<std::array<EditboxEx*, 4>, 5> rows_{}; // per item, in RowKeys() order
+    Radios<NoRepeatMode> noRepeatRadios_;             // 抽奖方式
+    Radios<DisplayMode> displayRadios_;               // 抽奖形式
+    Radios<RollSpeed> speedRadios_;                   // 抽奖速度
+    EditboxEx* slogan_ = nullptr;                     // 编辑框EX_活动语句
+    LabelEx* note_ = nullptr;                         // 标签EX_提示
+    // The latest save was written: only then may the note say that the stage takes it later.
+    bool lastSaveWritten_ = false;
 };

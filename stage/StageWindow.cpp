@@ -3,8 +3,7 @@
 #include "assets/Media.h"
 #include "common/GbkText.h"
 #include "draw/BoardText.h"
-#include "draw/DrawModes.h"
-#include "draw/SettingsTable.h"
+#include "draw/DrawSettings.h"
 #include "draw/WinnerPick.h"
 #include "kit/ButtonEx.h"
 #include "kit/ChoiceboxEx.h"
@@ -18,7 +17,6 @@
 #include "platform/IniFile.h"
 #include "platform/PhotoLoader.h"
 #include "platform/Random.h"
-#include "platform/RecordDb.h"
 #include "platform/Sound.h"
 #include "stage/StageForm.h"
 
@@ -53,13 +51,14 @@ QByteArray Decimal(qint64 n) { return QByteArray::number(n); }
 } // namespace
 
 StageWindow::StageWindow(StageContext& context, QWidget* parent)
-    : WindowEx(parent), ctx_(context), st_(context.state), marqueePace_(kMarqueePeriodMs)
+    : WindowEx(parent), ctx_(context), st_(context.state), participants_(context.db, context.dir),
+      drawLog_(context.db), marqueePace_(kMarqueePeriodMs)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     const QByteArray title = Gbk(u"澜岫抽奖器");
     setWindowTitle(GbkToText(title));
     setTitle(title);
-    const QImage icon = QImage::fromData(Media::stageIcon());
+    const QImage icon = Media::stageIconImage();
     setTitleIcon(icon);
     setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     setCaptionButtons(
@@ -166,6 +165,7 @@ void StageWindow::connectHandlers()
     connect(soundIcon_, &PictureEx::leftButtonDown, this, &StageWindow::OnSoundIconClicked);
     connect(restartLabel_, &LabelEx::leftButtonDown, this, &StageWindow::RestartDraw);
     connect(photoLoader_, &PhotoLoader::loaded, this, &StageWindow::onPhotoLoaded);
+    connect(&ctx_.events, &ProgramEvents::settingsSaved, this, &StageWindow::ReloadWhenIdle);
 }
 
 // ---- Start-up -------------------------------------------------------------------------
@@ -210,18 +210,10 @@ void StageWindow::setRadioCaption(int item)
 
 void StageWindow::ReloadDrawSettings()
 {
-    const QString ini = ctx_.dir.settingsFile();
-    for (int k = 1; k <= 5; ++k) {
-        const QByteArray section = ItemSection(k);
-        PrizeItem& p = st_.prizeItems[k - 1];
-        p.项目名称 = IniReadKey(ini, section, Keys().项目名称);
-        p.名额 = Low16(ToInt(IniReadKey(ini, section, Keys().名额)));
-        p.单次名额 = Low16(ToInt(IniReadKey(ini, section, Keys().单次名额)));
-        p.已抽名额 = ToInt(IniReadKey(ini, section, Keys().已抽名额));
-        p.奖品 = IniReadKey(ini, section, Keys().奖品);
-    }
-    const QByteArray draw = Keys().抽奖;
-    sloganLabel_->setCaption(IniReadKey(ini, draw, Keys().活动语句));
+    const DrawSettings settings = DrawSettings::load(ctx_.dir.settingsFile());
+    for (int k = 1; k <= 5; ++k)
+        st_.prizeItems[k - 1] = settings.prizeItem(k);
+    sloganLabel_->setCaption(settings.slogan);
 
     QString why;
     const QByteArray shownBoard = std::exchange(st_.board, readBoardFile(&why));
@@ -245,16 +237,11 @@ void StageWindow::ReloadDrawSettings()
         prizeBox(k)->setChecked(qint32(p.名额) == p.已抽名额);
     }
 
-    const QByteArray mode = IniReadKey(ini, draw, Keys().抽奖方式);
-    if (mode == NoRepeatValue::WithinItem)
-        st_.noRepeatMode = NoRepeatMode::WithinItem;
-    else if (mode == NoRepeatValue::AcrossItems)
-        st_.noRepeatMode = NoRepeatMode::AcrossItems;
-
-    const QByteArray display = IniReadKey(ini, draw, Keys().抽奖形式);
-    if (display == DisplayValue::Name || display == DisplayValue::Photo || display == DisplayValue::Remark) {
-        st_.displayMode = qint16(display.toInt());
-        const bool photo = st_.displayMode == DisplayMode::Photo;
+    if (settings.noRepeat)
+        st_.noRepeatMode = qint16(*settings.noRepeat);
+    if (settings.display) {
+        st_.displayMode = qint16(*settings.display);
+        const bool photo = *settings.display == DisplayMode::Photo;
         displayLine_->setVisible(!photo);
         photoFrame_->setVisible(photo);
         nameLine_->setVisible(photo);
@@ -336,15 +323,6 @@ void StageWindow::selectItem(int item) { st_.selectedItem = qint16(item); }
 
 bool StageWindow::isDrawing() const { return rollTimer_->period() > 0 || revealTimer_->period() > 0; }
 
-StageWindow::Database StageWindow::openDatabase()
-{
-    RecordDb& db = ctx_.db;
-    db.RecordDbOpen(ctx_.dir.databaseBase());
-    if (db.isOpen())
-        return Database::Open;
-    return QFileInfo::exists(ctx_.dir.databaseFile()) ? Database::Failed : Database::Missing;
-}
-
 void StageWindow::playDrawTune()
 {
     ctx_.sound.PlayWavBytes(st_.tuneToggle == 1 ? Media::drawTuneA() : Media::drawTuneB(), true);
@@ -362,22 +340,17 @@ void StageWindow::OnStartClicked()
         ctx_.dialogs.ShowMessageBox(Gbk(u"请选择抽奖项目。"), MsgStyle::Information);
         return;
     }
-    RecordDb& db = ctx_.db;
-    const Database opened = openDatabase();
-    if (opened == Database::Open)
-        db.clearLastError();
-    const int records = opened == Database::Open ? db.RecordDbCount() : 0;
     // A register that exists but cannot be read is not an empty one: say what is wrong.
-    if (opened == Database::Failed ||
-        (opened == Database::Open && (records < 0 || !db.lastError().isEmpty()))) {
-        ctx_.dialogs.ShowMessageBox(TextToGbk(db.lastError()), MsgStyle::Stop);
-        db.RecordDbClose();
+    const std::optional<int> records = participants_.openAndCount();
+    if (!records) {
+        ctx_.dialogs.ShowMessageBox(TextToGbk(participants_.error()), MsgStyle::Stop);
+        participants_.close();
         return;
     }
-    if (records == 0) {
+    if (*records == 0) {
         ctx_.dialogs.ShowMessageBox(Gbk(u"参选人为空，请先添加参选人并设置抽奖参数。"),
                                     MsgStyle::Information);
-        db.RecordDbClose();
+        participants_.close();
         return;
     }
     const int k = st_.selectedItem;
@@ -406,7 +379,7 @@ void StageWindow::OnStartClicked()
 
     // Counted from here, so Pause comes at the 15th tick even after a round that was cut short.
     st_.roundCounter = 0;
-    int period = ToInt(IniReadKey(ctx_.dir.settingsFile(), Keys().抽奖, Keys().抽奖速度));
+    int period = DrawSettings::load(ctx_.dir.settingsFile()).rollPeriodMs;
     if (period <= 0)
         period = kDefaultRollPeriodMs;
     rollTimer_->setPeriod(period);
@@ -414,10 +387,9 @@ void StageWindow::OnStartClicked()
 
 void StageWindow::OnRollTick()
 {
-    RecordDb& db = ctx_.db;
-    db.RecordDbOpen(ctx_.dir.databaseBase());
+    participants_.open();
     ctx_.random.RandomSeed();
-    db.RecordDbGoTo(ctx_.random.RandomInRange(1, db.RecordDbCount()));
+    participants_.goTo(ctx_.random.RandomInRange(1, participants_.count()));
     ShowCurrentParticipant();
     if (++st_.roundCounter == kTicksBeforePause) {
         statusLabel_->setVisible(false);
@@ -429,22 +401,23 @@ void StageWindow::ShowCurrentParticipant() { showParticipant(Showing::Rolling); 
 
 void StageWindow::showParticipant(Showing showing)
 {
-    const RecordDb& db = ctx_.db;
-    if (st_.displayMode != DisplayMode::Photo)
+    using enum ParticipantField;
+    const auto mode = DisplayMode(st_.displayMode);
+    if (mode != DisplayMode::Photo)
         photoLoader_->cancel(); // a photo of an earlier tick must not bring its name back
-    switch (st_.displayMode) {
+    switch (mode) {
     case DisplayMode::Name: {
-        const QByteArray name = db.RecordDbReadField(1);
+        const QByteArray name = participants_.field(姓名);
         displayLine_->setCaption(name);
         nameLine_->setCaption(name);
         break;
     }
     case DisplayMode::Photo:
-        showPhoto(db.RecordDbReadField(1), db.RecordDbReadField(3), showing);
+        showPhoto(participants_.field(姓名), participants_.field(照片), showing);
         break;
     case DisplayMode::Remark:
-        displayLine_->setCaption(db.RecordDbReadField(2));
-        nameLine_->setCaption(db.RecordDbReadField(1));
+        displayLine_->setCaption(participants_.field(备注));
+        nameLine_->setCaption(participants_.field(姓名));
         break;
     default:
         break;
@@ -545,60 +518,52 @@ void StageWindow::stopForWantOfCandidates()
                                     MsgStyle::Information | MsgStyle::YesNo);
     if (answer == MsgAnswer::Yes)
         OnRegisterMenu();
-    ctx_.db.RecordDbClose();
+    participants_.close();
     applyPendingReload();
 }
 
-namespace {
-QByteArray ReadFailure(const RecordDb& db)
+QByteArray StageWindow::readFailure() const
 {
-    return Gbk(u"读取参选人数据库失败：") + TextToGbk(db.lastError());
+    return Gbk(u"读取参选人数据库失败：") + TextToGbk(participants_.error());
 }
-} // namespace
 
 void StageWindow::applyRevealRule()
 {
-    RecordDb& db = ctx_.db;
-    const Database opened = openDatabase();
-    if (opened == Database::Open)
-        db.clearLastError();
     // No database file counts as no participants, which the rule stops; a file that cannot be
     // read is no lack of people.
-    const qint64 records = opened == Database::Open ? db.RecordDbCount() : 0;
-    if (opened == Database::Failed ||
-        (opened == Database::Open && (records < 0 || !db.lastError().isEmpty()))) {
-        stopReveal(ReadFailure(db));
+    const std::optional<int> records = participants_.openAndCount();
+    if (!records) {
+        stopReveal(readFailure());
         return;
     }
     qint64 drawn = 0;
     for (const PrizeItem& p : st_.prizeItems)
         drawn += p.已抽名额;
     // drawn >= 0.8 * records, in whole numbers
-    if (5 * drawn >= 4 * records)
+    if (5 * drawn >= 4 * qint64(*records))
         stopForWantOfCandidates();
 }
 
 void StageWindow::revealWinner()
 {
-    RecordDb& db = ctx_.db;
     const int k = st_.selectedItem;
     PrizeItem& item = st_.prizeItems[k - 1];
 
     st_.revealCountdown = 5;
     ++st_.roundCounter;
     ctx_.sound.PlayWavBytes(Media::revealCue(), false);
-    const Database opened = openDatabase();
+    const bool open = participants_.open();
     const auto stop = [this](const QByteArray& why) {
         --st_.roundCounter; // nobody was drawn
         stopReveal(why);
     };
-    if (opened == Database::Failed)
-        return stop(ReadFailure(db));
-    if (opened == Database::Open && st_.noRepeatMode == NoRepeatMode::WithinItem && item.已抽名额 == 0 &&
-        !db.RecordDbUndelete(true))
-        return stop(Gbk(u"无法清除中奖标记：") + TextToGbk(db.lastError()));
+    if (!open && participants_.exists())
+        return stop(readFailure());
+    if (open && st_.noRepeatMode == qint16(NoRepeatMode::WithinItem) && item.已抽名额 == 0 &&
+        !participants_.unmarkAll())
+        return stop(Gbk(u"无法清除中奖标记：") + TextToGbk(participants_.error()));
 
-    switch (PickWinner(db, ctx_.random)) {
+    switch (PickWinner(participants_, ctx_.random)) {
     case PickResult::Picked:
         break;
     case PickResult::NobodyEligible:
@@ -606,12 +571,12 @@ void StageWindow::revealWinner()
         stopForWantOfCandidates();
         return;
     case PickResult::ReadFailed:
-        return stop(ReadFailure(db));
+        return stop(readFailure());
     }
-    db.clearLastError();
-    const QByteArray winner = db.RecordDbReadField(1);
-    if (!db.lastError().isEmpty())
-        return stop(ReadFailure(db));
+    bool read = true;
+    const QByteArray winner = participants_.field(ParticipantField::姓名, &read);
+    if (!read)
+        return stop(readFailure());
 
     QByteArray lines;
     if (st_.roundCounter == 1 && boardHeading_ != item.项目名称)
@@ -621,16 +586,16 @@ void StageWindow::revealWinner()
     // The mark and its log entry are committed before the winner can be painted: a winner on
     // screen is a winner on disk, and on the board after any crash. A commit whose last sync
     // failed is reported as failed yet stands; the log tells which it was.
-    if (!db.RecordDbMarkWinner(entry)) {
-        const QByteArray why = TextToGbk(db.lastError());
+    if (!drawLog_.markWinner(entry)) {
+        const QByteArray why = TextToGbk(drawLog_.error());
         QList<DrawLogEntry> log;
-        if (!db.RecordDbReadDrawLog(log) || log.isEmpty() || log.last() != entry)
+        if (!drawLog_.read(log) || log.isEmpty() || log.last() != entry)
             return stop(Gbk(u"无法记录中奖人，这位参选人没有中奖：") + why);
     }
     showParticipant(Showing::Winner);
     // Outside the three display modes the show step writes nothing; the name line still tells
     // who won.
-    if (!DisplayMode::isKnown(st_.displayMode))
+    if (!OptionFromNumber<DisplayMode>(st_.displayMode))
         nameLine_->setCaption(winner);
     item.已抽名额 = entry.drawn;
     st_.unsaved.counts[k - 1] = true;
@@ -678,14 +643,14 @@ QList<StageWindow::UnsavedFile> StageWindow::endRound(int k)
 {
     const PrizeItem& item = st_.prizeItems[k - 1];
     const qint64 sinceSaved =
-        qint64(item.已抽名额) - ToInt(IniReadKey(ctx_.dir.settingsFile(), ItemSection(k), Keys().已抽名额));
+        qint64(item.已抽名额) - DrawSettings::load(ctx_.dir.settingsFile()).drawnCount(k);
     st_.roundWinners += BoardText::closingLine(k, item.项目名称, st_.lastWinner, sinceSaved);
     winnersList_->setCaption(st_.roundWinners);
     returnToIdle(k);
     // Logged before the files are written: should their writing fail, the next start can tell
     // that the round had ended.
-    if (ctx_.db.isOpen())
-        ctx_.db.RecordDbAppendDrawLog(DrawLogEntry{-k, item.已抽名额, {}});
+    if (participants_.isOpen())
+        drawLog_.append(DrawLogEntry{-k, item.已抽名额, {}});
     const QList<UnsavedFile> unsaved = saveDraws();
     if (item.已抽名额 < qint32(item.名额))
         st_.lastRoundItem = qint16(k);
@@ -737,13 +702,10 @@ QByteArray StageWindow::unsavedText(const QList<UnsavedFile>& files)
 
 bool StageWindow::readDrawLog(QList<DrawLogEntry>& log)
 {
-    RecordDb& db = ctx_.db;
-    const bool wasOpen = db.isOpen();
-    const Database opened = openDatabase();
-    const bool read =
-        opened == Database::Missing || (opened == Database::Open && db.RecordDbReadDrawLog(log));
+    const bool wasOpen = participants_.isOpen();
+    const bool read = participants_.open() ? drawLog_.read(log) : !participants_.exists();
     if (!wasOpen)
-        db.RecordDbClose();
+        participants_.close();
     return read;
 }
 
@@ -754,7 +716,7 @@ void StageWindow::applyDrawLog()
     if (drawLogUnread_)
         ctx_.dialogs.ShowMessageBox(
             Gbk(u"无法读取数据库中尚未保存的中奖记录，中奖名单和已抽名额可能不完整：") +
-                TextToGbk(ctx_.db.lastError()),
+                TextToGbk(participants_.error()),
             MsgStyle::Stop);
     // Without a database a restart is remembered here alone.
     if (st_.unsaved.restart && (log.isEmpty() || log.first().item != 0))
@@ -766,15 +728,13 @@ QList<StageWindow::UnsavedFile> StageWindow::saveDraws()
 {
     UnsavedDraws& unsaved = st_.unsaved;
     const QString ini = ctx_.dir.settingsFile();
-    const QByteArray drawnKey = Keys().已抽名额;
     QString settingsProblem;
+    if (unsaved.restart)
+        DrawSettings::deleteDrawnCounts(ini, &settingsProblem);
     for (int k = 1; k <= 5; ++k) {
         QString why;
-        if (unsaved.restart && !IniDeleteKey(ini, ItemSection(k), drawnKey, &why) &&
-            settingsProblem.isEmpty())
-            settingsProblem = why;
         if (unsaved.counts[k - 1] &&
-            !IniWriteKey(ini, ItemSection(k), drawnKey, Decimal(st_.prizeItems[k - 1].已抽名额), &why) &&
+            !DrawSettings::writeDrawnCount(ini, k, st_.prizeItems[k - 1].已抽名额, &why) &&
             settingsProblem.isEmpty())
             settingsProblem = why;
     }
@@ -798,12 +758,11 @@ QList<StageWindow::UnsavedFile> StageWindow::saveDraws()
     if (failed.isEmpty()) {
         // Everything is in the files now. A log that stays behind is harmless: played again
         // at the next start it changes nothing.
-        RecordDb& db = ctx_.db;
-        const bool wasOpen = db.isOpen();
-        if (!drawLogUnread_ && openDatabase() == Database::Open)
-            db.RecordDbClearDrawLog();
+        const bool wasOpen = participants_.isOpen();
+        if (!drawLogUnread_ && participants_.open())
+            drawLog_.clear();
         if (!wasOpen)
-            db.RecordDbClose();
+            participants_.close();
         unsaved = {};
     }
     return failed;
@@ -842,10 +801,10 @@ void StageWindow::recoverInterruptedDraws()
     const UnsavedDraws unsaved = st_.unsaved;
     if (!unsaved.any())
         return;
-    const QString ini = ctx_.dir.settingsFile();
+    const DrawSettings settings = DrawSettings::load(ctx_.dir.settingsFile());
     bool filesBehind = readBoardFile() != st_.board;
     for (int k = 1; k <= 5; ++k) {
-        const QByteArray stored = IniReadKey(ini, ItemSection(k), Keys().已抽名额);
+        const QByteArray& stored = settings.drawn[k - 1];
         if ((unsaved.counts[k - 1] && stored != Decimal(st_.prizeItems[k - 1].已抽名额)) ||
             (unsaved.restart && !unsaved.counts[k - 1] && !stored.isEmpty()))
             filesBehind = true;
@@ -878,23 +837,21 @@ void StageWindow::RestartDraw()
 {
     // The marks go first, with a restart entry in the draw log, so a restart cut off at any
     // point is finished at the next start.
-    RecordDb& db = ctx_.db;
-    const Database opened = openDatabase();
-    bool cleared = opened != Database::Failed;
-    QByteArray why = TextToGbk(db.lastError());
-    if (opened == Database::Open && !db.RecordDbRestartDraws()) {
-        why = TextToGbk(db.lastError());
+    const bool open = participants_.open();
+    bool cleared = open || !participants_.exists();
+    QByteArray why = TextToGbk(participants_.error());
+    if (open && !drawLog_.restart()) {
+        why = TextToGbk(drawLog_.error());
         // A commit whose last sync failed is reported as failed yet stands: a log that holds the
         // restart alone says that every mark is clear.
         QList<DrawLogEntry> log;
-        cleared = db.RecordDbReadDrawLog(log) && log == QList<DrawLogEntry>{DrawLogEntry{}};
+        cleared = drawLog_.read(log) && log == QList<DrawLogEntry>{DrawLogEntry{}};
     }
+    participants_.close();
     if (!cleared) {
-        db.RecordDbClose();
         ctx_.dialogs.ShowMessageBox(Gbk(u"无法重新开始，中奖标记没有清除：") + why, MsgStyle::Stop);
         return;
     }
-    db.RecordDbClose();
     st_.unsaved.restart = true;
 
     // The reload reads the files and plays the restart over them: counts 0, the board its title.

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "draw/DrawLog.h"
+#include "draw/ParticipantRegister.h"
 #include "kit/Form.h"
 #include "kit/WindowEx.h"
-#include "platform/RecordDb.h"
 #include "stage/MarqueePace.h"
 #include "stage/StageContext.h"
 
@@ -41,15 +42,11 @@ public:
     void ReloadDrawSettings();
     // A settings save: reloads at once when no round is under way, otherwise once the round
     // has ended or the draw restarted, since a reload in mid-round would put the file's drawn
-    // count and board, which lack the round's winners, in place of the stage's.
+    // count and board, which lack the round's winners, in place of the stage's. The program's
+    // events are told which, and when the save is taken.
     void ReloadWhenIdle();
     bool reloadPending() const { return reloadPending_; }
 
-signals:
-    // A reload that waited for the round has run.
-    void pendingReloadDone();
-
-public:
     // Draw start, rolling and pause.
     void OnItemRadio1Clicked() { selectItem(1); }
     void OnItemRadio2Clicked() { selectItem(2); }
@@ -108,6 +105,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void selectItem(int item);
@@ -138,9 +136,8 @@ private:
     void stopReveal(const QByteArray& why);
     void returnToIdle(int item);
 
-    // The participant database, opened as every handler that reads it opens it.
-    enum class Database { Open, Missing, Failed };
-    Database openDatabase();
+    // Why the participants could not be read, for the operator.
+    QByteArray readFailure() const;
     bool readDrawLog(QList<DrawLogEntry>& log);
     // Applies what the draw log holds beyond the files to the board and counts just read.
     void applyDrawLog();
@@ -165,6 +162,8 @@ private:
 
     StageContext& ctx_;
     StageState& st_;
+    ParticipantRegister participants_; // opened by every handler that reads it
+    DrawLog drawLog_;
     Form form_;
     std::array<RadiobuttonsEx*, 5> itemRadios_{};
     std::array<ChoiceboxEx*, 5> prizeBoxes_{};

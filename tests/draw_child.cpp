@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     RecordingSound sound;
     RandomSource random(seed);
     ScriptedDialogs dialogs;
-    StageContext ctx{dir, db, sound, random, dialogs, InitGlobals(), {}};
+    StageContext ctx{{dir, db, sound, random, dialogs}};
     auto* stage = new StageWindow(ctx);
     stage->OnStageCreated();
     // The test completes an interrupted draw itself before each start; a box here would mean

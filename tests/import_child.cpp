@@ -4,6 +4,7 @@
 //   S          the register is open
 //   C <count>  the count the panel would show now
 //   D          the batch is over
+#include "draw/ParticipantRegister.h"
 #include "platform/RecordDb.h"
 #include "register/PhotoImport.h"
 
@@ -42,7 +43,8 @@ int main(int argc, char** argv)
         paths << source.filePath(name);
 
     RecordDb db;
-    PhotoImport import(dir, db);
+    ParticipantRegister participants(db, dir);
+    PhotoImport import(dir, participants);
     if (const QString problem = import.registerProblem(); !problem.isEmpty()) {
         std::fprintf(stderr, "import_child: %s\n", qPrintable(problem));
         return 1;

@@ -2,6 +2,7 @@
 // settings and the winners board are whole, and once the program has started again every winner
 // already shown is marked, on the board with its number and counted; the board, the counts and
 // the marks agree.
+#include "draw/DrawLog.h"
 #include "tests/support/StageFixture.h"
 
 #include <QDeadlineTimer>
@@ -71,7 +72,7 @@ void DrawDurabilityTest::checkRegister(const QString& dbFile, const QList<QByteA
             qPrintable(u"run %1: winner %2 was shown but is not marked"_s.arg(run).arg(hexText(w.name))));
     // The start completed what was cut off, so nothing is left to save.
     QList<DrawLogEntry> log;
-    QVERIFY(db.RecordDbReadDrawLog(log));
+    QVERIFY(DrawLog(db).read(log));
     QVERIFY2(log.isEmpty(),
              qPrintable(u"run %1: %2 entries left in the draw log"_s.arg(run).arg(log.size())));
 }

@@ -64,7 +64,7 @@ QList<DrawLogEntry> drawLog(const StageFixture& f)
     RecordDb reader;
     QList<DrawLogEntry> log;
     if (reader.RecordDbOpen(f.t.dir.databaseFile()))
-        reader.RecordDbReadDrawLog(log);
+        DrawLog(reader).read(log);
     return log;
 }
 
@@ -75,7 +75,6 @@ class DrawRecoveryTest : public QObject {
 private slots:
     void initTestCase();
     void cleanup();
-    void drawLogInTheDatabase();
     void interruptedRoundCompletedAtNextStart_data();
     void interruptedRoundCompletedAtNextStart();
     void unsavedCountSavedAtNextRoundEnd();
@@ -98,50 +97,6 @@ void DrawRecoveryTest::cleanup()
 {
     FaultInjection::setDatabaseFault(DatabaseFault::None);
     FaultInjection::failRenamesOnto({});
-}
-
-void DrawRecoveryTest::drawLogInTheDatabase()
-{
-    StageFixture f;
-    f.makeRegister(3);
-    RecordDb db;
-    QVERIFY(db.RecordDbOpen(f.t.dir.databaseFile()));
-    QList<DrawLogEntry> log{DrawLogEntry{9, 9, "x"}};
-    QVERIFY(db.RecordDbReadDrawLog(log)); // a file that never had a log
-    QVERIFY(log.isEmpty());
-
-    const DrawLogEntry entry{2, 1,
-                             "\r\n\r\n1\xa1\xa2"
-                             "a"};
-    db.RecordDbGoTo(2);
-    QVERIFY(db.RecordDbMarkWinner(entry));
-    QVERIFY(db.RecordDbIsDeleted());
-    // A marked record is refused, and nothing is logged for it.
-    QVERIFY(!db.RecordDbMarkWinner(DrawLogEntry{3, 1, "b"}));
-    QVERIFY(!db.lastError().isEmpty());
-    QVERIFY(db.RecordDbReadDrawLog(log));
-    QCOMPARE(log, QList<DrawLogEntry>{entry});
-
-    QVERIFY(db.RecordDbRestartDraws());
-    QVERIFY(f.markedNames().isEmpty());
-    QVERIFY(db.RecordDbReadDrawLog(log));
-    QCOMPARE(log, QList<DrawLogEntry>{DrawLogEntry{}});
-    QVERIFY(db.RecordDbClearDrawLog());
-    QVERIFY(db.RecordDbReadDrawLog(log));
-    QVERIFY(log.isEmpty());
-
-    // The two ways a mark can fail: not written at all, or written and reported failed.
-    db.RecordDbGoTo(1);
-    FaultInjection::setDatabaseFault(DatabaseFault::JournalWrite);
-    QVERIFY(!db.RecordDbMarkWinner(entry));
-    FaultInjection::setDatabaseFault(DatabaseFault::None);
-    QVERIFY(f.markedNames().isEmpty());
-    FaultInjection::setDatabaseFault(DatabaseFault::SyncAfterCommit);
-    QVERIFY(!db.RecordDbMarkWinner(entry));
-    FaultInjection::setDatabaseFault(DatabaseFault::None);
-    QCOMPARE(f.markedNames().size(), 1);
-    QVERIFY(db.RecordDbReadDrawLog(log));
-    QCOMPARE(log, QList<DrawLogEntry>{entry});
 }
 
 void DrawRecoveryTest::interruptedRoundCompletedAtNextStart_data()

@@ -110,7 +110,8 @@ void ImportDurabilityTest::killedImportCountsOnlyWhatIsStored()
     // The files chosen again: what a kill cut off is imported now, each file once, and every photo
     // left in photos/ belongs to a participant.
     RecordDb db;
-    PhotoImport again(t.dir, db);
+    ParticipantRegister participants(db, t.dir);
+    PhotoImport again(t.dir, participants);
     QVERIFY(again.registerProblem().isEmpty());
     QStringList paths;
     for (const QString& folder : runFolders)

@@ -52,6 +52,8 @@ private slots:
     void rewriteKeepsEveryOtherLine_data();
     void rewriteKeepsEveryOtherLine();
     void firstCopyIsReadAndWritten();
+    void snapshotLooksUpAsReadKey_data();
+    void snapshotLooksUpAsReadKey();
 };
 
 void TestIniFile::absentGivesEmptyAndCreatesNothing()
@@ -328,6 +330,40 @@ void TestIniFile::firstCopyIsReadAndWritten()
     QVERIFY(IniDeleteKey(ini, "s", "k"));
     QCOMPARE(ReadWholeFile(ini), "[s]\r\nonly=1\r\n" + tail);
     QCOMPARE(IniReadKey(ini, "s", "k"), QByteArray());
+}
+
+void TestIniFile::snapshotLooksUpAsReadKey_data()
+{
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("first copy of a key") << QByteArray("s") << QByteArray("k") << QByteArray("first");
+    QTest::newRow("ASCII case") << QByteArray("S") << QByteArray("K") << QByteArray("first");
+    QTest::newRow("GBK trail byte is no letter") << QByteArray("s") << QByteArray("\x81\x61") << QByteArray();
+    QTest::newRow("in the section's second copy") << QByteArray("s") << QByteArray("only") << QByteArray();
+    QTest::newRow("after a zero byte") << QByteArray("s") << QByteArray("c") << QByteArray("3");
+    QTest::newRow("line cut at a zero byte") << QByteArray("s") << QByteArray("b") << QByteArray("x");
+    QTest::newRow("value cut") << QByteArray("t") << QByteArray("long") << QByteArray(10239, 'v');
+    QTest::newRow("refused name") << QByteArray("s") << QByteArray("k=first") << QByteArray();
+    QTest::newRow("absent section") << QByteArray("u") << QByteArray("k") << QByteArray();
+}
+
+void TestIniFile::snapshotLooksUpAsReadKey()
+{
+    QFETCH(QByteArray, section);
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, value);
+    TestDir d;
+    const QString ini = d.dir.settingsFile();
+    const QByteArray file = "[s]\r\nk=first\r\nK=second\r\n\x81\x41=upper\r\n" + QByteArray("b=x\0y\r\n", 7) +
+                            "c=3\r\n[t]\r\nlong=" + QByteArray(20000, 'v') + "\r\n[S]\r\nonly=here\r\n";
+    QVERIFY(WriteWholeFile(ini, file));
+    const IniSnapshot snapshot(ini);
+    QCOMPARE(snapshot.value(section, key), value);
+    QCOMPARE(IniReadKey(ini, section, key), value);
+    // One reading: what the file becomes afterwards is not seen.
+    QVERIFY(WriteWholeFile(ini, "[s]\r\nk=later\r\n"));
+    QCOMPARE(snapshot.value(section, key), value);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -54,6 +54,7 @@ private slots:
     void drawTunesLoopWithoutClick();
     void defaultPhotoIsBaselineJfif();
     void stageIconHoldsOnePngImage();
+    void stageIconImageIsTheIconsPicture();
     void skinPictures();
     void samplePhotosShipped();
     void idleTuneShipped();
@@ -167,6 +168,14 @@ void TestMedia::defaultPhotoIsBaselineJfif()
 
     const QImage image = QImage::fromData(jpg, "JPEG");
     QCOMPARE(image.size(), QSize(140, 180));
+}
+
+void TestMedia::stageIconImageIsTheIconsPicture()
+{
+    const QImage shown = Media::stageIconImage();
+    const QImage asIcon = QImage::fromData(Media::stageIcon(), "ICO");
+    QCOMPARE(shown.size(), QSize(32, 32));
+    QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32), asIcon.convertToFormat(QImage::Format_ARGB32));
 }
 
 void TestMedia::stageIconHoldsOnePngImage()

@@ -30,7 +30,7 @@ void ParticipantModelTest::showsFileInOrderMarkedIncluded()
 {
     RegisterFixture f;
     f.makeRecords({P(u"阿松"_s, u"园艺师"_s, u"阿松.jpg"_s), P(u"阿柏"_s), P(u"朵朵"_s, u"合唱团长"_s)}, {2});
-    ParticipantModel model(f.db, f.t.dir.databaseFile());
+    ParticipantModel model(ParticipantRegister(f.db, f.t.dir));
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.reload(0, 20);
     QCOMPARE(model.rowCount(), 3);
@@ -45,7 +45,7 @@ void ParticipantModelTest::showsFileInOrderMarkedIncluded()
 
     // No file: an empty grid, nothing created.
     RegisterFixture none;
-    ParticipantModel empty(none.db, none.t.dir.databaseFile());
+    ParticipantModel empty(ParticipantRegister(none.db, none.t.dir));
     empty.reload(0, 20);
     QCOMPARE(empty.rowCount(), 0);
     QVERIFY(!QFileInfo::exists(none.t.dir.databaseFile()));
@@ -55,7 +55,7 @@ void ParticipantModelTest::readsLargeRegisterOnDemand()
 {
     RegisterFixture f;
     f.makeRegister(300);
-    ParticipantModel model(f.db, f.t.dir.databaseFile());
+    ParticipantModel model(ParticipantRegister(f.db, f.t.dir));
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.reload(0, 20);
     QCOMPARE(model.rowCount(), 300);
@@ -63,7 +63,7 @@ void ParticipantModelTest::readsLargeRegisterOnDemand()
     QCOMPARE(model.index(200, 2).data().toString(), u"参选人201.jpg"_s);
     QCOMPARE(model.index(0, 1).data().toString(), u"备注参选人1"_s);
     QCOMPARE(model.record(300).姓名, Gbk(u"参选人300"));
-    QCOMPARE(model.cellText(301, 1), QByteArray());
+    QCOMPARE(model.cellText(301, ParticipantField::姓名), QByteArray());
 }
 
 void ParticipantModelTest::editWritesCutTextAndSignalsEarlier_data()
@@ -88,7 +88,7 @@ void ParticipantModelTest::editWritesCutTextAndSignalsEarlier()
     QFETCH(QString, stored);
     RegisterFixture f;
     f.makeRecords({P(u"阿松"_s, u"园艺师"_s, u"阿松.jpg"_s), P(u"阿柏"_s, u"园艺师"_s, u"阿柏.jpg"_s)});
-    ParticipantModel model(f.db, f.t.dir.databaseFile());
+    ParticipantModel model(ParticipantRegister(f.db, f.t.dir));
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.reload(0, 20);
     QSignalSpy changed(&model, &ParticipantModel::dataChanged);
@@ -98,7 +98,7 @@ void ParticipantModelTest::editWritesCutTextAndSignalsEarlier()
 
     QVERIFY(model.setData(cell, typed));
     QCOMPARE(cell.data().toString(), stored);
-    QCOMPARE(model.cellText(2, column), TextToGbk(stored));
+    QCOMPARE(model.cellText(2, ParticipantField(column)), TextToGbk(stored));
     QCOMPARE(GbkToText(TextToGbk(stored)), stored); // shown back the same, never as "?"
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.first().at(0).value<QModelIndex>(), cell);
@@ -113,7 +113,7 @@ void ParticipantModelTest::unchangedEditSignalsNothing()
 {
     RegisterFixture f;
     f.makeRecords({P(u"一二三四五六七八九十"_s)});
-    ParticipantModel model(f.db, f.t.dir.databaseFile());
+    ParticipantModel model(ParticipantRegister(f.db, f.t.dir));
     model.reload(0, 20);
     QSignalSpy changed(&model, &ParticipantModel::dataChanged);
     QSignalSpy edited(&model, &ParticipantModel::cellEdited);
@@ -128,7 +128,7 @@ void ParticipantModelTest::writeFailureIsSignalled()
 {
     RegisterFixture f;
     f.makeRecords({P(u"阿松"_s), P(u"阿柏"_s)});
-    ParticipantModel model(f.db, f.t.dir.databaseFile());
+    ParticipantModel model(ParticipantRegister(f.db, f.t.dir));
     model.reload(0, 20);
     // Another writer removes the second record behind the grid's back.
     {
@@ -153,7 +153,7 @@ void ParticipantModelTest::reloadFollowsTheFile()
 {
     RegisterFixture f;
     f.makeRecords({P(u"阿松"_s), P(u"阿柏"_s)});
-    ParticipantModel model(f.db, f.t.dir.databaseFile());
+    ParticipantModel model(ParticipantRegister(f.db, f.t.dir));
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.reload(0, 20);
     QCOMPARE(model.index(1, 0).data().toString(), u"阿柏"_s);
@@ -185,7 +185,7 @@ void ParticipantModelTest::reloadSignalsOnlyWhatIsShownAndChanged()
 {
     RegisterFixture f;
     f.makeRegister(300);
-    ParticipantModel model(f.db, f.t.dir.databaseFile());
+    ParticipantModel model(ParticipantRegister(f.db, f.t.dir));
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.reload(0, 20);
     for (int row = 0; row <= 20; ++row)
@@ -227,7 +227,7 @@ void ParticipantModelTest::leavesSharedDatabaseAsFound()
 {
     RegisterFixture f;
     f.makeRegister(300);
-    ParticipantModel model(f.db, f.t.dir.databaseFile());
+    ParticipantModel model(ParticipantRegister(f.db, f.t.dir));
     model.reload(0, 20);
     QVERIFY(!f.db.isOpen());
     QCOMPARE(model.index(250, 0).data().toString(), u"参选人251"_s);

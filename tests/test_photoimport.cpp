@@ -32,6 +32,7 @@ struct Batch {
     TestDir t;
     PictureFolder source;
     RecordDb db;
+    ParticipantRegister participants{db, t.dir};
     Steps progress;
     milliseconds span = kEachAlone;
     // Called at each step of the progress; what the register holds by then.
@@ -41,7 +42,7 @@ struct Batch {
 
     ImportResult run(const QStringList& paths)
     {
-        PhotoImport import(t.dir, db);
+        PhotoImport import(t.dir, participants);
         import.setGroupSpan(span);
         if (!import.registerProblem().isEmpty())
             qFatal("no register");
@@ -333,7 +334,7 @@ void TestPhotoImport::failedAddLeavesNoStrayPhoto()
 {
     Batch b;
     const QString path = b.source.file(u"a.jpg"_s);
-    PhotoImport import(b.t.dir, b.db);
+    PhotoImport import(b.t.dir, b.participants);
     QVERIFY(import.registerProblem().isEmpty());
     b.db.RecordDbClose(); // as the stage's stop does; nothing can be added now
 
@@ -347,7 +348,8 @@ void TestPhotoImport::missingOrForeignRegisterIsReportedFirst()
 {
     TestDir t;
     RecordDb db;
-    PhotoImport import(t.dir, db);
+    ParticipantRegister participants(db, t.dir);
+    PhotoImport import(t.dir, participants);
     QVERIFY(!import.registerProblem().isEmpty());
     QVERIFY(WriteWholeFile(t.dir.databaseFile(), "not a register"));
     QVERIFY(!import.registerProblem().isEmpty());

@@ -140,6 +140,10 @@ void TestPicture::decodesCommonFormats_data()
     QTest::newRow("png") << QByteArray("png");
     QTest::newRow("bmp") << QByteArray("bmp");
     QTest::newRow("gif") << QByteArray("gif");
+    QTest::newRow("ico") << QByteArray("ico");
+    // Formats told by no first bytes of their own: the reader asks every decoder.
+    QTest::newRow("tiff") << QByteArray("tiff");
+    QTest::newRow("webp") << QByteArray("webp");
 }
 
 void TestPicture::decodesCommonFormats()

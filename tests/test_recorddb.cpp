@@ -134,6 +134,9 @@ private slots:
     void upgradesVersion1File();
     void checkedFileIsCheckedAgainOnlyWhenChanged_data();
     void checkedFileIsCheckedAgainOnlyWhenChanged();
+    void sideTableKeptWithTheMarks();
+    void sideTableRefusesWhatIsNotOne_data();
+    void sideTableRefusesWhatIsNotOne();
 };
 
 void TestRecordDb::createWritesEmptyFileNotOpened()
@@ -1097,6 +1100,89 @@ void TestRecordDb::checkedFileIsCheckedAgainOnlyWhenChanged()
     } else {
         QVERIFY2(next.lastError().contains(u"已损坏"_s), qPrintable(next.lastError()));
     }
+}
+
+namespace {
+const SideTable kEvents{"events", {{"n", false}, {"what", true}}};
+
+QList<QVariantList> sideRows(const RecordDb& db, const SideTable& table = kEvents)
+{
+    QList<QVariantList> rows{{-1}};
+    if (!db.RecordDbReadSide(table, rows))
+        return {{-2}};
+    return rows;
+}
+} // namespace
+
+void TestRecordDb::sideTableKeptWithTheMarks()
+{
+    Fixture f(fiveNames);
+    QCOMPARE(sideRows(f.db), QList<QVariantList>()); // never written
+    f.db.RecordDbGoTo(2);
+    QVERIFY(f.db.RecordDbMarkDeleted({kEvents, {7, Gbk(u"乙")}}));
+    // A marked record is refused, and its row is not written either.
+    QVERIFY(!f.db.RecordDbMarkDeleted({kEvents, {8, QByteArray("again")}}));
+    QVERIFY(!f.db.lastError().isEmpty());
+    f.db.RecordDbGoTo(4);
+    QVERIFY(f.db.RecordDbMarkDeleted({kEvents, {9, QByteArray()}}));
+    QVERIFY(f.db.RecordDbWriteSide({kEvents, {10, QByteArray("x")}}));
+    QCOMPARE(dump(f.db), (QStringList{u"甲"_s, u"乙*"_s, u"丙"_s, u"丁*"_s, u"戊"_s}));
+    QCOMPARE(sideRows(f.db),
+             (QList<QVariantList>{
+                 {qint64(7), Gbk(u"乙")}, {qint64(9), QByteArray()}, {qint64(10), QByteArray("x")}}));
+
+    QVERIFY(f.db.RecordDbUndeleteAll({kEvents, {0, QByteArray()}, true}));
+    QCOMPARE(dump(f.db), fiveNames);
+    QCOMPARE(sideRows(f.db), (QList<QVariantList>{{qint64(0), QByteArray()}}));
+    QVERIFY(f.db.RecordDbWriteSide({kEvents, {}, true}));
+    QCOMPARE(sideRows(f.db), QList<QVariantList>());
+
+    // A row the table cannot take undoes the mark made with it.
+    QVERIFY(rawExec(f.file, "DROP TABLE events; CREATE TABLE events(seq INTEGER PRIMARY KEY, n INTEGER)"));
+    f.db.RecordDbGoTo(3);
+    QVERIFY(!f.db.RecordDbMarkDeleted({kEvents, {1, QByteArray("丙")}}));
+    QVERIFY(!f.db.lastError().isEmpty());
+    QCOMPARE(dump(f.db), fiveNames);
+
+    // The side table is no part of the records: the file opens and checks as before.
+    f.db.RecordDbClose();
+    RecordDb other;
+    QVERIFY2(other.RecordDbOpen(f.file), qPrintable(other.lastError()));
+    QCOMPARE(dump(other), fiveNames);
+}
+
+void TestRecordDb::sideTableRefusesWhatIsNotOne_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QByteArray>("column");
+    QTest::addColumn<int>("values");
+    QTest::newRow("the records") << QByteArray("records") << QByteArray("n") << 1;
+    QTest::newRow("the field list") << QByteArray("META") << QByteArray("n") << 1;
+    QTest::newRow("the numbering") << QByteArray("blocks") << QByteArray("n") << 1;
+    QTest::newRow("SQLite's own") << QByteArray("sqlite_x") << QByteArray("n") << 1;
+    QTest::newRow("SQL in the name") << QByteArray("x; DROP TABLE records") << QByteArray("n") << 1;
+    QTest::newRow("no name") << QByteArray() << QByteArray("n") << 1;
+    QTest::newRow("the row number") << QByteArray("events") << QByteArray("seq") << 1;
+    QTest::newRow("SQL in a column") << QByteArray("events") << QByteArray("n) --") << 1;
+    QTest::newRow("a value too many") << QByteArray("events") << QByteArray("n") << 2;
+}
+
+void TestRecordDb::sideTableRefusesWhatIsNotOne()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QByteArray, column);
+    QFETCH(int, values);
+    Fixture f(fiveNames);
+    const SideTable side{table, {{column, false}}};
+    QVariantList row;
+    for (int i = 0; i < values; ++i)
+        row << i;
+    QVERIFY(!f.db.RecordDbWriteSide({side, row}));
+    QVERIFY(!f.db.lastError().isEmpty());
+    f.db.RecordDbGoTo(1);
+    QVERIFY(!f.db.RecordDbMarkDeleted({side, row}));
+    QVERIFY(!f.db.RecordDbUndeleteAll({side, row, true}));
+    QCOMPARE(dump(f.db), fiveNames);
 }
 
 QTEST_GUILESS_MAIN(TestRecordDb)

@@ -17,7 +17,8 @@ namespace {
 struct Register {
     TestDir t;
     RecordDb db;
-    ParticipantRemoval removal{t.dir, db};
+    ParticipantRegister participants{db, t.dir};
+    ParticipantRemoval removal{t.dir, participants};
     QList<StoredRow> rows;
 
     explicit Register(const QList<StoredRow>& initial) : rows(initial)

@@ -1,6 +1,8 @@
 // Reading "setting.ini" and "中奖名单.txt" into the stage.
 #include "tests/support/StageFixture.h"
 
+#include <QSignalSpy>
+
 class SettingsReloadTest : public QObject {
     Q_OBJECT
 private slots:
@@ -13,6 +15,7 @@ private slots:
     void boardFile_data();
     void boardFile();
     void reloadLeavesDrawStateAlone();
+    void savesReachTheStageAsEvents();
 };
 
 void SettingsReloadTest::quotaReading_data()
@@ -141,6 +144,41 @@ void SettingsReloadTest::reloadLeavesDrawStateAlone()
     QVERIFY(f.stage->itemRadio(3)->isChecked());
     QCOMPARE(f.label(u"标签EX_显示")->caption(), shownName);
     QCOMPARE(f.ctx.state.roundCounter, 1);
+}
+
+void SettingsReloadTest::savesReachTheStageAsEvents()
+{
+    StageFixture f;
+    f.writeDefaultSettings();
+    f.makeRegister(10);
+    f.load();
+    QSignalSpy deferred(&f.ctx.events, &ProgramEvents::settingsDeferred);
+    QSignalSpy taken(&f.ctx.events, &ProgramEvents::settingsTaken);
+
+    f.setItem(1, u"项目名称", Gbk(u"金奖"));
+    emit f.ctx.events.settingsSaved();
+    QCOMPARE(f.stage->itemRadio(1)->caption(), Gbk(u" 金奖(0/1)"));
+    QCOMPARE(deferred.count(), 0);
+    QCOMPARE(taken.count(), 1);
+
+    // In a round, taken once the round has ended.
+    f.startRound(3);
+    f.setItem(1, u"项目名称", Gbk(u"银奖"));
+    emit f.ctx.events.settingsSaved();
+    QCOMPARE(deferred.count(), 1);
+    QCOMPARE(taken.count(), 1);
+    QCOMPARE(f.stage->itemRadio(1)->caption(), Gbk(u" 金奖(0/1)"));
+    f.rollAndPause();
+    f.revealUntilStopped();
+    QCOMPARE(taken.count(), 2);
+    QCOMPARE(f.stage->itemRadio(1)->caption(), Gbk(u" 银奖(0/1)"));
+
+    // A closed stage only waits to be deleted; the next one loaded reads the file.
+    f.setItem(1, u"项目名称", Gbk(u"铜奖"));
+    f.stage->close();
+    emit f.ctx.events.settingsSaved();
+    QCOMPARE(taken.count(), 2);
+    QCOMPARE(f.ctx.state.prizeItems[0].项目名称, Gbk(u"银奖"));
 }
 
 QTEST_MAIN(SettingsReloadTest)

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QInputMethodEvent>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,6 +128,7 @@ private slots:
     void saveDuringDraw();
     void pendingReloadKeepsWinnersTheFilesMiss();
     void saveWithoutStageOnlyWritesTheFile();
+    void noteFollowsTheProgramsEvents();
 
     void reopenWhileOpenKeepsEdits();
     void backRestoresMinimisedStage();
@@ -535,6 +537,30 @@ void SettingsWindowTest::saveWithoutStageOnlyWritesTheFile()
     QVERIFY(f.dialogs.shown.isEmpty());
     QCOMPARE(f.ini(5, u"名额"), QByteArray("20"));
     QVERIFY(!f.windows.window(ProgramWindow::Stage));
+}
+
+void SettingsWindowTest::noteFollowsTheProgramsEvents()
+{
+    // No stage: the window hears what the program's events tell, from whoever answers a save.
+    SettingsFixture f;
+    f.open();
+    QSignalSpy saved(&f.ctx.events, &ProgramEvents::settingsSaved);
+    connect(&f.ctx.events, &ProgramEvents::settingsSaved, &f.ctx.events,
+            [&f] { emit f.ctx.events.settingsDeferred(); });
+    const LabelEx* note = f.control<LabelEx>(u"标签EX_提示"_s);
+    f.settings->SaveSettings();
+    QCOMPARE(saved.count(), 1);
+    QVERIFY(!note->caption().isEmpty());
+    emit f.ctx.events.settingsTaken();
+    QVERIFY(note->caption().isEmpty());
+
+    // A save that was not written is told as such, never as one for later; the file is still
+    // to be read again.
+    QVERIFY(QFile::remove(f.t.dir.settingsFile()) && QDir().mkdir(f.t.dir.settingsFile()));
+    f.settings->SaveSettings();
+    QCOMPARE(saved.count(), 2);
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QVERIFY(note->caption().isEmpty());
 }
 
 // ---- Opening windows

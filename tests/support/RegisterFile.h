@@ -2,6 +2,7 @@
 
 #include "common/Participant.h"
 #include "common/ProgramDir.h"
+#include "draw/ParticipantRegister.h"
 #include "platform/FileIo.h"
 #include "platform/RecordDb.h"
 
@@ -28,11 +29,9 @@ inline char* toString(const StoredRow& r)
 // Writes the participant file of the directory afresh with these rows; false on any failure.
 inline bool WriteRegister(const ProgramDir& dir, const QList<StoredRow>& rows)
 {
-    QList<RecordField> fields;
-    for (const QByteArray& n : ParticipantFieldNames())
-        fields.append({n, kParticipantFieldSize});
     RecordDb maker;
-    if (!maker.RecordDbCreate(dir.databaseFile(), fields) || !maker.RecordDbOpen(dir.databaseFile()))
+    if (!maker.RecordDbCreate(dir.databaseFile(), ParticipantRegister::fields()) ||
+        !maker.RecordDbOpen(dir.databaseFile()))
         return false;
     for (const StoredRow& r : rows)
         if (!maker.RecordDbAdd({r.姓名, r.备注, r.照片}) || (r.won && !maker.RecordDbMarkDeleted()))

@@ -26,7 +26,7 @@ struct RegisterFixture : StageFixture {
     void makeRecords(const QList<Participant>& rows, const QList<int>& marked = {})
     {
         RecordDb maker;
-        QVERIFY(maker.RecordDbCreate(t.dir.databaseFile(), participantFields()));
+        QVERIFY(maker.RecordDbCreate(t.dir.databaseFile(), ParticipantRegister::fields()));
         QVERIFY(maker.RecordDbOpen(t.dir.databaseFile()));
         for (const Participant& p : rows)
             QVERIFY(maker.RecordDbAdd({p.姓名, p.备注, p.照片}));

@@ -3,7 +3,8 @@
 #include "assets/Media.h"
 #include "common/GbkText.h"
 #include "common/Participant.h"
-#include "draw/SettingsTable.h"
+#include "draw/DrawSettings.h"
+#include "draw/ParticipantRegister.h"
 #include "kit/ButtonEx.h"
 #include "kit/ChoiceboxEx.h"
 #include "kit/EditboxEx.h"
@@ -37,7 +38,7 @@ struct StageFixture {
     RandomSource random{20261214};
     ScriptedDialogs dialogs;
     WindowLoader windows;
-    StageContext ctx{t.dir, db, sound, random, dialogs, InitGlobals(), {}};
+    StageContext ctx{{t.dir, db, sound, random, dialogs}};
     QPointer<StageWindow> stage;
     int registerOpenings = 0;
 
@@ -65,7 +66,7 @@ struct StageFixture {
     void writeDefaultSettings(const QByteArray& speed = "100", const QByteArray& display = "1",
                               const QByteArray& noRepeat = "2")
     {
-        const SettingsDefaults& d = Defaults();
+        const DrawSettings& d = Defaults();
         for (int item = 1; item <= 5; ++item)
             for (int c = 0; c < 4; ++c)
                 setIni(ItemSection(item), RowKeys()[c], d.rows[item - 1][c]);
@@ -92,7 +93,7 @@ struct StageFixture {
     void makeRegister(const QList<QByteArray>& names)
     {
         RecordDb maker;
-        QVERIFY(maker.RecordDbCreate(t.dir.databaseFile(), participantFields()));
+        QVERIFY(maker.RecordDbCreate(t.dir.databaseFile(), ParticipantRegister::fields()));
         QVERIFY(maker.RecordDbOpen(t.dir.databaseFile()));
         for (const QByteArray& n : names)
             QVERIFY(maker.RecordDbAdd({n, Gbk(u"备注") + n, n + ".jpg"}));
@@ -103,13 +104,6 @@ struct StageFixture {
         for (int i = 1; i <= count; ++i)
             names << Gbk(u"参选人") + QByteArray::number(i);
         makeRegister(names);
-    }
-    static QList<RecordField> participantFields()
-    {
-        QList<RecordField> f;
-        for (const QByteArray& n : ParticipantFieldNames())
-            f.append({n, kParticipantFieldSize});
-        return f;
     }
     // Names of the marked records, read through a database object of its own.
     QList<QByteArray> markedNames() const
