@@ -1,7 +1,9 @@
 #include "register/RegisterWindow.h"
 
 #include "common/GbkText.h"
-#include "kit/Components.h"
+#include "kit/ButtonEx.h"
+#include "kit/EditboxEx.h"
+#include "kit/PictureEx.h"
 #include "platform/Dialogs.h"
 #include "register/ParticipantRemoval.h"
 #include "register/PhotoImport.h"

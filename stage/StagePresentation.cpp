@@ -3,7 +3,10 @@
 #include "stage/StageWindow.h"
 
 #include "common/GbkText.h"
-#include "kit/Components.h"
+#include "kit/EditboxEx.h"
+#include "kit/LabelEx.h"
+#include "kit/RadiobuttonsEx.h"
+#include "kit/Timer.h"
 #include "kit/WindowLoader.h"
 #include "platform/Dialogs.h"
 #include "platform/PhotoCache.h"

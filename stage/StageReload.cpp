@@ -1,6 +1,6 @@
 #include "stage/StageWindow.h"
 
-#include "kit/Components.h"
+#include "kit/ButtonEx.h"
 
 #include <QCloseEvent>
 

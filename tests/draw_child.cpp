@@ -5,7 +5,9 @@
 //   W <item> <drawn> <hex>  the reveal tick that showed this winner of the item, with the
 //            item's drawn count, has returned (name bytes in hex)
 //   R        a restart is about to clear the marks (written before it starts)
-#include "kit/Components.h"
+#include "kit/LabelEx.h"
+#include "kit/RadiobuttonsEx.h"
+#include "kit/Timer.h"
 #include "platform/Random.h"
 #include "platform/RecordDb.h"
 #include "stage/StageWindow.h"
