@@ -1,7 +1,7 @@
 #include "app/Program.h"
 
 #include "assets/Media.h"
-#include "kit/Form.h"
+#include "kit/KitFont.h"
 #include "platform/FileIo.h"
 #include "register/RegisterWindow.h"
 #include "settings/SettingsWindow.h"

@@ -4,7 +4,7 @@
 // disk.
 #include "bench/GuiBench.h"
 #include "common/GbkText.h"
-#include "kit/Components.h"
+#include "kit/EditboxEx.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
 #include "platform/Random.h"

@@ -5,7 +5,8 @@
 // photos were shown in all.
 #include "bench/GuiBench.h"
 #include "common/GbkText.h"
-#include "kit/Components.h"
+#include "kit/PictureEx.h"
+#include "kit/Timer.h"
 #include "platform/FileIo.h"
 #include "platform/PhotoCache.h"
 #include "platform/Picture.h"

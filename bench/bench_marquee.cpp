@@ -5,7 +5,7 @@
 #include "bench/GuiBench.h"
 #include "common/GbkText.h"
 #include "draw/DrawSettings.h"
-#include "kit/Components.h"
+#include "kit/LabelEx.h"
 #include "platform/IniFile.h"
 #include "platform/Random.h"
 #include "platform/RecordDb.h"

@@ -5,7 +5,7 @@
 #include "bench/GuiBench.h"
 #include "common/GbkText.h"
 #include "common/Participant.h"
-#include "kit/Components.h"
+#include "kit/PictureEx.h"
 #include "platform/FileIo.h"
 #include "platform/PhotoCache.h"
 #include "platform/PhotoLoader.h"

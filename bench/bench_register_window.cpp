@@ -4,7 +4,7 @@
 #include "bench/GuiBench.h"
 #include "common/GbkText.h"
 #include "common/Participant.h"
-#include "kit/Components.h"
+#include "kit/EditboxEx.h"
 #include "platform/FileIo.h"
 #include "platform/Random.h"
 #include "platform/RecordDb.h"

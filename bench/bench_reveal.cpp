@@ -7,7 +7,7 @@
 #include "common/GbkText.h"
 #include "common/Participant.h"
 #include "draw/DrawLog.h"
-#include "kit/Components.h"
+#include "kit/Timer.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
 #include "platform/Random.h"

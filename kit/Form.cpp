@@ -1,50 +1,30 @@
 #include "kit/Form.h"
 
 #include "common/GbkText.h"
-#include "kit/Components.h"
+#include "kit/ButtonEx.h"
+#include "kit/ChoiceboxEx.h"
+#include "kit/EditboxEx.h"
+#include "kit/LabelEx.h"
 #include "kit/MinutesboxEx.h"
 #include "kit/Paint.h"
+#include "kit/PictureEx.h"
+#include "kit/RadiobuttonsEx.h"
 #include "kit/SelectthefolderEx.h"
+#include "kit/Timer.h"
 #include "kit/WindowEx.h"
 
+#include <QButtonGroup>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
-#include <QStringView>
 #include <QTableView>
 #include <QWidget>
-#include <cmath>
-
-using namespace Qt::StringLiterals;
-
-QFont KitFont(const FontSpec& wanted)
-{
-    const QString sans = u"Noto Sans CJK SC"_s;
-    QString family = sans;
-    if (wanted.face) {
-        const QStringView face(wanted.face);
-        if (face == u"宋体" || face == u"新宋体")
-            family = u"Noto Serif CJK SC"_s;
-        else if (face == u"微软雅黑")
-            family = sans;
-        else if (!face.isEmpty())
-            family = face.toString();
-    }
-    QFont font;
-    // The sans face stays behind any other so Chinese text never falls back to boxes.
-    font.setFamilies(family == sans ? QStringList{sans} : QStringList{family, sans});
-    // Points as pixels at 96 dpi, so a form looks the same on every screen and offscreen.
-    const int points = wanted.size > 0 ? wanted.size : 9;
-    font.setPixelSize(int(std::lround(points * 4.0 / 3.0)));
-    font.setBold(wanted.bold);
-    return font;
-}
 
 Form BuildForm(WindowEx* window, std::span<const ComponentSpec> table)
 {
     Form form;
-    QHash<int, std::shared_ptr<QList<RadiobuttonsEx*>>> groups;
+    // Owned by the window, so they outlive a Form the caller dropped.
+    QHash<int, QButtonGroup*> groups;
 
     for (const ComponentSpec& row : table) {
         const QString name = QString::fromUtf16(row.name);
@@ -93,17 +73,10 @@ Form BuildForm(WindowEx* window, std::span<const ComponentSpec> table)
             auto* radio = new RadiobuttonsEx(parent);
             radio->setCaption(text);
             if (row.radioGroup != 0) {
-                std::shared_ptr<QList<RadiobuttonsEx*>>& group = groups[row.radioGroup];
-                if (!group) {
-                    group = std::make_shared<QList<RadiobuttonsEx*>>();
-                    form.groups_.append(group);
-                }
-                group->append(radio);
-                radio->joinGroup(group.get());
-                // The connection shares the list, so it outlives a Form the caller dropped,
-                // and a radio deleted on its own leaves no dangling entry.
-                QObject::connect(radio, &QObject::destroyed, window,
-                                 [group, radio] { group->removeAll(radio); });
+                QButtonGroup*& group = groups[row.radioGroup];
+                if (!group)
+                    group = new QButtonGroup(window);
+                group->addButton(radio);
             }
             object = widget = radio;
             break;

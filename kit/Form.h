@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QFont>
+#include "kit/KitFont.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <memory>
 #include <span>
 
 class WindowEx;
-class RadiobuttonsEx;
 
 enum class ComponentKind {
     Timer,
@@ -28,13 +27,6 @@ enum class ComponentKind {
     Grid,       // QTableView; the window sets its model
 };
 
-// Face names map to installed fonts: 宋体 and 新宋体 to Noto Serif CJK SC, 微软雅黑 to Noto Sans CJK SC.
-struct FontSpec {
-    const char16_t* face = nullptr; // nullptr: the kit's default face
-    int size = 9;                   // points
-    bool bold = false;
-};
-
 // One row of a window's component table. The table lists the form's components topmost
 // first; the builder stacks them so.
 struct ComponentSpec {
@@ -44,14 +36,18 @@ struct ComponentSpec {
     const char16_t* text = u""; // initial caption or text
     FontSpec font{};
     bool shown = true;
-    int radioGroup = 0; // radios with the same nonzero group check exclusively
+    // Radios with the same nonzero group check exclusively; those with none, as Qt's radios do:
+    // exclusively with the other radios of their container that have none.
+    int radioGroup = 0;
     // The container the component is placed in (a row above it); nullptr: the window. For a
     // tab control, `page` names the page (0-based).
     const char16_t* container = nullptr;
     int page = 0;
 };
 
-// The components of one built window, by control name.
+// The components of one built window, by control name (each component's objectName). Texts
+// are GBK bytes; they become QString only where they are painted or typed. "visible" is
+// !isHidden(), "disabled" is !isEnabled().
 class Form {
 public:
     template <class T> T* get(const QString& name) const { return qobject_cast<T*>(byName_.value(name)); }
@@ -62,12 +58,8 @@ private:
     friend Form BuildForm(WindowEx*, std::span<const ComponentSpec>);
     QHash<QString, QObject*> byName_;
     QList<QObject*> inOrder_;
-    QList<std::shared_ptr<QList<RadiobuttonsEx*>>> groups_;
 };
 
 // Creates the table's components on the window, in form order: places (within their container),
 // sizes, fonts, initial texts and visibility as listed.
 Form BuildForm(WindowEx* window, std::span<const ComponentSpec> table);
-
-// The installed font for a form's face name, in points.
-QFont KitFont(const FontSpec& wanted);

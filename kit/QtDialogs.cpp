@@ -1,7 +1,7 @@
 #include "kit/QtDialogs.h"
 
 #include "common/GbkText.h"
-#include "kit/Form.h"
+#include "kit/KitFont.h"
 #include "kit/MessageBoxStyle.h"
 #include "kit/Paint.h"
 

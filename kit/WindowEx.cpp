@@ -1,7 +1,7 @@
 #include "kit/WindowEx.h"
 
 #include "common/GbkText.h"
-#include "kit/Form.h"
+#include "kit/KitFont.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -2,7 +2,10 @@
 
 #include "assets/Media.h"
 #include "common/GbkText.h"
-#include "kit/Components.h"
+#include "kit/ButtonEx.h"
+#include "kit/EditboxEx.h"
+#include "kit/LabelEx.h"
+#include "kit/RadiobuttonsEx.h"
 #include "kit/WindowLoader.h"
 #include "platform/Dialogs.h"
 #include "settings/SettingsForm.h"

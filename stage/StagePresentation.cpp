@@ -2,7 +2,9 @@
 
 #include "assets/Media.h"
 #include "common/GbkText.h"
-#include "kit/Components.h"
+#include "kit/EditboxEx.h"
+#include "kit/LabelEx.h"
+#include "kit/Timer.h"
 #include "kit/WindowLoader.h"
 #include "platform/Dialogs.h"
 #include "platform/Sound.h"

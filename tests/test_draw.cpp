@@ -34,6 +34,7 @@ private slots:
     void winnersListHiddenAtNextStart();
     void wholeRoundWithRealTimers();
     void everyComponentThroughTheMouse();
+    void itemStartAndPauseByKeyboard();
 };
 
 void DrawTest::startRefusals_data()
@@ -643,6 +644,42 @@ void DrawTest::everyComponentThroughTheMouse()
     QCOMPARE(f.draw().prizeItems[0].已抽名额, 1);
     QCOMPARE(f.markedNames().size(), 1);
     QVERIFY(f.dialogs.shown.isEmpty());
+}
+
+// An operator without a mouse: Space and the arrows choose the item, Space starts and pauses;
+// while it rolls the arrows reach no other item.
+void DrawTest::itemStartAndPauseByKeyboard()
+{
+    StageFixture f;
+    f.writeDefaultSettings("50");
+    f.makeRegister(10);
+    f.load();
+    f.stage->show();
+    f.stage->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.stage));
+    QWindow* window = f.stage->windowHandle();
+    const auto press = [window](QWidget* focused, Qt::Key key) {
+        focused->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(window, key);
+    };
+
+    press(f.stage->itemRadio(1), Qt::Key_Space);
+    QCOMPARE(f.draw().selectedItem, qint16(1));
+    press(f.stage->itemRadio(1), Qt::Key_Down);
+    QCOMPARE(f.draw().selectedItem, qint16(2));
+    QVERIFY(f.stage->itemRadio(2)->isChecked());
+    press(f.get<QWidget>(u"按钮EX_开始"), Qt::Key_Space);
+    QVERIFY(f.timer(u"时钟1")->period() > 0);
+    press(f.stage->itemRadio(2), Qt::Key_Down);
+    press(f.stage->itemRadio(2), Qt::Key_Up);
+    QCOMPARE(f.draw().selectedItem, qint16(2));
+    QVERIFY(f.stage->itemRadio(2)->isChecked());
+
+    for (int tick = 0; tick < 15; ++tick)
+        f.stage->OnRollTick();
+    press(f.get<QWidget>(u"按钮EX_暂停"), Qt::Key_Space);
+    QCOMPARE(f.timer(u"时钟1")->period(), 0);
+    QCOMPARE(f.timer(u"时钟2")->period(), 1000);
 }
 
 QTEST_MAIN(DrawTest)

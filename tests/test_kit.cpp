@@ -1,12 +1,19 @@
 #include "common/GbkText.h"
-#include "kit/Components.h"
+#include "kit/ButtonEx.h"
+#include "kit/ChoiceboxEx.h"
+#include "kit/EditboxEx.h"
 #include "kit/Form.h"
+#include "kit/LabelEx.h"
 #include "kit/MinutesboxEx.h"
+#include "kit/PictureEx.h"
 #include "kit/QtDialogs.h"
+#include "kit/RadiobuttonsEx.h"
 #include "kit/SelectthefolderEx.h"
+#include "kit/Timer.h"
 #include "kit/WindowEx.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -252,8 +259,14 @@ private slots:
     void disabledRadioIgnoresClicks();
     void radioReleaseOutsideDoesNothing();
     void radiosOfAGroupReadAtOneSize();
+    void radiosOfUnequalWidthsReadAtOneSize_data();
+    void radiosOfUnequalWidthsReadAtOneSize();
     void choiceboxTogglesOnClick();
     void buttonClicksOnReleaseInside();
+    void keysActivateTheFocusedControl_data();
+    void keysActivateTheFocusedControl();
+    void controlsAreAnnouncedAsTheirKind_data();
+    void controlsAreAnnouncedAsTheirKind();
 
     void labelCaptionKeepsGbk();
     void labelTextFitsItsRect();
@@ -665,6 +678,58 @@ void TestKit::radiosOfAGroupReadAtOneSize()
     QCOMPARE(radios[0]->captionFont().pixelSize(), radios[4]->captionFont().pixelSize());
 }
 
+// The settings window's pages: a narrow radio's short caption is not made smaller to fit the
+// longest caption of its group into its own narrow room.
+void TestKit::radiosOfUnequalWidthsReadAtOneSize_data()
+{
+    QTest::addColumn<QList<int>>("widths");
+    QTest::addColumn<QStringList>("captions");
+    QTest::newRow("display") << QList<int>{120, 100, 100}
+                             << QStringList{u"  按姓名抽(默认）"_s, u"  按照片抽"_s, u"  按备注抽"_s};
+    QTest::newRow("no repeat") << QList<int>{160, 165}
+                               << QStringList{u"  单项奖不重复"_s, u"  全部奖项不重复（默认）"_s};
+    QTest::newRow("speed") << QList<int>{60, 100, 60}
+                           << QStringList{u"  较慢"_s, u"  一般（默认）"_s, u"  较快"_s};
+    QTest::newRow("one caption needs room")
+        << QList<int>{60, 100, 60} << QStringList{u"  较慢"_s, u"  一般一般一般（默认）"_s, u"  较快"_s};
+}
+
+void TestKit::radiosOfUnequalWidthsReadAtOneSize()
+{
+    QFETCH(QList<int>, widths);
+    QFETCH(QStringList, captions);
+    WindowEx window;
+    window.resize(460, 460);
+    QList<std::u16string> texts;
+    for (const QString& caption : captions)
+        texts << caption.toStdU16String();
+    QList<ComponentSpec> table;
+    int x = 0;
+    for (int i = 0; i < widths.size(); ++i) {
+        table.append(
+            {ComponentKind::RadiobuttonsEx, u"单选框", x, 35, widths[i], 30, texts[i].c_str(), {}, true, 1});
+        x += widths[i];
+    }
+    BuildForm(&window, table);
+    const QList<RadiobuttonsEx*> radios = window.findChildren<RadiobuttonsEx*>();
+    QCOMPARE(radios.size(), widths.size());
+
+    const int full = QFontInfo(ScaledFont(radios[0])).pixelSize();
+    const int px = QFontInfo(radios[0]->captionFont()).pixelSize();
+    bool oneLargerFits = px < full;
+    for (const RadiobuttonsEx* r : radios) {
+        const QFont font = r->captionFont();
+        QCOMPARE(QFontInfo(font).pixelSize(), px);
+        const int room = CaptionRect(r, IndicatorRect(r)).width();
+        const QString caption = GbkToText(r->caption());
+        QVERIFY(QFontMetrics(font).horizontalAdvance(caption) <= room);
+        QFont larger = font;
+        larger.setPixelSize(px + 1);
+        oneLargerFits = oneLargerFits && QFontMetrics(larger).horizontalAdvance(caption) <= room;
+    }
+    QVERIFY2(!oneLargerFits, "the group is smaller than its captions need");
+}
+
 void TestKit::choiceboxTogglesOnClick()
 {
     StageFixture stage;
@@ -697,6 +762,92 @@ void TestKit::buttonClicksOnReleaseInside()
     QCOMPARE(clicks.count(), 1);
     QTest::mouseClick(start, Qt::RightButton);
     QCOMPARE(clicks.count(), 1);
+}
+
+// Reached by Tab, the controls answer the keys as Qt's do; a click does not take the focus from
+// the box being typed in.
+void TestKit::keysActivateTheFocusedControl_data()
+{
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("activated"); // the control that reports a click
+    QTest::addColumn<bool>("checked");      // the activated control's state after the key
+    QTest::newRow("Space on a radio") << u"单选框EX2"_s << int(Qt::Key_Space) << u"单选框EX2"_s << true;
+    QTest::newRow("Down, the next radio of the group")
+        << u"单选框EX1"_s << int(Qt::Key_Down) << u"单选框EX2"_s << true;
+    QTest::newRow("Space on a check box") << u"选择框EX1"_s << int(Qt::Key_Space) << u"选择框EX1"_s << true;
+    QTest::newRow("Space on a button") << u"按钮EX_开始"_s << int(Qt::Key_Space) << u"按钮EX_开始"_s << false;
+}
+
+void TestKit::keysActivateTheFocusedControl()
+{
+    QFETCH(QString, focused);
+    QFETCH(int, key);
+    QFETCH(QString, activated);
+    QFETCH(bool, checked);
+    StageFixture stage;
+    auto* board = stage.get<EditboxEx>(u"编辑框EX_榜单");
+    board->show();
+    stage.window.show();
+    stage.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&stage.window));
+    auto* control = stage.form.get<QAbstractButton>(focused);
+    auto* target = stage.form.get<QAbstractButton>(activated);
+    // An arrow clicks the next radio only when it leaves a checked one.
+    if (key != Qt::Key_Space)
+        control->click();
+
+    QSignalSpy clicks(target, &QAbstractButton::clicked);
+    control->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(stage.window.windowHandle(), Qt::Key(key));
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(target->isChecked(), checked);
+    QVERIFY(target->hasFocus());
+
+    board->editor()->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(stage.window.windowHandle(), Qt::LeftButton, {},
+                      target->mapTo(&stage.window, target->rect().center()));
+    QCOMPARE(clicks.count(), 2);
+    QVERIFY(board->editor()->hasFocus());
+}
+
+// Screen readers learn each control's kind, caption and state, and can work it.
+void TestKit::controlsAreAnnouncedAsTheirKind_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("action");
+    const QString toggle = QAccessibleActionInterface::toggleAction();
+    const QString press = QAccessibleActionInterface::pressAction();
+    QTest::newRow("radio") << u"单选框EX1"_s << int(QAccessible::RadioButton) << u" 特等奖(0/1)"_s << toggle;
+    QTest::newRow("check box") << u"选择框EX2"_s << int(QAccessible::CheckBox) << u"一等奖：平板电脑"_s
+                               << toggle;
+    QTest::newRow("button") << u"按钮EX_开始"_s << int(QAccessible::Button) << u"开始"_s << press;
+}
+
+void TestKit::controlsAreAnnouncedAsTheirKind()
+{
+    QFETCH(QString, name);
+    QFETCH(int, role);
+    QFETCH(QString, caption);
+    QFETCH(QString, action);
+    StageFixture stage;
+    auto* control = stage.form.get<QAbstractButton>(name);
+    QAccessibleInterface* announced = QAccessible::queryAccessibleInterface(control);
+    QVERIFY(announced);
+    QCOMPARE(int(announced->role()), role);
+    QCOMPARE(announced->text(QAccessible::Name), caption);
+    QVERIFY(!announced->state().checked);
+
+    QSignalSpy clicks(control, &QAbstractButton::clicked);
+    QAccessibleActionInterface* actions = announced->actionInterface();
+    QVERIFY(actions && actions->actionNames().contains(action));
+    actions->doAction(action);
+    if (control->isCheckable())
+        QVERIFY(announced->state().checked);
+    else
+        QTRY_COMPARE(clicks.count(), 1);
 }
 
 // ---- Texts
@@ -1002,14 +1153,16 @@ void TestKit::buttonFaceByState_data()
     QTest::addColumn<bool>("hovered");
     QTest::addColumn<bool>("pressed");
     QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("draggedOff"); // pressed, then the pointer leaves it still held
     QTest::addColumn<QColor>("centre");
     QTest::addColumn<int>("alpha");
-    QTest::newRow("normal") << true << false << false << true << QColor(Qt::red) << 255;
-    QTest::newRow("hover") << true << true << false << true << QColor(Qt::green) << 255;
-    QTest::newRow("pressed") << true << true << true << true << QColor(Qt::blue) << 255;
-    QTest::newRow("disabled") << true << false << false << false << QColor(Qt::yellow) << 255;
+    QTest::newRow("normal") << true << false << false << true << false << QColor(Qt::red) << 255;
+    QTest::newRow("hover") << true << true << false << true << false << QColor(Qt::green) << 255;
+    QTest::newRow("pressed") << true << true << true << true << false << QColor(Qt::blue) << 255;
+    QTest::newRow("pressed, dragged off") << true << true << true << true << true << QColor(Qt::red) << 255;
+    QTest::newRow("disabled") << true << false << false << false << false << QColor(Qt::yellow) << 255;
     // Without a face of its own a disabled button shows the normal one, dimmed.
-    QTest::newRow("disabled, no face") << false << false << false << false << QColor(Qt::red) << 114;
+    QTest::newRow("disabled, no face") << false << false << false << false << false << QColor(Qt::red) << 114;
 }
 
 // Faces are given as picture files and decoded at the button's size when first drawn.
@@ -1019,6 +1172,7 @@ void TestKit::buttonFaceByState()
     QFETCH(bool, hovered);
     QFETCH(bool, pressed);
     QFETCH(bool, enabled);
+    QFETCH(bool, draggedOff);
     QFETCH(QColor, centre);
     QFETCH(int, alpha);
     ButtonEx button;
@@ -1042,6 +1196,8 @@ void TestKit::buttonFaceByState()
         QEvent leave(QEvent::Leave); // wherever the pointer was when it showed
         QCoreApplication::sendEvent(&button, &leave);
     }
+    if (draggedOff)
+        QTest::mouseMove(&button, QPoint(60, 60));
     const QImage shown = RenderAlone(&button).convertToFormat(QImage::Format_ARGB32);
     const QColor c = shown.pixelColor(22, 22);
     QVERIFY2(qAbs(c.alpha() - alpha) <= 1, qPrintable(QString::number(c.alpha())));

@@ -1,5 +1,6 @@
 #include "common/GbkText.h"
-#include "kit/Components.h"
+#include "kit/ButtonEx.h"
+#include "kit/EditboxEx.h"
 #include "platform/FileIo.h"
 #include "platform/RecordDb.h"
 #include "register/PhotoImport.h"
