@@ -24,9 +24,9 @@ public:
     AtomicFile& operator=(AtomicFile&& other) noexcept;
     ~AtomicFile() { discard(); }
 
-    // Starts the file `name` (its last part, as on disk) of the folder dirFd, which must stay open
-    // until the commit; with AT_FDCWD, of the folder path `folder` ("" or ending in "/"). The temp
-    // file is made with mode 0666, which the umask trims. False with errno set.
+    // Starts the file folder + name: name is its last part as on disk, folder "" or a path ending
+    // in "/", relative to the folder dirFd (AT_FDCWD: the current one), which must stay open until
+    // the commit. The temp file is made with mode 0666, which the umask trims. False with errno set.
     bool begin(int dirFd, const QByteArray& folder, const QByteArray& name);
     int fd() const { return fd_.get(); }
 
@@ -39,7 +39,7 @@ public:
     // synced here: one SyncFolder makes the renames of a whole group durable. False with errno
     // set; the temp file is removed then, and the target left as it was.
     bool commit(Durability durability);
-    // Removes the temp file, when one is held.
+    // Gives the write up: the temp file is removed, the target left as it was.
     void discard();
 
 private:
