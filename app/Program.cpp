@@ -2,7 +2,7 @@
 
 #include "assets/Media.h"
 #include "kit/KitFont.h"
-#include "platform/FileIo.h"
+#include "platform/AtomicFile.h"
 #include "register/RegisterWindow.h"
 #include "settings/SettingsWindow.h"
 #include "stage/StageForm.h"

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
-#include <QTemporaryFile>
 
 #include <cstdio>
 
@@ -108,16 +107,9 @@ QByteArray PhotoCache::writeEntry(const QString& photoPath, const Source& source
         << qChecksum(picture);
     entry += picture;
 
-    // Whole or not at all: written beside, then renamed over the old entry. Not synced: an
-    // entry lost in a crash is only made again, and a torn one fails its checks.
-    QTemporaryFile part(dir_ + u"/XXXXXX.part"_s);
-    if (!part.open() || part.write(entry) != entry.size() || !part.flush())
+    // Not synced: an entry lost in a crash is only made again, and a torn one fails its checks.
+    if (!WriteWholeFile(entryPath(photoPath), entry, nullptr, Durability::Unsynced))
         return {};
-    part.close();
-    if (std::rename(QFile::encodeName(part.fileName()).constData(),
-                    QFile::encodeName(entryPath(photoPath)).constData()) != 0)
-        return {};
-    part.setAutoRemove(false); // renamed away
     return picture;
 }
 

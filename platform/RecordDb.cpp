@@ -2,6 +2,7 @@
 
 #include "common/GbkText.h"
 #include "platform/FileIo.h"
+#include "platform/Posix.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -97,16 +98,6 @@ quint32 bigEndian(const unsigned char* p, int n)
     return v;
 }
 
-void syncDirectoryOf(const QString& file)
-{
-    const QByteArray dir = QFile::encodeName(QFileInfo(file).absolutePath());
-    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 QString columnList(int fieldCount)
 {
     QString s;
@@ -192,14 +183,13 @@ enum class HeaderVerdict { Ours, NotOurs, Damaged, Unreadable };
 HeaderVerdict checkHeader(const QString& path, bool checkSize = true)
 {
     // Without blocking: a FIFO or a device under the name must not hang the caller.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    const UniqueFd fd(OpenFd(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK));
+    if (fd.get() < 0)
         return HeaderVerdict::Unreadable;
     struct stat st {};
     unsigned char h[100];
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    const bool complete = regular && ::pread(fd, h, sizeof h, 0) == ssize_t(sizeof h);
-    ::close(fd);
+    const bool regular = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
+    const bool complete = regular && ::pread(fd.get(), h, sizeof h, 0) == ssize_t(sizeof h);
     if (!complete)
         return HeaderVerdict::NotOurs;
     const qint64 fileSize = st.st_size;
@@ -256,7 +246,7 @@ struct FileState {
                 stamp};
     }
 
-    // Written beside, then renamed; not synced: a record lost in a crash only costs a full check.
+    // Not synced: a record lost in a crash only costs a full check.
     void save(const QString& recordFile) const
     {
         if (!isValid()) {
@@ -266,14 +256,7 @@ struct FileState {
         QByteArray bytes;
         QDataStream out(&bytes, QIODevice::WriteOnly);
         out << kCheckRecordMagic << path << device << inode << size << modifiedNs << changedNs << stamp;
-        const QByteArray temp = QFile::encodeName(recordFile + u".new"_s);
-        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0)
-            return;
-        const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
-        ::close(fd);
-        if (!written || ::rename(temp.constData(), QFile::encodeName(recordFile).constData()) != 0)
-            ::unlink(temp.constData());
+        WriteWholeFile(recordFile, bytes, nullptr, Durability::Unsynced);
     }
 
     static FileState load(const QString& recordFile)
@@ -915,7 +898,7 @@ bool RecordDb::RecordDbCreate(const QString& path, const QList<RecordField>& fie
         ::unlink(tempName.constData());
         return fail(why);
     }
-    syncDirectoryOf(target);
+    SyncFolder(QFile::encodeName(QFileInfo(target).absolutePath()));
     d->error.clear();
     return true;
 }

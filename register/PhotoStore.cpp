@@ -2,6 +2,7 @@
 
 #include "common/GbkText.h"
 #include "platform/FileIo.h"
+#include "platform/Posix.h"
 
 #include <QFile>
 
@@ -17,77 +18,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int Retry(auto call)
-{
-    int rc;
-    do {
-        rc = call();
-    } while (rc < 0 && errno == EINTR);
-    return rc;
-}
-
-QString SystemError(int code) { return ErrnoText(code); }
-
-// Closes a descriptor when it goes out of scope.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-// Streams the source into the destination; false with errno set on a read or write failure.
-bool CopyBytes(int from, int to)
-{
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(from, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        if (!WriteAll(to, buf, size_t(n)))
-            return false;
-    }
-}
-
 // Moves without ever replacing an existing entry. Falls back to link + unlink where the file
 // system has no RENAME_NOREPLACE; both fail with EEXIST when the target is taken.
 int RenameNoReplace(int dirFd, const char* from, const char* to)
 {
-    if (Retry([&] { return ::renameat2(dirFd, from, dirFd, to, RENAME_NOREPLACE); }) == 0)
+    if (RetryOnSignal([&] { return ::renameat2(dirFd, from, dirFd, to, RENAME_NOREPLACE); }) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return -1;
-    if (Retry([&] { return ::linkat(dirFd, from, dirFd, to, 0); }) != 0)
+    if (RetryOnSignal([&] { return ::linkat(dirFd, from, dirFd, to, 0); }) != 0)
         return -1;
-    return Retry([&] { return ::unlinkat(dirFd, from, 0); });
+    return RetryOnSignal([&] { return ::unlinkat(dirFd, from, 0); });
 }
 
 // Why the file cannot become a photo; empty when it can. A photo larger than the stage and the
@@ -168,18 +109,17 @@ int PhotoStore::openFolder(bool create)
 {
     const QByteArray dir = QFile::encodeName(photosDir_);
     if (create && ::mkdir(dir.constData(), 0777) != 0 && errno != EEXIST) {
-        failWith(u"无法创建照片文件夹“%1”：%2"_s.arg(photosDir_, SystemError(errno)));
+        failWith(u"无法创建照片文件夹“%1”：%2"_s.arg(photosDir_, ErrnoText(errno)));
         return -1;
     }
     // O_NOFOLLOW: the folder must not be a link that leads the photos elsewhere.
-    const int fd =
-        Retry([&] { return ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+    const int fd = OpenFd(dir.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     if (fd < 0) {
         const int code = errno;
         if (code == ELOOP || code == ENOTDIR)
             failWith(u"照片文件夹“%1”不是一个文件夹，照片不能存放在别处。"_s.arg(photosDir_));
         else
-            failWith(u"无法打开照片文件夹“%1”：%2"_s.arg(photosDir_, SystemError(code)));
+            failWith(u"无法打开照片文件夹“%1”：%2"_s.arg(photosDir_, ErrnoText(code)));
     }
     return fd;
 }
@@ -188,11 +128,11 @@ int PhotoStore::openSource(const QString& sourcePath)
 {
     // O_NONBLOCK so that opening a FIFO or a device cannot hang; it is refused just below.
     const QByteArray source = QFile::encodeName(sourcePath);
-    Fd in(Retry([&] { return ::open(source.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }));
+    UniqueFd in(OpenFd(source.constData(), O_RDONLY | O_NONBLOCK));
     QString refusal;
     struct stat st {};
     if (in.get() < 0 || ::fstat(in.get(), &st) != 0)
-        refusal = u"无法读取“%1”：%2"_s.arg(sourcePath, SystemError(errno));
+        refusal = u"无法读取“%1”：%2"_s.arg(sourcePath, ErrnoText(errno));
     else
         refusal = SourceRefusal(sourcePath, st);
     if (!refusal.isEmpty()) {
@@ -221,7 +161,7 @@ bool PhotoStore::renameFile(const QByteArray& fromGbk, const QByteArray& toGbk)
     const QByteArray to = diskName(toGbk, &why);
     if (to.isEmpty())
         return failWith(why);
-    Fd dir(openFolder(false));
+    const UniqueFd dir(openFolder(false));
     if (dir.get() < 0)
         return false;
     if (RenameNoReplace(dir.get(), from.constData(), to.constData()) != 0) {
@@ -231,9 +171,9 @@ bool PhotoStore::renameFile(const QByteArray& fromGbk, const QByteArray& toGbk)
         if (code == ENOENT)
             return failWith(u"照片“%1”不存在。"_s.arg(GbkToText(fromGbk)));
         return failWith(
-            u"无法把照片“%1”改名为“%2”：%3"_s.arg(GbkToText(fromGbk), GbkToText(toGbk), SystemError(code)));
+            u"无法把照片“%1”改名为“%2”：%3"_s.arg(GbkToText(fromGbk), GbkToText(toGbk), ErrnoText(code)));
     }
-    ::fsync(dir.get());
+    SyncFolder(dir.get());
     return true;
 }
 
@@ -246,15 +186,15 @@ bool PhotoStore::removePhoto(const QByteArray& gbkName)
     struct stat st {};
     if (::lstat(QFile::encodeName(photosDir_).constData(), &st) != 0 && errno == ENOENT)
         return true; // no folder, no photo
-    Fd dir(openFolder(false));
+    const UniqueFd dir(openFolder(false));
     if (dir.get() < 0)
         return false;
-    if (Retry([&] { return ::unlinkat(dir.get(), name.constData(), 0); }) != 0) {
+    if (RetryOnSignal([&] { return ::unlinkat(dir.get(), name.constData(), 0); }) != 0) {
         if (errno == ENOENT)
             return true;
-        return failWith(u"无法删除照片“%1”：%2"_s.arg(GbkToText(gbkName), SystemError(errno)));
+        return failWith(u"无法删除照片“%1”：%2"_s.arg(GbkToText(gbkName), ErrnoText(errno)));
     }
-    ::fsync(dir.get());
+    SyncFolder(dir.get());
     return true;
 }
 
@@ -262,65 +202,44 @@ bool PhotoStore::removePhoto(const QByteArray& gbkName)
 
 PhotoGroup::PhotoGroup(PhotoStore& store) : store_(store) {}
 
-PhotoGroup::~PhotoGroup()
-{
-    for (const Waiting& w : waiting_)
-        drop(w);
-    if (dirFd_ >= 0)
-        ::close(dirFd_);
-}
-
-void PhotoGroup::drop(const Waiting& w)
-{
-    ::unlinkat(dirFd_, w.tempName.constData(), 0);
-    ::close(w.fd);
-}
-
 bool PhotoGroup::add(const QString& sourcePath, const QByteArray& gbkName)
 {
     QString why;
     const QByteArray name = store_.diskName(gbkName, &why);
     if (name.isEmpty())
         return store_.failWith(why);
-    Fd in(store_.openSource(sourcePath));
+    const UniqueFd in(store_.openSource(sourcePath));
     if (in.get() < 0)
         return false;
-    if (dirFd_ < 0 && (dirFd_ = store_.openFolder(true)) < 0)
-        return false;
-    QByteArray temp;
-    Fd out(CreateTempFile(dirFd_, {}, name, temp));
-    if (out.get() < 0) {
-        const QString why = SystemError(errno);
+    if (dir_.get() < 0) {
+        dir_.reset(store_.openFolder(true));
+        if (dir_.get() < 0)
+            return false;
+    }
+    AtomicFile copy;
+    if (!copy.begin(dir_.get(), {}, name)) {
+        const QString why = ErrnoText(errno);
         return store_.failWith(u"无法在照片文件夹中写入“%1”：%2"_s.arg(GbkToText(gbkName), why));
     }
-    if (!CopyBytes(in.get(), out.get())) {
-        const int code = errno;
-        ::unlinkat(dirFd_, temp.constData(), 0);
-        return store_.failWith(u"无法复制“%1”到照片文件夹：%2"_s.arg(sourcePath, SystemError(code)));
+    if (!copy.copyFrom(in.get())) {
+        const QString why = ErrnoText(errno);
+        return store_.failWith(u"无法复制“%1”到照片文件夹：%2"_s.arg(sourcePath, why));
     }
-    // The disk starts writing now, so the group's sync finds little left to wait for.
-    ::sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-    waiting_.append({gbkName, name, temp, out.release()});
+    copy.startWriteback();
+    waiting_.push_back({gbkName, std::move(copy)});
     return true;
 }
 
 QList<PhotoGroup::Failure> PhotoGroup::store()
 {
     QList<Failure> failures;
-    for (const Waiting& w : std::exchange(waiting_, {})) {
-        const auto renameIn = [&] {
-            return ::renameat(dirFd_, w.tempName.constData(), dirFd_, w.diskName.constData());
-        };
-        // Renamed while still open and locked, so the clean-up can never take it in between.
-        if (::fdatasync(w.fd) == 0 && Retry(renameIn) == 0) {
-            ::close(w.fd);
+    for (Waiting& w : std::exchange(waiting_, {})) {
+        if (w.copy.commit(Durability::Synced))
             continue;
-        }
-        const QString why = SystemError(errno);
+        const QString why = ErrnoText(errno);
         failures.append({w.gbkName, u"无法把照片“%1”存入照片文件夹：%2"_s.arg(GbkToText(w.gbkName), why)});
-        drop(w);
     }
-    if (dirFd_ >= 0)
-        ::fsync(dirFd_);
+    if (dir_.get() >= 0)
+        SyncFolder(dir_.get());
     return failures;
 }

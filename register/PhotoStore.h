@@ -1,12 +1,14 @@
 #pragma once
 
 #include "common/ProgramDir.h"
+#include "platform/AtomicFile.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 // The photos folder. Every name is a stored 照片 (GBK bytes) and names a file inside photos/
 // only: names holding "/", "\", NUL, equal to "." or "..", empty, or not convertible, and a
@@ -52,7 +54,7 @@ private:
 class PhotoGroup {
 public:
     explicit PhotoGroup(PhotoStore& store);
-    ~PhotoGroup(); // removes the copies still waiting
+    ~PhotoGroup() = default; // removes the copies still waiting
     PhotoGroup(const PhotoGroup&) = delete;
     PhotoGroup& operator=(const PhotoGroup&) = delete;
 
@@ -70,13 +72,10 @@ public:
 private:
     struct Waiting {
         QByteArray gbkName;
-        QByteArray diskName;
-        QByteArray tempName;
-        int fd;
+        AtomicFile copy;
     };
-    void drop(const Waiting& w);
 
     PhotoStore& store_;
-    int dirFd_ = -1;
-    QList<Waiting> waiting_;
+    UniqueFd dir_; // photos/, opened by the first copy; before waiting_, so it outlives the copies
+    std::vector<Waiting> waiting_;
 };

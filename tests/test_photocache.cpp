@@ -157,6 +157,8 @@ void PhotoCacheTest::folderIsPrepared()
     QCOMPARE(DecodePicture(p.cache.freshEntry(paths[1])).pixelColor(5, 5).alpha(), 0); // stays clear
     QCOMPARE(DecodePicture(p.cache.freshEntry(paths[2])).size(), QSize(50, 50));       // never enlarged
     QVERIFY(QDir(p.t.dir.photoCacheDir()).entryList({u"*.part"_s}, QDir::Files).isEmpty());
+    // Nothing beside the entries: no temp file of a write left behind.
+    QCOMPARE(QDir(p.t.dir.photoCacheDir()).entryList(QDir::Files | QDir::Hidden).size(), paths.size());
 }
 
 void PhotoCacheTest::missingPhotoShowsNothing()

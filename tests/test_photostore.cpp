@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -31,6 +32,7 @@ private slots:
     void namesOutsideTheFolderAreRefused();
     void linkedPhotosFolderIsRefused();
     void copyCreatesFolderAndReplacesAtomically();
+    void groupCopiesTakeTheirNamesOnlyWhenStored();
     void nonRegularOrHugeSourceIsRefused_data();
     void nonRegularOrHugeSourceIsRefused();
     void renameNeverReplaces();
@@ -118,6 +120,37 @@ void TestPhotoStore::copyCreatesFolderAndReplacesAtomically()
     // An empty file is still a file.
     QVERIFY(store.copyIn(src.file(u"empty.jpg"_s, QByteArray()), "empty.jpg"));
     QCOMPARE(Entries(d.dir.photosDir()), QStringList({u"empty.jpg"_s, u"李四.jpg"_s}));
+}
+
+// Until the group is stored its copies wait under temp names, locked against the start-up clean-up;
+// a group dropped unstored takes its copies with it and leaves the photos as they were.
+void TestPhotoStore::groupCopiesTakeTheirNamesOnlyWhenStored()
+{
+    TestDir d;
+    PictureFolder src;
+    PhotoStore store(d.dir);
+    QVERIFY(store.copyIn(src.file(u"old.jpg"_s, "old"), "a.jpg"));
+    {
+        PhotoGroup dropped(store);
+        QVERIFY(dropped.add(src.file(u"new.jpg"_s, "new"), "a.jpg"));
+        QVERIFY(dropped.add(src.file(u"b.jpg"_s), "b.jpg"));
+    }
+    QCOMPARE(Entries(d.dir.photosDir()), QStringList({u"a.jpg"_s}));
+    QCOMPARE(ReadWholeFile(d.dir.photosDir() + u"/a.jpg"_s), QByteArray("old"));
+
+    PhotoGroup group(store);
+    QVERIFY(group.add(src.file(u"new.jpg"_s, "new"), "a.jpg"));
+    QVERIFY(group.add(src.file(u"b.jpg"_s), "b.jpg"));
+    const QStringList waiting = Entries(d.dir.photosDir());
+    QCOMPARE(waiting.size(), 3);
+    QCOMPARE(waiting.filter(QRegularExpression(u"^\\.[ab]\\.jpg\\.jubilor-"_s)).size(), 2);
+    QCOMPARE(ReadWholeFile(d.dir.photosDir() + u"/a.jpg"_s), QByteArray("old"));
+    QCOMPARE(RemoveStaleTempFiles(d.tmp.path()), 0);
+
+    QCOMPARE(group.store().size(), 0);
+    QCOMPARE(Entries(d.dir.photosDir()), QStringList({u"a.jpg"_s, u"b.jpg"_s}));
+    QCOMPARE(ReadWholeFile(d.dir.photosDir() + u"/a.jpg"_s), QByteArray("new"));
+    QCOMPARE(ReadWholeFile(d.dir.photosDir() + u"/b.jpg"_s), QByteArray("b.jpg"));
 }
 
 void TestPhotoStore::nonRegularOrHugeSourceIsRefused_data()

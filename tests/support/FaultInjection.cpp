@@ -87,21 +87,39 @@ int faultyDelete(sqlite3_vfs*, const char* name, int syncDir)
     return rc;
 }
 
-} // namespace
-
-// Every rename of the process comes here; those not chosen to fail go on to the C library's.
-extern "C" int rename(const char* from, const char* to)
+// Whether a rename onto `to` is to fail; errno is set then.
+bool RenameFails(const char* to)
 {
     const QString target = QFile::decodeName(to);
     for (const QString& name : renameFailures) {
         if (target.endsWith(u'/' + name)) {
             errno = EIO;
-            return -1;
+            return true;
         }
     }
+    return false;
+}
+
+} // namespace
+
+// Every rename of the process comes here, by path or by folder; those not chosen to fail go on to
+// the C library's.
+extern "C" int rename(const char* from, const char* to)
+{
+    if (RenameFails(to))
+        return -1;
     using Rename = int (*)(const char*, const char*);
     static const auto next = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
     return next(from, to);
+}
+
+extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to)
+{
+    if (RenameFails(to))
+        return -1;
+    using RenameAt = int (*)(int, const char*, int, const char*);
+    static const auto next = reinterpret_cast<RenameAt>(dlsym(RTLD_NEXT, "renameat"));
+    return next(fromDir, from, toDir, to);
 }
 
 namespace FaultInjection {
