@@ -19,6 +19,7 @@ private slots:
     void closingCountAfterStoredCountsWereDeleted();
     void boardKeptAsBytes();
     void unsavedBoardIsReported();
+    void toldInTheOrderOfTheDraw();
     void restartDuringReveal();
     void firstRoundAfterRestartHasItsHeading();
     void restartAfterEightyPercentStop();
@@ -163,6 +164,37 @@ void DrawSessionTest::unsavedBoardIsReported()
     QCOMPARE(f.ini(2, u"已抽名额"), QByteArray("2"));
     QVERIFY(f.boardText().contains(Gbk(u"2、")));
     QVERIFY(!f.session.isDrawing());
+}
+
+void DrawSessionTest::toldInTheOrderOfTheDraw()
+{
+    // Five participants, five winners a round: four are drawn, then the 80 % rule stops the fifth
+    // reveal. Each winner is told once marked and logged; the 80 % box comes once the round has
+    // ended and is saved.
+    SessionFixture f;
+    f.writeDefaultSettings();
+    f.makeRegister(5);
+    f.load();
+    QStringList told;
+    QObject::connect(&f.session, &DrawSession::winnerDrawn, &f.session, [&f, &told] {
+        RecordDb reader;
+        QList<DrawLogEntry> log;
+        const bool logged = reader.RecordDbOpen(f.t.dir.databaseFile()) && DrawLog(reader).readEntries(log) &&
+                            !log.isEmpty() && log.last().drawn == f.draw().prizeItems[4].已抽名额;
+        told << (f.markedNames().contains(f.draw().lastWinner) && logged ? u"winner, on disk"_s
+                                                                         : u"winner"_s);
+    });
+    QObject::connect(&f.session, &DrawSession::drawEnded, &f.session, [&told] { told << u"ended"_s; });
+    f.dialogs.whileOpen = [&f, &told] {
+        const bool saved =
+            f.ini(5, u"已抽名额") == "4" && ReadWholeFile(f.t.dir.boardFile()) == f.boardText();
+        told << (saved ? u"box, round saved"_s : u"box"_s);
+    };
+    f.runRound(5);
+    QCOMPARE(told, QStringList({u"winner, on disk"_s, u"winner, on disk"_s, u"winner, on disk"_s,
+                                u"winner, on disk"_s, u"ended"_s, u"box, round saved"_s}));
+    QCOMPARE(GbkToText(f.dialogs.shown.value(0).text),
+             u"80%参选人均已中奖，候参选人太少，请添加参选人或者重新开始！"_s);
 }
 
 void DrawSessionTest::restartDuringReveal()
