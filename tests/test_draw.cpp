@@ -1,5 +1,6 @@
-// Whole draws driven through the stage's handlers: Start, rolling, Pause, the timed reveal
-// and the round end.
+// The draw on the stage, driven through its handlers and its controls: what Start, rolling,
+// Pause, the timed reveal and the round end show and play. The rules alone are tested against the
+// draw session (test_draw_session and the fairness, recovery and durability tests).
 #include "tests/support/StageFixture.h"
 
 #include <QDir>
