@@ -87,7 +87,7 @@ void Reload(benchmark::State& state, BenchPlace place, const QByteArray& board, 
             longestNs = qMax(longestNs, step.nsecsElapsed());
         }
         fillNs = qMax(fillNs, all.nsecsElapsed());
-        if (p.ctx.state.board != written || box->text() != written)
+        if (p.ctx.session.drawState().board != written || box->text() != written)
             state.SkipWithError("the board was not read whole");
     }
     state.counters["longest_hold_ms"] = longestNs / 1e6;

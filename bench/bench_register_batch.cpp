@@ -82,7 +82,8 @@ void BM_ImportBatch(benchmark::State& state, BenchPlace place)
         state.ResumeTiming();
         if (!import.registerProblem().isEmpty())
             state.SkipWithError("no register");
-        const ImportResult result = import.run(files, [&shown](int imported, int) { shown = imported; });
+        const ImportResult result =
+            import.importFiles(files, [&shown](int imported, int) { shown = imported; });
         state.PauseTiming();
         if (result.imported != files.size() || shown != files.size() ||
             db.RecordDbCount() != records + files.size())
@@ -108,7 +109,7 @@ void BM_ImportAllRegistered(benchmark::State& state, BenchPlace place)
     PhotoImport import(program.dir, participants);
     import.registerProblem();
     for (auto _ : state)
-        if (import.run(paths, {}).skipped != files)
+        if (import.importFiles(paths, {}).skipped != files)
             state.SkipWithError("not all found");
 }
 
@@ -138,7 +139,7 @@ void BM_Delete(benchmark::State& state, BenchPlace place)
         const auto target = removal.find(name);
         findMs += clock.nsecsElapsed() / 1e6;
         clock.start();
-        if (!target || !removal.remove(*target).isEmpty())
+        if (!target || !removal.removeNoted(*target).isEmpty())
             state.SkipWithError("not removed");
         removeMs += clock.nsecsElapsed() / 1e6;
         clock.start();

@@ -121,7 +121,7 @@ void BM_EditWritesAlone(benchmark::State& state, BenchPlace place)
     int n = 0;
     for (auto _ : state) {
         const QByteArray name = Gbk(u"改名") + QByteArray::number(++n);
-        if (!db.RecordDbWriteField(1, name) || !photos.rename(photo, name + ".jpg") ||
+        if (!db.RecordDbWriteField(1, name) || !photos.renameFile(photo, name + ".jpg") ||
             !db.RecordDbWriteField(3, name + ".jpg"))
             state.SkipWithError("not written");
         photo = name + ".jpg";

@@ -62,8 +62,10 @@ struct Program {
     // winners a round.
     void reset(int boardLines, int perRound)
     {
+        // No draw under way: the one a benchmark before left running is dropped.
         for (const QString& timer : {u"时钟1"_s, u"时钟2"_s})
             stage->form().get<Timer>(timer)->setPeriod(0);
+        ctx.session.drawState().phase = DrawPhase::Idle;
         dialogs.shown.clear();
         QByteArray board = Gbk(u" 幸运星榜单\r\n\r\n鼓励奖");
         for (int i = 1; i <= boardLines; ++i)
@@ -73,9 +75,9 @@ struct Program {
         IniDeleteKey(dir.settingsFile(), Gbk(u"项目0"), Gbk(u"已抽名额"));
         db.RecordDbOpen(dir.databaseBase());
         db.RecordDbUndelete(true);
-        DrawLog(db).clear();
+        DrawLog(db).forgetEntries();
         stage->ReloadDrawSettings();
-        ctx.state.lastRoundItem = 1;
+        ctx.session.drawState().lastRoundItem = 1;
     }
 };
 
@@ -89,10 +91,11 @@ void BM_RevealWinnerTick(benchmark::State& state, BenchPlace place)
     p.stage->OnStartClicked();
     p.stage->OnPauseClicked();
     for (auto _ : state) {
-        p.ctx.state.revealCountdown = 1;
+        p.ctx.session.drawState().revealCountdown = 1;
         p.stage->OnRevealTick();
     }
-    if (p.ctx.state.prizeItems[0].已抽名额 != qint32(state.iterations()) || !p.dialogs.shown.isEmpty())
+    if (p.ctx.session.drawState().prizeItems[0].已抽名额 != qint32(state.iterations()) ||
+        !p.dialogs.shown.isEmpty())
         state.SkipWithError("not one winner a tick");
 }
 
@@ -108,7 +111,8 @@ void BM_OneWinnerRound(benchmark::State& state, BenchPlace place)
         for (int i = 0; i < 4; ++i)
             p.stage->OnRevealTick();
     }
-    if (p.ctx.state.prizeItems[0].已抽名额 != qint32(state.iterations()) || !p.dialogs.shown.isEmpty())
+    if (p.ctx.session.drawState().prizeItems[0].已抽名额 != qint32(state.iterations()) ||
+        !p.dialogs.shown.isEmpty())
         state.SkipWithError("not one winner a round");
 }
 

@@ -32,7 +32,7 @@ bool DrawLog::markWinner(const DrawLogEntry& entry)
     return db_.RecordDbMarkDeleted(Appending(entry));
 }
 
-bool DrawLog::append(const DrawLogEntry& entry)
+bool DrawLog::appendEntry(const DrawLogEntry& entry)
 {
     refusal_.clear();
     return db_.RecordDbWriteSide(Appending(entry));
@@ -44,7 +44,7 @@ bool DrawLog::restart()
     return db_.RecordDbUndeleteAll(Appending(DrawLogEntry{}, true));
 }
 
-bool DrawLog::read(QList<DrawLogEntry>& entries) const
+bool DrawLog::readEntries(QList<DrawLogEntry>& entries) const
 {
     refusal_.clear();
     entries.clear();
@@ -56,7 +56,7 @@ bool DrawLog::read(QList<DrawLogEntry>& entries) const
     return true;
 }
 
-bool DrawLog::clear()
+bool DrawLog::forgetEntries()
 {
     refusal_.clear();
     return db_.RecordDbWriteSide({LogTable(), {}, true});

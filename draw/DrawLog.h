@@ -26,13 +26,13 @@ public:
     // transaction. Refuses a participant who is already marked.
     bool markWinner(const DrawLogEntry& entry);
     // Appends an entry that marks nobody.
-    bool append(const DrawLogEntry& entry);
+    bool appendEntry(const DrawLogEntry& entry);
     // Clears every mark and leaves a restart as the only entry of the log, in one transaction.
     bool restart();
     // The log in the order written; empty in a file that never had one. False on a read error.
-    bool read(QList<DrawLogEntry>& entries) const;
+    bool readEntries(QList<DrawLogEntry>& entries) const;
     // Empties the log once the board and the counts it holds are saved.
-    bool clear();
+    bool forgetEntries();
     // Why the last failed call failed, for the operator.
     QString error() const;
 

@@ -23,18 +23,18 @@ QList<RecordField> ParticipantRegister::fields()
 
 bool ParticipantRegister::create() { return db_.RecordDbCreate(file_, fields()); }
 
-bool ParticipantRegister::exists() const { return QFileInfo::exists(file_); }
+bool ParticipantRegister::fileExists() const { return QFileInfo::exists(file_); }
 
-bool ParticipantRegister::open() { return db_.isOpen(file_) || db_.RecordDbOpen(file_); }
+bool ParticipantRegister::openRegister() { return db_.isOpen(file_) || db_.RecordDbOpen(file_); }
 
 bool ParticipantRegister::isOpen() const { return db_.isOpen(file_); }
 
-void ParticipantRegister::close() { db_.RecordDbClose(file_); }
+void ParticipantRegister::closeRegister() { db_.RecordDbClose(file_); }
 
 std::optional<int> ParticipantRegister::openAndCount()
 {
-    if (!open())
-        return exists() ? std::nullopt : std::optional<int>(0);
+    if (!openRegister())
+        return fileExists() ? std::nullopt : std::optional<int>(0);
     const int n = count();
     return n < 0 ? std::nullopt : std::optional<int>(n);
 }
@@ -99,7 +99,7 @@ int ParticipantRegister::countHolding(ParticipantField field, const QByteArray& 
     return holding;
 }
 
-bool ParticipantRegister::write(int number, ParticipantField field, const QByteArray& text)
+bool ParticipantRegister::writeField(int number, ParticipantField field, const QByteArray& text)
 {
     if (number < 1 || number > db_.RecordDbCount())
         return false;
@@ -118,9 +118,9 @@ bool ParticipantRegister::addAll(const QList<Participant>& participants)
     return db_.RecordDbAddAll(records);
 }
 
-bool ParticipantRegister::remove(int number) { return db_.RecordDbRemove(number); }
+bool ParticipantRegister::removeParticipant(int number) { return db_.RecordDbRemove(number); }
 
-bool ParticipantRegister::clear() { return db_.RecordDbClear(); }
+bool ParticipantRegister::removeEveryone() { return db_.RecordDbClear(); }
 
 bool ParticipantRegister::unmarkAll() { return db_.RecordDbUndelete(true); }
 

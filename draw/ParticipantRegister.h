@@ -25,13 +25,13 @@ public:
     // Writes a new, empty register over any old one; not opened.
     bool create();
     // Whether the file is there: a register that cannot be opened is not a missing one.
-    bool exists() const;
+    bool fileExists() const;
     // Makes the file the current database. When it already is, nothing changes, the cursor
     // included, and that is no failure.
-    bool open();
+    bool openRegister();
     bool isOpen() const;
     // Closes the file when it is the current database.
-    void close();
+    void closeRegister();
     // Opens the file and counts its participants, marked ones included: 0 when there is no file,
     // nothing when it is there but cannot be opened or read.
     std::optional<int> openAndCount();
@@ -55,14 +55,14 @@ public:
     int countHolding(ParticipantField field, const QByteArray& text, int atMost);
 
     // Writes the text, cut to the field's size, into participant `number`; false when there is none.
-    bool write(int number, ParticipantField field, const QByteArray& text);
+    bool writeField(int number, ParticipantField field, const QByteArray& text);
     // Appends a participant and puts the cursor on them.
     bool add(const Participant& p);
     // Appends the participants in one commit: all of them or, on failure, none.
     bool addAll(const QList<Participant>& participants);
     // Removes one participant; the others keep their order, numbered again from 1.
-    bool remove(int number);
-    bool clear();
+    bool removeParticipant(int number);
+    bool removeEveryone();
     // Clears every participant's mark.
     bool unmarkAll();
 

@@ -4,6 +4,7 @@
 #include "draw/DrawLog.h"
 
 #include <QList>
+#include <QString>
 #include <array>
 
 // What the stage has shown that "setting.ini" and "中奖名单.txt" may not hold yet. The same is in
@@ -15,6 +16,12 @@ struct UnsavedDraws {
     bool roundEnded = false;      // the latest round had ended: only its saving is missing
     bool any() const;
     void merge(const UnsavedDraws& other);
+};
+
+// A file the draws could not be saved to, and why (for the operator).
+struct UnsavedFile {
+    QString path;
+    QString why;
 };
 
 // Brings a board and drawn counts as read from the files up to the draw log: a restart resets

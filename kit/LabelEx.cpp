@@ -3,10 +3,9 @@
 #include <QEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QMouseEvent>
 #include <QPainter>
 
-LabelEx::LabelEx(QWidget* parent) : QWidget(parent), color_(kGold) {}
+LabelEx::LabelEx(QWidget* parent) : PressableWidget(parent), color_(kGold) {}
 
 void LabelEx::setCaption(const QByteArray& gbk)
 {
@@ -134,8 +133,8 @@ void LabelEx::paintEvent(QPaintEvent*)
         textImage_ = QPixmap(size() * ratio);
         textImage_.setDevicePixelRatio(ratio);
         textImage_.fill(Qt::transparent);
-        QPainter image(&textImage_);
-        paintText(image, box);
+        QPainter painter(&textImage_);
+        paintText(painter, box);
     }
     p.drawPixmap(QPointF(shift_, 0), textImage_);
 }
@@ -152,12 +151,3 @@ void LabelEx::changeEvent(QEvent* e)
 void LabelEx::enterEvent(QEnterEvent*) { emit mouseEntered(); }
 
 void LabelEx::leaveEvent(QEvent*) { emit mouseLeft(); }
-
-void LabelEx::mousePressEvent(QMouseEvent* e)
-{
-    if (!IsLeftPress(e)) {
-        e->ignore();
-        return;
-    }
-    emit leftButtonDown();
-}

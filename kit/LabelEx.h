@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/Paint.h"
+#include "kit/PressableWidget.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -9,7 +10,7 @@
 #include <QWidget>
 
 // A transparent label: its caption painted with an outline and a shadow, fitted to its room.
-class LabelEx : public QWidget {
+class LabelEx : public PressableWidget {
     Q_OBJECT
 public:
     // Fitted: the text word-wraps and is painted smaller, down to half its size, to fit whole.
@@ -42,13 +43,11 @@ public:
 signals:
     void mouseEntered();
     void mouseLeft();
-    void leftButtonDown();
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void changeEvent(QEvent*) override;
 

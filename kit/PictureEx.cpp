@@ -1,9 +1,7 @@
 #include "kit/PictureEx.h"
 
-#include "kit/Paint.h"
 #include "platform/Picture.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -17,7 +15,7 @@ QImage DecodeFor(const QByteArray& bytes, QSize size)
 }
 } // namespace
 
-PictureEx::PictureEx(QWidget* parent) : QWidget(parent), decoding_(new QFutureWatcher<QImage>(this))
+PictureEx::PictureEx(QWidget* parent) : PressableWidget(parent), decoding_(new QFutureWatcher<QImage>(this))
 {
     connect(decoding_, &QFutureWatcher<QImage>::finished, this, &PictureEx::finishDecode);
 }
@@ -93,13 +91,4 @@ void PictureEx::resizeEvent(QResizeEvent*)
     ++generation_;
     if (!bytes_.isEmpty())
         startDecode();
-}
-
-void PictureEx::mousePressEvent(QMouseEvent* e)
-{
-    if (!IsLeftPress(e)) {
-        e->ignore();
-        return;
-    }
-    emit leftButtonDown();
 }

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "kit/PressableWidget.h"
+
 #include <QByteArray>
 #include <QFutureWatcher>
 #include <QImage>
-#include <QWidget>
 
 // Shows a picture file's bytes, decoded at the component's size. Empty bytes clear it.
 // A large photo takes longer to decode than a fast rolling tick lasts, so pictures are decoded
 // off the window thread: the bytes are the component's at once, the image follows when ready
 // (the one shown before stays until then), and a decode overtaken by newer bytes is dropped.
-class PictureEx : public QWidget {
+class PictureEx : public PressableWidget {
     Q_OBJECT
 public:
     explicit PictureEx(QWidget* parent = nullptr);
@@ -24,13 +25,11 @@ public:
     QImage image() const { return image_; }
     bool isDecoding() const;
 signals:
-    void leftButtonDown();
     void decoded(); // image() now shows the latest bytes
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
 
 private:
     void startDecode();

@@ -30,7 +30,7 @@ public:
     bool begin(int dirFd, const QByteArray& folder, const QByteArray& name);
     int fd() const { return fd_.get(); }
 
-    bool write(const char* data, size_t size) { return WriteAll(fd_.get(), data, size); }
+    bool writeBytes(const char* data, size_t size) { return WriteAll(fd_.get(), data, size); }
     bool copyFrom(int sourceFd) { return CopyAll(sourceFd, fd_.get()); }
     // Lets the disk start on what is written, so that the sync of the commit finds little left.
     void startWriteback() const;

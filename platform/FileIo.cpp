@@ -106,7 +106,7 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* why, 
         // Only root can give the file back to its owner; for anyone else this changes nothing.
         [[maybe_unused]] const int owned = ::fchown(file.fd(), old.st_uid, old.st_gid);
     }
-    if (!file.write(bytes.constData(), size_t(bytes.size())) || !file.commit(durability))
+    if (!file.writeBytes(bytes.constData(), size_t(bytes.size())) || !file.commit(durability))
         return fail(QStringLiteral("无法写入文件“%1”：%2").arg(Shown(asked), ErrnoText(errno)));
     if (durability == Durability::Synced)
         SyncFolder(dir);

@@ -22,13 +22,13 @@ public:
             ok_ = true;
             cursor_ = participants.cursor();
         } else {
-            ok_ = opened_ = participants.open();
+            ok_ = opened_ = participants.openRegister();
         }
     }
     ~Borrowed()
     {
         if (opened_)
-            participants_.close();
+            participants_.closeRegister();
         else if (ok_)
             participants_.goTo(cursor_);
     }
@@ -139,7 +139,7 @@ bool ParticipantModel::setData(const QModelIndex& index, const QVariant& value, 
         earlier = participants_.field(field);
         if (earlier == text)
             return false;
-        if (!participants_.write(row, field, text)) {
+        if (!participants_.writeField(row, field, text)) {
             emit writeFailed(participants_.error());
             return false;
         }

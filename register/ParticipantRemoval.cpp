@@ -43,7 +43,7 @@ std::optional<ParticipantRemoval::Target> ParticipantRemoval::find(const QByteAr
 {
     bool ok = true;
     std::optional<Target> target;
-    if (participants_.open() && DeleteNameMatches(name, &ok)) {
+    if (participants_.openRegister() && DeleteNameMatches(name, &ok)) {
         if (const std::optional<Participant> fields = current())
             target = Target{participants_.cursor(), *fields};
         else
@@ -54,10 +54,10 @@ std::optional<ParticipantRemoval::Target> ParticipantRemoval::find(const QByteAr
     return target;
 }
 
-QString ParticipantRemoval::remove(const Target& target)
+QString ParticipantRemoval::removeNoted(const Target& target)
 {
     const QString who = GbkToText(target.fields.姓名);
-    if (!participants_.open())
+    if (!participants_.openRegister())
         return u"无法打开参选人数据库，“%1”没有删除。\n%2"_s.arg(who, participants_.error());
     // Marks may change meanwhile (a draw goes on); the fields of the noted record may not.
     if (target.number > participants_.count())
@@ -68,9 +68,9 @@ QString ParticipantRemoval::remove(const Target& target)
         return u"无法读取参选人数据库，“%1”没有删除。\n%2"_s.arg(who, participants_.error());
     if (!SameFields(*now, target.fields))
         return u"参选人名单已经改变，“%1”没有删除。"_s.arg(who);
-    if (!participants_.remove(target.number))
+    if (!participants_.removeParticipant(target.number))
         return u"“%1”没有删除。\n%2"_s.arg(who, participants_.error());
     if (!target.fields.照片.isEmpty() && !photoNamedByAnyone(target.fields.照片))
-        store_.remove(target.fields.照片);
+        store_.removePhoto(target.fields.照片);
     return {};
 }

@@ -26,7 +26,7 @@ public:
     // The register may have been closed meanwhile (the stage closes it when it stops a draw):
     // it is opened again, and when the noted record is no longer what was noted nothing is
     // changed. Empty when removed, otherwise why nothing changed (for the operator).
-    QString remove(const Target& target);
+    QString removeNoted(const Target& target);
 
 private:
     bool DeleteNameMatches(const QByteArray& name, bool* ok);

@@ -38,7 +38,7 @@ PhotoImport::PhotoImport(const ProgramDir& dir, ParticipantRegister& participant
 
 QString PhotoImport::registerProblem()
 {
-    if (participants_.open())
+    if (participants_.openRegister())
         return {};
     return u"无法打开参选人数据库，没有导入任何照片。\n%1"_s.arg(participants_.error());
 }
@@ -48,7 +48,7 @@ bool PhotoImport::UploadPhotoMatches(const QByteArray& photo, bool* ok)
     return participants_.find(ParticipantField::照片, photo, ok);
 }
 
-ImportResult PhotoImport::run(const QStringList& paths, const Progress& progress)
+ImportResult PhotoImport::importFiles(const QStringList& paths, const Progress& progress)
 {
     ImportResult result;
     QElapsedTimer gathering;
@@ -102,7 +102,7 @@ PhotoImport::Outcome PhotoImport::gather(const QString& path, const QString& fil
         return fail(u"无法读取参选人数据库：%1"_s.arg(participants_.error()));
     if (registered) {
         // A cut name may be another file's: only the same picture counts as registered.
-        const QString holder = waiting != waiting_.cend() ? waiting->path : *store_.path(photo);
+        const QString holder = waiting != waiting_.cend() ? waiting->path : *store_.pathOf(photo);
         if (photo != fullName && !SameContent(path, holder))
             return fail(
                 u"文件名超过 %1 字节，截短后的照片名“%2”已被其他参选人使用。"_s.arg(kParticipantFieldSize)
@@ -142,7 +142,7 @@ void PhotoImport::storeGroup(ImportResult& result)
         // failed may still have been made: its participants keep their photos.
         bool readable = true;
         if (!UploadPhotoMatches(w.photo, &readable) && readable)
-            store_.remove(w.photo);
+            store_.removePhoto(w.photo);
         result.failures.append({w.fileName, why});
     }
 }

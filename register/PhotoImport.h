@@ -49,7 +49,7 @@ public:
     void setGroupSpan(std::chrono::milliseconds span) { groupSpan_ = span; }
     // Opens the register; empty when participants can be added, otherwise why not.
     QString registerProblem();
-    ImportResult run(const QStringList& paths, const Progress& progress);
+    ImportResult importFiles(const QStringList& paths, const Progress& progress);
 
 private:
     // A file copied beside photos/, waiting for its group to be stored.

@@ -81,7 +81,7 @@ QString PhotoStore::refusal(const QByteArray& gbkName) const
     return why;
 }
 
-std::optional<QString> PhotoStore::path(const QByteArray& gbkName) const
+std::optional<QString> PhotoStore::pathOf(const QByteArray& gbkName) const
 {
     QString why;
     if (diskName(gbkName, &why).isEmpty())
@@ -89,7 +89,7 @@ std::optional<QString> PhotoStore::path(const QByteArray& gbkName) const
     return photosDir_ + u'/' + GbkToText(gbkName);
 }
 
-bool PhotoStore::exists(const QByteArray& gbkName) const
+bool PhotoStore::hasPhoto(const QByteArray& gbkName) const
 {
     QString why;
     const QByteArray name = diskName(gbkName, &why);
@@ -99,7 +99,7 @@ bool PhotoStore::exists(const QByteArray& gbkName) const
     return ::lstat(QFile::encodeName(photosDir_ + u'/').append(name).constData(), &st) == 0;
 }
 
-bool PhotoStore::fail(const QString& why)
+bool PhotoStore::failWith(const QString& why)
 {
     error_ = why;
     return false;
@@ -109,7 +109,7 @@ int PhotoStore::openFolder(bool create)
 {
     const QByteArray dir = QFile::encodeName(photosDir_);
     if (create && ::mkdir(dir.constData(), 0777) != 0 && errno != EEXIST) {
-        fail(u"无法创建照片文件夹“%1”：%2"_s.arg(photosDir_, ErrnoText(errno)));
+        failWith(u"无法创建照片文件夹“%1”：%2"_s.arg(photosDir_, ErrnoText(errno)));
         return -1;
     }
     // O_NOFOLLOW: the folder must not be a link that leads the photos elsewhere.
@@ -117,9 +117,9 @@ int PhotoStore::openFolder(bool create)
     if (fd < 0) {
         const int code = errno;
         if (code == ELOOP || code == ENOTDIR)
-            fail(u"照片文件夹“%1”不是一个文件夹，照片不能存放在别处。"_s.arg(photosDir_));
+            failWith(u"照片文件夹“%1”不是一个文件夹，照片不能存放在别处。"_s.arg(photosDir_));
         else
-            fail(u"无法打开照片文件夹“%1”：%2"_s.arg(photosDir_, ErrnoText(code)));
+            failWith(u"无法打开照片文件夹“%1”：%2"_s.arg(photosDir_, ErrnoText(code)));
     }
     return fd;
 }
@@ -136,7 +136,7 @@ int PhotoStore::openSource(const QString& sourcePath)
     else
         refusal = SourceRefusal(sourcePath, st);
     if (!refusal.isEmpty()) {
-        fail(refusal);
+        failWith(refusal);
         return -1;
     }
     ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
@@ -149,40 +149,40 @@ bool PhotoStore::copyIn(const QString& sourcePath, const QByteArray& gbkName)
     if (!one.add(sourcePath, gbkName))
         return false;
     const QList<PhotoGroup::Failure> failed = one.store();
-    return failed.isEmpty() || fail(failed.first().why);
+    return failed.isEmpty() || failWith(failed.first().why);
 }
 
-bool PhotoStore::rename(const QByteArray& fromGbk, const QByteArray& toGbk)
+bool PhotoStore::renameFile(const QByteArray& fromGbk, const QByteArray& toGbk)
 {
     QString why;
     const QByteArray from = diskName(fromGbk, &why);
     if (from.isEmpty())
-        return fail(why);
+        return failWith(why);
     const QByteArray to = diskName(toGbk, &why);
     if (to.isEmpty())
-        return fail(why);
+        return failWith(why);
     const UniqueFd dir(openFolder(false));
     if (dir.get() < 0)
         return false;
     if (RenameNoReplace(dir.get(), from.constData(), to.constData()) != 0) {
         const int code = errno;
         if (code == EEXIST)
-            return fail(u"照片“%1”已经存在，不能覆盖。"_s.arg(GbkToText(toGbk)));
+            return failWith(u"照片“%1”已经存在，不能覆盖。"_s.arg(GbkToText(toGbk)));
         if (code == ENOENT)
-            return fail(u"照片“%1”不存在。"_s.arg(GbkToText(fromGbk)));
-        return fail(
+            return failWith(u"照片“%1”不存在。"_s.arg(GbkToText(fromGbk)));
+        return failWith(
             u"无法把照片“%1”改名为“%2”：%3"_s.arg(GbkToText(fromGbk), GbkToText(toGbk), ErrnoText(code)));
     }
     SyncFolder(dir.get());
     return true;
 }
 
-bool PhotoStore::remove(const QByteArray& gbkName)
+bool PhotoStore::removePhoto(const QByteArray& gbkName)
 {
     QString why;
     const QByteArray name = diskName(gbkName, &why);
     if (name.isEmpty())
-        return fail(why);
+        return failWith(why);
     struct stat st {};
     if (::lstat(QFile::encodeName(photosDir_).constData(), &st) != 0 && errno == ENOENT)
         return true; // no folder, no photo
@@ -192,7 +192,7 @@ bool PhotoStore::remove(const QByteArray& gbkName)
     if (RetryOnSignal([&] { return ::unlinkat(dir.get(), name.constData(), 0); }) != 0) {
         if (errno == ENOENT)
             return true;
-        return fail(u"无法删除照片“%1”：%2"_s.arg(GbkToText(gbkName), ErrnoText(errno)));
+        return failWith(u"无法删除照片“%1”：%2"_s.arg(GbkToText(gbkName), ErrnoText(errno)));
     }
     SyncFolder(dir.get());
     return true;
@@ -207,7 +207,7 @@ bool PhotoGroup::add(const QString& sourcePath, const QByteArray& gbkName)
     QString why;
     const QByteArray name = store_.diskName(gbkName, &why);
     if (name.isEmpty())
-        return store_.fail(why);
+        return store_.failWith(why);
     const UniqueFd in(store_.openSource(sourcePath));
     if (in.get() < 0)
         return false;
@@ -219,11 +219,11 @@ bool PhotoGroup::add(const QString& sourcePath, const QByteArray& gbkName)
     AtomicFile copy;
     if (!copy.begin(dir_.get(), {}, name)) {
         const QString why = ErrnoText(errno);
-        return store_.fail(u"无法在照片文件夹中写入“%1”：%2"_s.arg(GbkToText(gbkName), why));
+        return store_.failWith(u"无法在照片文件夹中写入“%1”：%2"_s.arg(GbkToText(gbkName), why));
     }
     if (!copy.copyFrom(in.get())) {
         const QString why = ErrnoText(errno);
-        return store_.fail(u"无法复制“%1”到照片文件夹：%2"_s.arg(sourcePath, why));
+        return store_.failWith(u"无法复制“%1”到照片文件夹：%2"_s.arg(sourcePath, why));
     }
     copy.startWriteback();
     waiting_.push_back({gbkName, std::move(copy)});

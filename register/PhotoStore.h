@@ -19,8 +19,8 @@ public:
 
     // Empty when the name can name a file in photos/; otherwise why not (for the operator).
     QString refusal(const QByteArray& gbkName) const;
-    std::optional<QString> path(const QByteArray& gbkName) const; // nullopt when refused
-    bool exists(const QByteArray& gbkName) const;
+    std::optional<QString> pathOf(const QByteArray& gbkName) const; // nullopt when refused
+    bool hasPhoto(const QByteArray& gbkName) const;
     // Copies a picture file (any path) into photos/ under gbkName, creating photos/ when
     // missing; atomic (temp file, fsync, rename); never reads a non-regular file or one larger
     // than kPhotoFileLimit, which nothing would show.
@@ -28,9 +28,9 @@ public:
     bool copyIn(const QString& sourcePath, const QByteArray& gbkName);
     // Renames within photos/; refuses (false, error()) when the target exists, so a rename
     // never replaces another participant's photo; a missing source is an error too.
-    bool rename(const QByteArray& fromGbk, const QByteArray& toGbk);
+    bool renameFile(const QByteArray& fromGbk, const QByteArray& toGbk);
     // Deletes the photo; a missing file is no error.
-    bool remove(const QByteArray& gbkName);
+    bool removePhoto(const QByteArray& gbkName);
     QString error() const { return error_; } // why the last failed call failed, for the operator
 
 private:
@@ -42,7 +42,7 @@ private:
     // A picture file to copy, opened for reading; -1 with error_ set for anything but a regular
     // file of at most kPhotoFileLimit.
     int openSource(const QString& sourcePath);
-    bool fail(const QString& why);
+    bool failWith(const QString& why);
 
     QString photosDir_;
     QString error_;

@@ -12,12 +12,15 @@
 #include "platform/PhotoCache.h"
 #include "register/FieldDelegate.h"
 #include "register/ParticipantModel.h"
+#include "register/ParticipantRemoval.h"
+#include "register/PhotoImport.h"
 #include "register/PhotoNaming.h"
 #include "register/PhotoStore.h"
 #include "register/RegisterForm.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QFontMetricsF>
@@ -31,6 +34,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QTextDocument>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -110,6 +114,21 @@ constexpr const char16_t* kUploadStyle = uR"(
     QProgressBar::chunk { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFE27F, stop:1 #D6961E);
                           border-radius: 5px; }
 )";
+
+constexpr int kBatchPauseMs = 2000;
+// A box lists this many files at most; a batch of thousands would not fit on the screen.
+constexpr int kListedFailures = 20;
+
+QByteArray FailureList(const QList<ImportFailure>& failures)
+{
+    QByteArray text = TextToGbk(u"以下 %1 个文件没有导入：\r\n"_s.arg(failures.size()));
+    for (qsizetype i = 0; i < failures.size() && i < kListedFailures; ++i)
+        text += TextToGbk(failures[i].fileName + u"："_s + failures[i].reason) + "\r\n";
+    if (failures.size() > kListedFailures)
+        text += TextToGbk(u"……还有 %1 个文件。\r\n"_s.arg(failures.size() - kListedFailures));
+    text.chop(2);
+    return text;
+}
 } // namespace
 
 RegisterWindow::RegisterWindow(ProgramContext& context, QWidget* parent)
@@ -271,16 +290,16 @@ bool RegisterWindow::eventFilter(QObject* watched, QEvent* event)
 
 // ---- Messages -----------------------------------------------------------------------
 
-void RegisterWindow::info(const QByteArray& text)
+void RegisterWindow::showInfo(const QByteArray& text)
 {
     ctx_.dialogs.ShowMessageBox(text, MsgStyle::Information);
 }
 
-void RegisterWindow::stop(const QByteArray& text) { ctx_.dialogs.ShowMessageBox(text, MsgStyle::Stop); }
+void RegisterWindow::showStop(const QByteArray& text) { ctx_.dialogs.ShowMessageBox(text, MsgStyle::Stop); }
 
 void RegisterWindow::reportWriteFailure(const QString& why)
 {
-    stop(Gbk(u"修改没有保存：") + TextToGbk(why));
+    showStop(Gbk(u"修改没有保存：") + TextToGbk(why));
     RefreshRegisterGrid();
 }
 
@@ -288,7 +307,7 @@ void RegisterWindow::reportWriteFailure(const QString& why)
 
 void RegisterWindow::RefreshRegisterGrid()
 {
-    participants_.open();
+    participants_.openRegister();
     const int row = grid_->currentIndex().row();
     const int rows = model_->rowCount();
     const int last = grid_->rowAt(grid_->viewport()->height() - 1);
@@ -306,7 +325,7 @@ void RegisterWindow::RefreshRegisterGrid()
         if (!dirty.isEmpty())
             grid_->viewport()->repaint(dirty);
     }
-    participants_.close();
+    participants_.closeRegister();
 }
 
 void RegisterWindow::showPreview(const QString& file)
@@ -341,7 +360,7 @@ void RegisterWindow::OnGridCursorMoved()
     previewName_ = p.姓名;
     nameBox_->setText(p.姓名);
     remarkBox_->setText(p.备注);
-    showPreview(p.照片.isEmpty() ? QString() : photos_->path(p.照片).value_or(QString()));
+    showPreview(p.照片.isEmpty() ? QString() : photos_->pathOf(p.照片).value_or(QString()));
     choosePhotoButton_->show();
 }
 
@@ -352,26 +371,26 @@ bool RegisterWindow::AddNameMatches(const QByteArray& name)
 
 void RegisterWindow::restoreCell(int row, ParticipantField field, const QByteArray& earlier)
 {
-    if (!participants_.write(row, field, earlier))
-        stop(Gbk(u"无法恢复原来的内容：") + TextToGbk(participants_.error()));
+    if (!participants_.writeField(row, field, earlier))
+        showStop(Gbk(u"无法恢复原来的内容：") + TextToGbk(participants_.error()));
 }
 
 void RegisterWindow::OnGridCellEdited(int row, int column, const QByteArray& earlier)
 {
-    participants_.open();
+    participants_.openRegister();
     const auto field = ParticipantField(column);
     const QByteArray v = model_->cellText(row, field);
     // A remark may be empty and may be shared; only the two names are kept unique and in step.
     if (field != ParticipantField::备注) {
         if (v.isEmpty()) {
             restoreCell(row, field, earlier);
-            info(Gbk(u"姓名和照片名不能为空！"));
+            showInfo(Gbk(u"姓名和照片名不能为空！"));
         } else if (participants_.countHolding(field, v, 2) >= 2) {
             restoreCell(row, field, earlier);
-            info(Quoted(v) + Gbk(u"已经存在，请另取名！"));
+            showInfo(Quoted(v) + Gbk(u"已经存在，请另取名！"));
         } else if (field == ParticipantField::姓名 ? keepPhotoInStep(row, earlier)
                                                    : keepNameInStep(row, earlier)) {
-            info(Gbk(u"姓名与照片名同步修改成功！"));
+            showInfo(Gbk(u"姓名与照片名同步修改成功！"));
         }
     }
     RefreshRegisterGrid();
@@ -394,21 +413,21 @@ bool RegisterWindow::keepPhotoInStep(int row, const QByteArray& earlierName)
         refused = TextToGbk(why);
     if (!refused.isEmpty()) {
         restoreCell(row, ParticipantField::姓名, earlierName);
-        info(refused);
+        showInfo(refused);
         return false;
     }
-    const bool hasFile = photos_->exists(p.照片);
+    const bool hasFile = photos_->hasPhoto(p.照片);
     if (hasFile && !renamePhoto(p.照片, photo)) {
         restoreCell(row, ParticipantField::姓名, earlierName);
-        stop(Gbk(u"照片改名失败，姓名没有修改：") + TextToGbk(photos_->error()));
+        showStop(Gbk(u"照片改名失败，姓名没有修改：") + TextToGbk(photos_->error()));
         return false;
     }
-    if (!participants_.write(row, ParticipantField::照片, photo)) {
+    if (!participants_.writeField(row, ParticipantField::照片, photo)) {
         const QByteArray why = TextToGbk(participants_.error());
         if (hasFile)
             renamePhoto(photo, p.照片);
         restoreCell(row, ParticipantField::姓名, earlierName);
-        stop(Gbk(u"修改没有保存：") + why);
+        showStop(Gbk(u"修改没有保存：") + why);
         return false;
     }
     return true;
@@ -421,13 +440,13 @@ bool RegisterWindow::keepNameInStep(int row, const QByteArray& earlierPhoto)
     const Participant p = model_->record(row);
     if (const QString why = photos_->refusal(p.照片); !why.isEmpty()) {
         restoreCell(row, ParticipantField::照片, earlierPhoto);
-        info(TextToGbk(why));
+        showInfo(TextToGbk(why));
         return false;
     }
-    const bool hasFile = !earlierPhoto.isEmpty() && photos_->exists(earlierPhoto);
+    const bool hasFile = !earlierPhoto.isEmpty() && photos_->hasPhoto(earlierPhoto);
     if (hasFile && !renamePhoto(earlierPhoto, p.照片)) {
         restoreCell(row, ParticipantField::照片, earlierPhoto);
-        stop(Gbk(u"照片改名失败，照片名没有修改：") + TextToGbk(photos_->error()));
+        showStop(Gbk(u"照片改名失败，照片名没有修改：") + TextToGbk(photos_->error()));
         return false;
     }
     // A long 姓名 is cut in its photo name: only a change of the name part is the name's.
@@ -435,12 +454,12 @@ bool RegisterWindow::keepNameInStep(int row, const QByteArray& earlierPhoto)
         !earlierPhoto.isEmpty() && PhotoNameFor(p.姓名, StoredExtension(earlierPhoto)) == earlierPhoto;
     const QByteArray name = NameFromPhoto(p.照片);
     if (inStep && !name.isEmpty() && name != NameFromPhoto(earlierPhoto) &&
-        !participants_.write(row, ParticipantField::姓名, name)) {
+        !participants_.writeField(row, ParticipantField::姓名, name)) {
         const QByteArray why = TextToGbk(participants_.error());
         if (hasFile)
             renamePhoto(p.照片, earlierPhoto);
         restoreCell(row, ParticipantField::照片, earlierPhoto);
-        stop(Gbk(u"修改没有保存：") + why);
+        showStop(Gbk(u"修改没有保存：") + why);
         return false;
     }
     return true;
@@ -448,7 +467,7 @@ bool RegisterWindow::keepNameInStep(int row, const QByteArray& earlierPhoto)
 
 bool RegisterWindow::renamePhoto(const QByteArray& from, const QByteArray& to)
 {
-    if (!photos_->rename(from, to))
+    if (!photos_->renameFile(from, to))
         return false;
     const std::optional<QString> fromPath = ctx_.dir.photoPath(from), toPath = ctx_.dir.photoPath(to);
     if (ctx_.photoCache && fromPath && toPath)
@@ -489,22 +508,22 @@ void RegisterWindow::BackToSettings()
 
 void RegisterWindow::ClearAllParticipants()
 {
-    participants_.open();
+    participants_.openRegister();
     const int answer = ctx_.dialogs.ShowMessageBox(Gbk(u"系统全部数据将要被清空？"),
                                                    MsgStyle::Warning | MsgStyle::OkCancel, Gbk(u"警告："));
     if (answer == MsgAnswer::Ok) {
         // The records go first: photos deleted while their records stay (the register held by
         // another program, or damaged) would be lost for good. The box may have run long, and
         // the stage can have closed the database meanwhile.
-        if (participants_.exists() && !(participants_.open() && participants_.clear())) {
-            stop(Gbk(u"参选人没有清空：") + TextToGbk(participants_.error()));
+        if (participants_.fileExists() && !(participants_.openRegister() && participants_.removeEveryone())) {
+            showStop(Gbk(u"参选人没有清空：") + TextToGbk(participants_.error()));
         } else {
             const QString folderProblem = EmptyPhotosFolder(ctx_.dir.photosDir());
             nameBox_->setText({});
             remarkBox_->setText({});
             preview_->setPicture({});
             if (!folderProblem.isEmpty())
-                stop(TextToGbk(folderProblem));
+                showStop(TextToGbk(folderProblem));
         }
     }
     RefreshRegisterGrid();
@@ -513,23 +532,23 @@ void RegisterWindow::ClearAllParticipants()
 void RegisterWindow::InitialiseSampleData()
 {
     nameBox_->setText({});
-    if (!participants_.exists()) {
+    if (!participants_.fileExists()) {
         const int answer = ctx_.dialogs.ShowMessageBox(Gbk(u"系统文件不存在，是否创建初始化文件！"),
                                                        MsgStyle::Question | MsgStyle::YesNo);
         if (answer != MsgAnswer::Yes) {
-            stop(Gbk(u"系统将会退出！"));
+            showStop(Gbk(u"系统将会退出！"));
             exitProgram_(0);
             return;
         }
         if (!participants_.create()) {
-            stop(Gbk(u"连接数据库失败！"));
+            showStop(Gbk(u"连接数据库失败！"));
             exitProgram_(0);
             return;
         }
-        info(Gbk(u"恭喜你！连接数据库成功，软件已经被激活可用。"));
+        showInfo(Gbk(u"恭喜你！连接数据库成功，软件已经被激活可用。"));
     }
 
-    bool stored = participants_.open() && participants_.clear();
+    bool stored = participants_.openRegister() && participants_.removeEveryone();
     for (const SampleRow& row : kSamples) {
         if (!stored)
             break;
@@ -538,7 +557,7 @@ void RegisterWindow::InitialiseSampleData()
     }
     // The board and the photos belong to the samples: without them they stay as they are.
     if (!stored) {
-        stop(Gbk(u"测试数据没有写入：") + TextToGbk(participants_.error()));
+        showStop(Gbk(u"测试数据没有写入：") + TextToGbk(participants_.error()));
         RefreshRegisterGrid();
         return;
     }
@@ -557,10 +576,10 @@ void RegisterWindow::InitialiseSampleData()
     RefreshRegisterGrid();
     QString why;
     if (!WriteWholeFile(ctx_.dir.boardFile(), Gbk(u" 幸运星榜单"), &why))
-        stop(Gbk(u"无法重置中奖名单文件“中奖名单.txt”：") + TextToGbk(why));
+        showStop(Gbk(u"无法重置中奖名单文件“中奖名单.txt”：") + TextToGbk(why));
     if (!missing.isEmpty())
-        info(Gbk(u"以下样例照片没能复制到照片文件夹：") + missing +
-             (photos_->error().isEmpty() ? QByteArray() : "\r\n" + TextToGbk(photos_->error())));
+        showInfo(Gbk(u"以下样例照片没能复制到照片文件夹：") + missing +
+                 (photos_->error().isEmpty() ? QByteArray() : "\r\n" + TextToGbk(photos_->error())));
 }
 
 // ---- Adding one participant ---------------------------------------------------------
@@ -580,13 +599,13 @@ void RegisterWindow::AddParticipant()
 {
     const QByteArray typed = nameBox_->text();
     if (typed.isEmpty()) {
-        info(Gbk(u"姓名不能为空！"));
+        showInfo(Gbk(u"姓名不能为空！"));
         return;
     }
     // What the record will hold: a name too long for the field is compared as it will be stored.
     const QByteArray name = GbkCut(typed, kParticipantFieldSize);
-    if (!participants_.open()) {
-        stop(Gbk(u"无法添加参选人：") + TextToGbk(participants_.error()));
+    if (!participants_.openRegister()) {
+        showStop(Gbk(u"无法添加参选人：") + TextToGbk(participants_.error()));
         return;
     }
     // A name that is taken is asked about as the register always has; a name that can name no
@@ -614,17 +633,17 @@ void RegisterWindow::AddParticipant()
             return;
         }
         if (!photos_->copyIn(chosenPhotoFile_, photo)) {
-            stop(Gbk(u"照片没能复制，参选人没有添加：") + TextToGbk(photos_->error()));
+            showStop(Gbk(u"照片没能复制，参选人没有添加：") + TextToGbk(photos_->error()));
             return;
         }
     }
     // The copy may have waited on a slow disk; the database is opened again if the stage closed it.
-    participants_.open();
+    participants_.openRegister();
     if (!participants_.add({name, remarkBox_->text(), photo})) {
         const QByteArray why = TextToGbk(participants_.error());
         if (withPhoto)
-            photos_->remove(photo);
-        stop(Gbk(u"参选人没有添加：") + why);
+            photos_->removePhoto(photo);
+        showStop(Gbk(u"参选人没有添加：") + why);
         return;
     }
     if (withPhoto) {
@@ -637,3 +656,100 @@ void RegisterWindow::AddParticipant()
     setCurrentRowQuietly(model_->rowCount() - 1, QItemSelectionModel::ClearAndSelect);
     grid_->scrollTo(grid_->currentIndex());
 }
+
+// ---- Deleting and the batch import -----------------------------------------------------
+
+void RegisterWindow::DeleteParticipant()
+{
+    const QByteArray name = nameBox_->text();
+    ParticipantRemoval removal(ctx_.dir, participants_);
+    bool readFailed = false;
+    const std::optional<ParticipantRemoval::Target> target = removal.find(name, &readFailed);
+    if (!target) {
+        if (readFailed || (!participants_.isOpen() && participants_.fileExists()))
+            showStop(Gbk(u"无法打开参选人数据库：") + TextToGbk(participants_.error()));
+        else
+            showStop(Gbk(u"“") + name + Gbk(u"”不存在或者已经被删除！"));
+    } else {
+        const int answer = ctx_.dialogs.ShowMessageBox(Gbk(u"确定删除“") + name + Gbk(u"”?"),
+                                                       MsgStyle::Question | MsgStyle::YesNo);
+        if (answer == MsgAnswer::Yes) {
+            if (const QString why = removal.removeNoted(*target); !why.isEmpty())
+                showStop(TextToGbk(why));
+        }
+        nameBox_->setText({});
+        remarkBox_->setText({});
+        preview_->setPicture({});
+        choosePhotoButton_->show();
+    }
+    RefreshRegisterGrid();
+}
+
+void RegisterWindow::BatchUploadPhotos()
+{
+    PhotoImport import(ctx_.dir, participants_);
+    // Without a register nothing can be added: say so before a file is chosen or copied.
+    QString problem = import.registerProblem();
+    QStringList paths;
+    if (problem.isEmpty()) {
+        paths = ctx_.dialogs.ChooseOpenFiles(Gbk(u"批量添加参选人"), photoFilter(u"所有图片格式文件"_s));
+        // The dialog runs its own loop: the stage may have closed the register meanwhile.
+        if (!paths.isEmpty())
+            problem = import.registerProblem();
+    }
+    if (!problem.isEmpty())
+        showStop(TextToGbk(problem));
+    if (!problem.isEmpty() || paths.isEmpty()) {
+        RefreshRegisterGrid();
+        return;
+    }
+
+    setEnabled(false);
+    uploadPanel_->show();
+    // The batch holds the thread, so the panel is painted now or only after the last file.
+    uploadPanel_->repaint();
+    // Nothing under the panel changes while the batch runs: painted once with what lies beneath
+    // its rounded corners, the panel alone is painted again, not the grid and the window under it.
+    uploadPanel_->setAttribute(Qt::WA_OpaquePaintEvent, true);
+    // The count moves once per stored group, and is painted once per span at most: groups cut
+    // short by their number of files can follow each other faster.
+    const std::chrono::milliseconds span = batchGroupSpan_.value_or(PhotoImport::kGroupSpan);
+    import.setGroupSpan(span);
+    QElapsedTimer sincePaint;
+    sincePaint.start();
+    bool painted = true;
+    const ImportResult result = import.importFiles(paths, [&](int imported, int percent) {
+        showUploadProgress(imported, percent);
+        painted = std::chrono::milliseconds(sincePaint.elapsed()) >= span;
+        if (painted) {
+            uploadPanel_->repaint();
+            sincePaint.start();
+        }
+    });
+    if (!painted)
+        uploadPanel_->repaint();
+    uploadPanel_->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    warmPhotoCache(result.photos);
+    setEnabled(true);
+    if (batchPause_)
+        batchPause_(kBatchPauseMs);
+    else
+        QThread::msleep(kBatchPauseMs);
+    uploadPanel_->setTitle(u"照片上传完毕"_s);
+    RefreshRegisterGrid();
+    if (!result.failures.isEmpty())
+        ctx_.dialogs.ShowMessageBox(FailureList(result.failures), MsgStyle::Warning);
+}
+
+void RegisterWindow::showUploadProgress(int imported, int percent)
+{
+    // The bar repaints itself at once when its value changes; held back, the sentence is only
+    // ever painted whole.
+    uploadPanel_->setUpdatesEnabled(false);
+    uploadCount_->setText(QString::number(imported));
+    uploadBar_->setValue(percent);
+    uploadPercent_->setText(QString::number(uploadBar_->value()) + u'%');
+    uploadPanel_->setUpdatesEnabled(true);
+}
+
+void RegisterWindow::HideUploadPanel() { uploadPanel_->hide(); }

@@ -52,7 +52,7 @@ public:
     void ChoosePhoto();
     void AddParticipant();
 
-    // Deleting and the batch import (RegisterBatch.cpp).
+    // Deleting and the batch import.
     void DeleteParticipant();
     void BatchUploadPhotos();
     void HideUploadPanel();
@@ -104,8 +104,8 @@ private:
     void setCurrentRowQuietly(int row, QItemSelectionModel::SelectionFlags selection);
     // A file dialog's filter: the picture types the program decodes, then every file.
     static QString photoFilter(const QString& description);
-    void info(const QByteArray& text);
-    void stop(const QByteArray& text);
+    void showInfo(const QByteArray& text);
+    void showStop(const QByteArray& text);
     void reportWriteFailure(const QString& why);
     // Puts the count and the share into the upload panel, to be painted by the caller.
     void showUploadProgress(int imported, int percent);

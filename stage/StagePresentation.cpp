@@ -1,23 +1,23 @@
-// The stage's presentation: the "设置" menu, the slogan marquee, the board view, full screen,
-// the title-bar and surface gestures and the tray icon.
-#include "stage/StageWindow.h"
+#include "stage/StagePresentation.h"
 
+#include "assets/Media.h"
 #include "common/GbkText.h"
 #include "kit/EditboxEx.h"
 #include "kit/LabelEx.h"
-#include "kit/RadiobuttonsEx.h"
 #include "kit/Timer.h"
 #include "kit/WindowLoader.h"
 #include "platform/Dialogs.h"
-#include "platform/PhotoCache.h"
 #include "platform/Sound.h"
 #include "stage/StageForm.h"
 
 #include <QAction>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMargins>
 #include <QMenu>
+#include <QPixmap>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -27,6 +27,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+constexpr int kMarqueePeriodMs = 200;
 constexpr int kMarqueeStep = 5;
 constexpr int kMarqueeRestEnd = 120; // the rest ends when the state reaches this
 constexpr int kMarqueeFarLeft = -600;
@@ -53,32 +54,59 @@ QByteArray Notice(const char16_t* first, const char16_t* last)
 }
 } // namespace
 
-void StageWindow::setUpPresentation()
+StagePresentation::StagePresentation(StageContext& context, QWidget* parent)
+    : WindowEx(parent), ctx_(context), marqueePace_(kMarqueePeriodMs)
 {
-    viewBoardLabel_ = form_.get<LabelEx>(u"标签EX_查看榜单"_s);
-    setUpLegibleText();
-    // A step of 5 pixels five times a second reads as a jerk on a big screen: between two
-    // steps the text glides over the step it has just made, while the label itself stands
-    // where the marquee put it.
-    sloganFrames_ = new QTimer(this);
-    sloganFrames_->setInterval(kGlideFrameMs);
-    connect(sloganFrames_, &QTimer::timeout, this, [this] { advanceMarquee(marqueeClock_.elapsed()); });
-    // Room on the right for the text while it glides.
-    sloganLabel_->setTextMargins(QMargins(0, 0, kMarqueeStep, 0));
-    if (ctx_.photoCache)
-        ctx_.photoCache->prepareFolder(ctx_.dir.photosDir());
+    setAttribute(Qt::WA_DeleteOnClose);
+    const QByteArray title = Gbk(u"澜岫抽奖器");
+    setWindowTitle(GbkToText(title));
+    setTitle(title);
+    const QImage icon = Media::stageIconImage();
+    setTitleIcon(icon);
+    setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+    setCaptionButtons(
+        {CaptionButton::Custom, CaptionButton::Minimise, CaptionButton::Maximise, CaptionButton::Close});
+    resize(kStageWidth, kStageHeight);
 
+    form_ = BuildForm(this, StageFormTable());
+    marqueeTimer_ = form_.get<Timer>(u"时钟3"_s);
+    sloganLabel_ = form_.get<LabelEx>(u"标签EX_活动语"_s);
+    restartLabel_ = form_.get<LabelEx>(u"标签EX_重新开始"_s);
+    viewBoardLabel_ = form_.get<LabelEx>(u"标签EX_查看榜单"_s);
+    board_ = form_.get<EditboxEx>(u"编辑框EX_榜单"_s);
+    buildMenu();
+    connectHandlers();
+    setUpLegibleText();
+}
+
+StagePresentation::~StagePresentation() = default;
+
+void StagePresentation::buildMenu()
+{
+    menu_ = new QMenu(GbkToText(Gbk(u"设置")), this);
+    menu_->setObjectName(u"设置"_s);
     struct Item {
         const char16_t* caption;
-        void (StageWindow::*handler)();
+        QKeySequence shortcut;
+        void (StagePresentation::*handler)();
     };
     const Item items[] = {
-        {u"添加参选人", &StageWindow::OnRegisterMenu}, {u"设置抽奖", &StageWindow::OnSettingsMenu},
-        {u"全屏显示", &StageWindow::ToggleFullScreen}, {u"关于我们", &StageWindow::ShowAboutNotice},
-        {u"检查更新", &StageWindow::ShowUpdateNotice}, {u"退出系统", &StageWindow::OnExitMenu},
+        {u"添加参选人", QKeySequence(Qt::CTRL | Qt::Key_E), &StagePresentation::OnRegisterMenu},
+        {u"设置抽奖", QKeySequence(Qt::CTRL | Qt::Key_F), &StagePresentation::OnSettingsMenu},
+        {u"全屏显示", {}, &StagePresentation::ToggleFullScreen},
+        {u"关于我们", {}, &StagePresentation::ShowAboutNotice},
+        {u"检查更新", {}, &StagePresentation::ShowUpdateNotice},
+        {u"退出系统", QKeySequence(Qt::CTRL | Qt::Key_Q), &StagePresentation::OnExitMenu},
     };
     for (const Item& item : items) {
-        QAction* action = menuItem(QString::fromUtf16(item.caption));
+        QAction* action = menu_->addAction(QString::fromUtf16(item.caption));
+        action->setObjectName(QString::fromUtf16(item.caption));
+        action->setCheckable(true);
+        if (!item.shortcut.isEmpty()) {
+            action->setShortcut(item.shortcut);
+            action->setShortcutContext(Qt::WindowShortcut);
+            addAction(action); // the shortcut works while the stage is the active window
+        }
         // A checkable item flips its own mark before it is reported. The marks here say
         // something only the handlers change (the full-screen mode, the fixed mark of the
         // first item), so the flip is taken back before the handler runs.
@@ -87,19 +115,32 @@ void StageWindow::setUpPresentation()
             (this->*handler)();
         });
     }
-
-    connect(marqueeTimer_, &Timer::tick, this, [this] { advanceMarquee(marqueeClock_.elapsed()); });
-    connect(viewBoardLabel_, &LabelEx::mouseEntered, this, &StageWindow::OnViewBoardEnter);
-    connect(viewBoardLabel_, &LabelEx::mouseLeft, this, &StageWindow::OnViewBoardLeave);
-    connect(viewBoardLabel_, &LabelEx::leftButtonDown, this, &StageWindow::OnViewBoardClicked);
-    connect(restartLabel_, &LabelEx::mouseEntered, this, &StageWindow::OnRestartEnter);
-    connect(restartLabel_, &LabelEx::mouseLeft, this, &StageWindow::OnRestartLeave);
-    connect(this, &WindowEx::doubleClicked, this, &StageWindow::OnCaptionDoubleClick);
-    connect(this, &WindowEx::rightMouseDown, this, &StageWindow::OnCaptionRightClick);
-    connect(this, &WindowEx::captionButtonClicked, this, &StageWindow::OnCaptionButton);
+    menu_->actions().first()->setChecked(true);
 }
 
-void StageWindow::setUpLegibleText()
+void StagePresentation::connectHandlers()
+{
+    // A step of 5 pixels five times a second reads as a jerk on a big screen: between two
+    // steps the text glides over the step it has just made, while the label itself stands
+    // where the marquee put it.
+    sloganFrames_ = new QTimer(this);
+    sloganFrames_->setInterval(kGlideFrameMs);
+    connect(sloganFrames_, &QTimer::timeout, this, [this] { advanceMarquee(marqueeClock_.elapsed()); });
+    // Room on the right for the text while it glides.
+    sloganLabel_->setTextMargins(QMargins(0, 0, kMarqueeStep, 0));
+
+    connect(marqueeTimer_, &Timer::tick, this, [this] { advanceMarquee(marqueeClock_.elapsed()); });
+    connect(viewBoardLabel_, &LabelEx::mouseEntered, this, &StagePresentation::OnViewBoardEnter);
+    connect(viewBoardLabel_, &LabelEx::mouseLeft, this, &StagePresentation::OnViewBoardLeave);
+    connect(viewBoardLabel_, &LabelEx::leftButtonDown, this, &StagePresentation::OnViewBoardClicked);
+    connect(restartLabel_, &LabelEx::mouseEntered, this, &StagePresentation::OnRestartEnter);
+    connect(restartLabel_, &LabelEx::mouseLeft, this, &StagePresentation::OnRestartLeave);
+    connect(this, &WindowEx::doubleClicked, this, &StagePresentation::OnCaptionDoubleClick);
+    connect(this, &WindowEx::rightMouseDown, this, &StagePresentation::OnCaptionRightClick);
+    connect(this, &WindowEx::captionButtonClicked, this, &StagePresentation::OnCaptionButton);
+}
+
+void StagePresentation::setUpLegibleText()
 {
     // The two corner labels share an edge and stand half below the stage: their words sit at
     // the top, each inside its own box with a gap between them.
@@ -112,14 +153,15 @@ void StageWindow::setUpLegibleText()
     board_->setTextMargins(QMargins(0, 0, 0, qMax(0, underCorner)));
     // The display line spans the item radios on its left and the winners list on its right;
     // its text keeps clear of both, centred on the stage as the photo frame is.
-    const QRect display = displayLine_->geometry();
-    const int overRadios = itemRadio(1)->geometry().right() + 1 - display.left();
-    const int overWinners = display.right() + 1 - winnersList_->geometry().left();
+    auto* displayLine = form_.get<LabelEx>(u"标签EX_显示"_s);
+    const QRect display = displayLine->geometry();
+    const int overRadios = form_.get<QWidget>(u"单选框EX1"_s)->geometry().right() + 1 - display.left();
+    const int overWinners = display.right() + 1 - form_.get<QWidget>(u"标签EX_中奖名单"_s)->geometry().left();
     const int side = qMax(0, qMax(overRadios, overWinners));
-    displayLine_->setTextMargins(QMargins(side, 0, side, 0));
+    displayLine->setTextMargins(QMargins(side, 0, side, 0));
 }
 
-void StageWindow::connectTray()
+void StagePresentation::connectTray()
 {
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         switch (reason) {
@@ -135,33 +177,43 @@ void StageWindow::connectTray()
     });
 }
 
-QAction* StageWindow::menuItem(const QString& caption) const
+void StagePresentation::showTrayIcon()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    tray_ = new QSystemTrayIcon(windowIcon(), this);
+    tray_->setToolTip(u"Jubilor"_s);
+    connectTray();
+    tray_->show();
+}
+
+QAction* StagePresentation::menuItem(const QString& caption) const
 {
     return menu_->findChild<QAction*>(caption, Qt::FindDirectChildrenOnly);
 }
 
 // ---- Menu items -----------------------------------------------------------------------
 
-void StageWindow::OnRegisterMenu()
+void StagePresentation::OnRegisterMenu()
 {
     if (ctx_.windows)
         ctx_.windows->LoadWindow(ProgramWindow::Register);
 }
 
-void StageWindow::OnSettingsMenu()
+void StagePresentation::OnSettingsMenu()
 {
     if (ctx_.windows)
         ctx_.windows->LoadWindow(ProgramWindow::Settings);
 }
 
-void StageWindow::ShowAboutNotice()
+void StagePresentation::ShowAboutNotice()
 {
     ctx_.dialogs.ShowMessageBox(Notice(u"为了更好地完善和改进本软件，若发现问题，欢迎大家联系在线客服 ",
                                        u"发表意见和纠正错误。\r\n感谢您对本软件的支持和关注，谢谢！！"),
                                 MsgStyle::Information);
 }
 
-void StageWindow::ShowUpdateNotice()
+void StagePresentation::ShowUpdateNotice()
 {
     ctx_.dialogs.ShowMessageBox(
         Notice(u"欢迎使用澜岫抽奖软件，最新版本请到官方网站查询和下载，或者联系在线客服 ",
@@ -169,15 +221,82 @@ void StageWindow::ShowUpdateNotice()
         MsgStyle::Information);
 }
 
-void StageWindow::OnExitMenu()
+void StagePresentation::OnExitMenu()
 {
     // Closed once the running handler has returned; the other windows stay open.
     QTimer::singleShot(0, this, &QWidget::close);
 }
 
-// ---- Full screen ----------------------------------------------------------------------
+// ---- Layout and full screen ------------------------------------------------------------
 
-void StageWindow::layOutAfterGeometryChange()
+qint32 StagePresentation::CaptureChildLayout()
+{
+    ChildLayout& layout = ctx_.state.childLayout;
+    layout.windows.clear();
+    layout.rects.clear();
+    layout.ratios.clear();
+
+    // Direct child windows, topmost first: Qt keeps children bottom to top.
+    const QObjectList& kids = children();
+    for (auto it = kids.crbegin(); it != kids.crend(); ++it) {
+        if (auto* w = qobject_cast<QWidget*>(*it); w && !w->isWindow())
+            layout.windows.append(w);
+    }
+    // The constants stand for the frame of the window the layout was designed in; they are
+    // subtracted whatever frame the stage has now.
+    const QRect outer = frameGeometry();
+    const double W = outer.width(), H = outer.height();
+    for (const QPointer<QWidget>& w : layout.windows) {
+        const QPoint topLeft = w->mapToGlobal(QPoint(0, 0));
+        const ChildLayout::Rect r{topLeft.x(), topLeft.y(), topLeft.x() + w->width(),
+                                  topLeft.y() + w->height()};
+        layout.rects.append(r);
+        layout.ratios.append({double(r.left - outer.left() - 4) / W, double(r.top - outer.top() - 32) / H,
+                              double(r.right - r.left) / W, double(r.bottom - r.top) / H});
+    }
+    layoutSize_ = size();
+    return qint32(layout.rects.size());
+}
+
+void StagePresentation::OnStageResized()
+{
+    const ChildLayout& layout = ctx_.state.childLayout;
+    for (qint32 i = 0; i < layout.count; ++i) {
+        const QRect outer = frameGeometry();
+        const double W = outer.width(), H = outer.height();
+        const ChildLayout::Ratio& q = layout.ratios[i];
+        QWidget* w = layout.windows[i];
+        if (!w)
+            continue; // a child that no longer exists
+        w->setGeometry(int(std::trunc(W * q.x)), int(std::trunc(H * q.y)), int(std::trunc(W * q.width)),
+                       int(std::trunc(H * q.height)));
+        w->raise();
+    }
+    // The board's lower edge runs under the two corner labels: they stay above it, so their
+    // words read whole and take their clicks.
+    viewBoardLabel_->raise();
+    restartLabel_->raise();
+}
+
+void StagePresentation::resizeEvent(QResizeEvent* event)
+{
+    WindowEx::resizeEvent(event);
+    // Qt also sends a resize when a window is first shown; only a real change re-lays out.
+    if (layoutSize_.isValid() && event->size() != layoutSize_) {
+        layoutSize_ = event->size();
+        OnStageResized();
+    }
+}
+
+void StagePresentation::centreOnScreen()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    }
+}
+
+void StagePresentation::layOutAfterGeometryChange()
 {
     // A top-level window may learn its new size only from the window system, later; the
     // re-layout belongs to the toggle itself.
@@ -187,7 +306,7 @@ void StageWindow::layOutAfterGeometryChange()
     }
 }
 
-void StageWindow::ToggleFullScreen()
+void StagePresentation::ToggleFullScreen()
 {
     QAction* fullScreen = menuItem(u"全屏显示"_s);
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -197,7 +316,7 @@ void StageWindow::ToggleFullScreen()
     if (fullScreen->isChecked()) {
         resize(kStageWidth, kStageHeight);
         layOutAfterGeometryChange();
-        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+        centreOnScreen();
         fullScreen->setChecked(false);
     } else {
         setGeometry(area);
@@ -209,29 +328,36 @@ void StageWindow::ToggleFullScreen()
 
 // ---- Slogan marquee -------------------------------------------------------------------
 
-void StageWindow::OnMarqueeTick()
+void StagePresentation::startMarquee()
+{
+    marqueeTimer_->setPeriod(kMarqueePeriodMs);
+    marqueeClock_.start();
+    marqueePace_.start(0);
+}
+
+void StagePresentation::OnMarqueeTick()
 {
     // Width and left are read afresh at each use: a re-layout may have moved or sized the label.
     const auto stageWidth = [this] { return double(frameGeometry().width()); };
     const auto left = [this] { return double(sloganLabel_->x()); };
     const auto setLeft = [this](double x) { sloganLabel_->move(int(std::trunc(x)), sloganLabel_->y()); };
 
-    if (st_.marqueeState == 0) {
+    if (ctx_.state.marqueeState == 0) {
         setLeft(FloorToInt(stageWidth() / 10) * 10);
-        st_.marqueeState = 1;
+        ctx_.state.marqueeState = 1;
     }
     const double centre = FloorToInt((stageWidth() - sloganLabel_->width()) / 20) * 10;
     if (std::abs(left() - centre) <= 1e-7) {
-        st_.marqueeState = qint16(st_.marqueeState + 1);
-        if (st_.marqueeState < kMarqueeRestEnd)
+        ctx_.state.marqueeState = qint16(ctx_.state.marqueeState + 1);
+        if (ctx_.state.marqueeState < kMarqueeRestEnd)
             return;
     } else if (left() < kMarqueeFarLeft) {
-        st_.marqueeState = 0;
+        ctx_.state.marqueeState = 0;
     }
     setLeft(left() - kMarqueeStep);
 }
 
-void StageWindow::advanceMarquee(qint64 elapsedMs)
+void StagePresentation::advanceMarquee(qint64 elapsedMs)
 {
     for (int steps = marqueePace_.takeDueSteps(elapsedMs); steps > 0; --steps) {
         const int before = sloganLabel_->x();
@@ -247,27 +373,27 @@ void StageWindow::advanceMarquee(qint64 elapsedMs)
 
 // ---- Board view and restart label -----------------------------------------------------
 
-void StageWindow::OnViewBoardEnter()
+void StagePresentation::OnViewBoardEnter()
 {
     viewBoardLabel_->setOpacity(kViewBoardHover);
-    st_.tuneToggle = 0;
+    ctx_.state.tuneToggle = 0;
 }
 
-void StageWindow::OnViewBoardLeave() { viewBoardLabel_->setOpacity(kViewBoardIdle); }
+void StagePresentation::OnViewBoardLeave() { viewBoardLabel_->setOpacity(kViewBoardIdle); }
 
-void StageWindow::OnViewBoardClicked()
+void StagePresentation::OnViewBoardClicked()
 {
-    st_.tuneToggle = 1 - st_.tuneToggle;
-    board_->setVisible(st_.tuneToggle == 1);
+    ctx_.state.tuneToggle = 1 - ctx_.state.tuneToggle;
+    board_->setVisible(ctx_.state.tuneToggle == 1);
 }
 
-void StageWindow::OnRestartEnter() { restartLabel_->setOpacity(kRestartHover); }
+void StagePresentation::OnRestartEnter() { restartLabel_->setOpacity(kRestartHover); }
 
-void StageWindow::OnRestartLeave() { restartLabel_->setOpacity(kRestartIdle); }
+void StagePresentation::OnRestartLeave() { restartLabel_->setOpacity(kRestartIdle); }
 
 // ---- Surface, title bar and tray ------------------------------------------------------
 
-void StageWindow::fitMenuToStage()
+void StagePresentation::fitMenuToStage()
 {
     // The menu in the stage's colours, its text growing with the stage like the components'. The
     // size is the menu's own font, which also sizes the shortcut column.
@@ -282,17 +408,17 @@ void StageWindow::fitMenuToStage()
     )"_s.arg(px(2), px(17), px(5), px(26), px(32), px(10), px(3)));
 }
 
-void StageWindow::popUpMenuAtCursor()
+void StagePresentation::popUpMenuAtCursor()
 {
     fitMenuToStage();
     menu_->popup(QCursor::pos());
 }
 
-void StageWindow::OnCaptionDoubleClick() { ToggleFullScreen(); }
+void StagePresentation::OnCaptionDoubleClick() { ToggleFullScreen(); }
 
-void StageWindow::OnCaptionRightClick() { popUpMenuAtCursor(); }
+void StagePresentation::OnCaptionRightClick() { popUpMenuAtCursor(); }
 
-void StageWindow::OnCaptionButton(int number)
+void StagePresentation::OnCaptionButton(int number)
 {
     if (number == 1)
         popUpMenuAtCursor();
@@ -300,7 +426,7 @@ void StageWindow::OnCaptionButton(int number)
         ctx_.sound.Mp3Pause(); // the kit minimises the stage afterwards
 }
 
-void StageWindow::OnTrayEvent(int kind)
+void StagePresentation::OnTrayEvent(int kind)
 {
     if (kind == 1) {
         if (isMinimized())

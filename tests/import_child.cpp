@@ -51,7 +51,7 @@ int main(int argc, char** argv)
     }
     say("S");
     const ImportResult result =
-        import.run(paths, [](int imported, int) { say("C " + QByteArray::number(imported)); });
+        import.importFiles(paths, [](int imported, int) { say("C " + QByteArray::number(imported)); });
     if (!result.failures.isEmpty()) {
         std::fprintf(stderr, "import_child: %s: %s\n", qPrintable(result.failures.first().fileName),
                      qPrintable(result.failures.first().reason));

@@ -1,5 +1,6 @@
-// Whole draws driven through the stage's handlers: Start, rolling, Pause, the timed reveal
-// and the round end.
+// The draw on the stage, driven through its handlers and its controls: what Start, rolling,
+// Pause, the timed reveal and the round end show and play. The rules alone are tested against the
+// draw session (test_draw_session and the fairness, recovery and durability tests).
 #include "tests/support/StageFixture.h"
 
 #include <QDir>
@@ -14,8 +15,6 @@ private slots:
     void startRefusals_data();
     void startRefusals();
     void startLocksItemsAndRolls();
-    void rollingSpeed_data();
-    void rollingSpeed();
     void drawTunesAlternate();
     void pauseOfferedAtFifteenthTick();
     void rollingDisplay_data();
@@ -26,11 +25,6 @@ private slots:
     void revealTiming();
     void roundOfThreeWinners();
     void roundEndedByQuota();
-    void boardHeadings();
-    void headingsFollowTheBoard_data();
-    void headingsFollowTheBoard();
-    void firstItemClosingNamesTheWinner();
-    void closingCountAfterStoredCountsWereDeleted();
     void eightyPercentRule_data();
     void eightyPercentRule();
     void eightyPercentStopEndsTheRound();
@@ -39,8 +33,6 @@ private slots:
     void revealShowsTheWinnersName();
     void rollingReachesEveryRecord();
     void winnersListHiddenAtNextStart();
-    void boardKeptAsBytes();
-    void unsavedBoardIsReported();
     void wholeRoundWithRealTimers();
     void everyComponentThroughTheMouse();
     void itemStartAndPauseByKeyboard();
@@ -111,33 +103,6 @@ void DrawTest::startLocksItemsAndRolls()
     QCOMPARE(f.timer(u"时钟1")->period(), 100);
 }
 
-void DrawTest::rollingSpeed_data()
-{
-    QTest::addColumn<QByteArray>("speed");
-    QTest::addColumn<int>("period");
-    QTest::newRow("fast") << QByteArray("50") << 50;
-    QTest::newRow("slow") << QByteArray("200") << 200;
-    QTest::newRow("other number") << QByteArray("150") << 150;
-    QTest::newRow("absent falls back") << QByteArray() << 100;
-    QTest::newRow("zero falls back") << QByteArray("0") << 100;
-    QTest::newRow("negative falls back") << QByteArray("-50") << 100;
-    QTest::newRow("not a number falls back") << QByteArray("fast") << 100;
-}
-
-void DrawTest::rollingSpeed()
-{
-    QFETCH(QByteArray, speed);
-    QFETCH(int, period);
-    StageFixture f;
-    f.writeDefaultSettings(speed);
-    if (speed.isEmpty())
-        QVERIFY(IniDeleteKey(f.t.dir.settingsFile(), Gbk(u"抽奖"), Gbk(u"抽奖速度")));
-    f.makeRegister(3);
-    f.load();
-    f.startRound(5);
-    QCOMPARE(f.timer(u"时钟1")->period(), period);
-}
-
 void DrawTest::drawTunesAlternate()
 {
     StageFixture f;
@@ -168,7 +133,7 @@ void DrawTest::pauseOfferedAtFifteenthTick()
     f.stage->OnRollTick();
     QVERIFY(f.shown(u"按钮EX_暂停"));
     QVERIFY(!f.shown(u"标签EX_过度状态"));
-    QCOMPARE(f.ctx.state.roundCounter, 15);
+    QCOMPARE(f.draw().roundCounter, 15);
 }
 
 void DrawTest::rollingDisplay_data()
@@ -215,7 +180,7 @@ void DrawTest::rollingDisplay()
         QVERIFY(picture.isEmpty()); // a missing photo clears the frame
     else
         QCOMPARE(picture, Media::defaultPhoto());
-    QCOMPARE(f.ctx.state.roundCounter, 1);
+    QCOMPARE(f.draw().roundCounter, 1);
 }
 
 // A photo is read and decoded off the window thread: until it is ready the frame and the name
@@ -275,7 +240,7 @@ void DrawTest::pauseStartsTheReveal()
     f.startRound(4);
     f.rollAndPause();
     QCOMPARE(f.timer(u"时钟1")->period(), 0);
-    QCOMPARE(f.ctx.state.roundCounter, 0);
+    QCOMPARE(f.draw().roundCounter, 0);
     QVERIFY(f.sound.silent());
     QVERIFY(!f.shown(u"按钮EX_暂停"));
     QVERIFY(f.shown(u"标签EX_过度状态"));
@@ -283,7 +248,7 @@ void DrawTest::pauseStartsTheReveal()
     QCOMPARE(f.get<PictureEx>(u"图片框EX_照片")->picture(), Media::defaultPhoto());
     QCOMPARE(f.label(u"标签EX_幸运星")->caption(), kReading);
     QCOMPARE(f.label(u"标签EX_显示")->caption(), kReading);
-    QCOMPARE(f.ctx.state.revealCountdown, qint16(4));
+    QCOMPARE(f.draw().revealCountdown, qint16(4));
     QCOMPARE(f.timer(u"时钟2")->period(), 1000);
 }
 
@@ -339,13 +304,13 @@ void DrawTest::revealTiming()
     QCOMPARE(f.label(u"标签EX_显示")->caption(), kReading);
     f.stage->OnRevealTick(); // 1: the 80 % rule lets it go on
     QVERIFY(f.dialogs.shown.isEmpty());
-    QCOMPARE(f.ctx.state.prizeItems[1].已抽名额, 0);
+    QCOMPARE(f.draw().prizeItems[1].已抽名额, 0);
     f.stage->OnRevealTick(); // 0: the first winner
     QCOMPARE(f.sound.countPlays(Media::revealCue()), 1);
-    QCOMPARE(f.ctx.state.prizeItems[1].已抽名额, 1);
+    QCOMPARE(f.draw().prizeItems[1].已抽名额, 1);
     const QByteArray first = f.label(u"标签EX_显示")->caption();
     QVERIFY(first != kReading);
-    QCOMPARE(f.ctx.state.revealCountdown, qint16(5));
+    QCOMPARE(f.draw().revealCountdown, qint16(5));
 
     // The name stays until the third tick brings "读取中…"; the next winner comes at the fifth.
     for (int i = 0; i < 2; ++i)
@@ -355,11 +320,11 @@ void DrawTest::revealTiming()
     f.stage->OnRevealTick();
     QCOMPARE(f.label(u"标签EX_显示")->caption(), kReading);
     f.stage->OnRevealTick();
-    QCOMPARE(f.ctx.state.prizeItems[1].已抽名额, 1);
+    QCOMPARE(f.draw().prizeItems[1].已抽名额, 1);
     f.stage->OnRevealTick();
-    QCOMPARE(f.ctx.state.prizeItems[1].已抽名额, 2);
+    QCOMPARE(f.draw().prizeItems[1].已抽名额, 2);
     QCOMPARE(f.timer(u"时钟2")->period(), 0); // the round ended
-    QCOMPARE(f.ctx.state.revealCountdown, qint16(5));
+    QCOMPARE(f.draw().revealCountdown, qint16(5));
 }
 
 void DrawTest::roundOfThreeWinners()
@@ -368,11 +333,11 @@ void DrawTest::roundOfThreeWinners()
     f.writeDefaultSettings();
     f.makeRegister(40);
     f.load();
-    f.ctx.state.lastRoundItem = 5;
+    f.draw().lastRoundItem = 5;
     const QByteArray boardBefore = f.boardText();
     f.runRound(3); // 二等奖: quota 8, three a round
 
-    const PrizeItem& item = f.ctx.state.prizeItems[2];
+    const PrizeItem& item = f.draw().prizeItems[2];
     QCOMPARE(item.已抽名额, 3);
     QCOMPARE(f.ini(3, u"已抽名额"), QByteArray("3"));
     QCOMPARE(f.stage->itemRadio(3)->caption(), Gbk(u" 二等奖(3/8)"));
@@ -396,8 +361,8 @@ void DrawTest::roundOfThreeWinners()
     QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), expectedBoard);
     QVERIFY(f.shown(u"标签EX_中奖名单"));
     QVERIFY(!f.stage->prizeBox(3)->isChecked());
-    QCOMPARE(f.ctx.state.lastRoundItem, qint16(3));
-    QCOMPARE(f.ctx.state.roundCounter, 0);
+    QCOMPARE(f.draw().lastRoundItem, qint16(3));
+    QCOMPARE(f.draw().roundCounter, 0);
     QVERIFY(f.shown(u"按钮EX_开始"));
     QVERIFY(!f.shown(u"标签EX_过度状态"));
     for (int k = 1; k <= 5; ++k)
@@ -418,95 +383,16 @@ void DrawTest::roundEndedByQuota()
     f.setItem(3, u"已抽名额", "6");
     f.makeRegister(40);
     f.load();
-    f.ctx.state.lastRoundItem = 2;
+    f.draw().lastRoundItem = 2;
     f.runRound(3);
-    QCOMPARE(f.ctx.state.prizeItems[2].已抽名额, 8);
+    QCOMPARE(f.draw().prizeItems[2].已抽名额, 8);
     QCOMPARE(f.markedNames().size(), 2);
     QVERIFY(f.stage->prizeBox(3)->isChecked());
-    QCOMPARE(f.ctx.state.lastRoundItem, qint16(2));
+    QCOMPARE(f.draw().lastRoundItem, qint16(2));
     QVERIFY(f.label(u"标签EX_中奖名单")->caption().endsWith(Gbk(u"恭喜以上2位荣获二等奖。")));
     // A finished item refuses the next Start.
     f.startRound(3);
     QCOMPARE(GbkToText(f.dialogs.shown.last().text), u"该奖项已抽奖完毕！"_s);
-}
-
-void DrawTest::boardHeadings()
-{
-    StageFixture f;
-    f.writeDefaultSettings();
-    f.makeRegister(60);
-    f.load();
-    f.runRound(5); // the first round after start-up has its heading; unfinished: lastRoundItem 5
-    QVERIFY(f.boardText().startsWith(Gbk(u"\r\n\r\n鼓励奖\r\n\r\n1、")));
-    f.runRound(5); // the same item goes on under its heading
-    QCOMPARE(f.boardText().count(Gbk(u"鼓励奖")), 1);
-    f.runRound(1); // finishes item 1, so lastRoundItem stays 5
-    QCOMPARE(f.boardText().count(Gbk(u"特等奖")), 1);
-    QCOMPARE(f.ctx.state.lastRoundItem, qint16(5));
-    f.runRound(5); // its winners do not go on under 特等奖: a heading of their own
-    QCOMPARE(f.boardText().count(Gbk(u"鼓励奖")), 2);
-    QVERIFY(f.boardText().contains(Gbk(u"\r\n\r\n鼓励奖\r\n\r\n11、")));
-    QVERIFY(f.boardText().endsWith(Gbk(u"15、") + f.label(u"标签EX_幸运星")->caption()));
-}
-
-void DrawTest::headingsFollowTheBoard_data()
-{
-    QTest::addColumn<bool>("newStart"); // else a restart
-    QTest::addColumn<QByteArray>("boardAfter");
-    QTest::newRow("after a restart: the title, then the heading")
-        << false << Gbk(u" 幸运星榜单\r\n\r\n三等奖\r\n\r\n1、");
-    QTest::newRow("after a new start: the item goes on under its heading")
-        << true << Gbk(u"\r\n\r\n三等奖\r\n\r\n1、");
-}
-
-void DrawTest::headingsFollowTheBoard()
-{
-    QFETCH(bool, newStart);
-    QFETCH(QByteArray, boardAfter);
-    StageFixture f;
-    f.writeDefaultSettings();
-    f.makeRegister(40);
-    f.load();
-    f.runRound(4);
-    if (newStart) {
-        delete f.stage;
-        f.ctx.state = InitGlobals();
-        f.load();
-    } else {
-        f.stage->RestartDraw();
-    }
-    f.runRound(4);
-    const QByteArray board = ReadWholeFile(f.t.dir.boardFile());
-    QVERIFY2(board.startsWith(boardAfter), board.constData());
-    QCOMPARE(board.count(Gbk(u"三等奖")), 1);
-    QCOMPARE(board.count(Gbk(u"、")), newStart ? 8 : 4);
-}
-
-void DrawTest::firstItemClosingNamesTheWinner()
-{
-    StageFixture f;
-    f.writeDefaultSettings();
-    f.setItem(1, u"名额", "3");
-    f.setItem(1, u"单次名额", "2");
-    f.makeRegister(20);
-    f.load();
-    f.runRound(1);
-    const QByteArray list = f.label(u"标签EX_中奖名单")->caption();
-    const QByteArray second = f.label(u"标签EX_幸运星")->caption();
-    QVERIFY(list.endsWith(Gbk(u"\r\n\r\n   恭喜") + second + Gbk(u"荣获特等奖。")));
-    QCOMPARE(list.count(Gbk(u"恭喜")), 1);
-}
-
-void DrawTest::closingCountAfterStoredCountsWereDeleted()
-{
-    StageFixture f;
-    f.writeDefaultSettings();
-    f.makeRegister(60);
-    f.load();
-    f.runRound(4);                                                                  // 4 winners, saved
-    QVERIFY(IniDeleteKey(f.t.dir.settingsFile(), Gbk(u"项目3"), Gbk(u"已抽名额"))); // a settings reset
-    f.runRound(4);
-    QVERIFY(f.label(u"标签EX_中奖名单")->caption().endsWith(Gbk(u"恭喜以上8位荣获三等奖。")));
 }
 
 void DrawTest::eightyPercentRule_data()
@@ -534,8 +420,8 @@ void DrawTest::eightyPercentRule()
     f.load();
     f.startRound(5);
     // The drawn counts in memory, spread over the items as the rule sums them all.
-    f.ctx.state.prizeItems[0].已抽名额 = 1;
-    f.ctx.state.prizeItems[4].已抽名额 = drawn - 1;
+    f.draw().prizeItems[0].已抽名额 = 1;
+    f.draw().prizeItems[4].已抽名额 = drawn - 1;
     f.dialogs.answers = {answer};
     f.rollAndPause();
     for (int i = 0; i < 3; ++i)
@@ -548,7 +434,7 @@ void DrawTest::eightyPercentRule()
         QCOMPARE(f.dialogs.shown[0].style, 68);
         QCOMPARE(f.registerOpenings, answer == MsgAnswer::Yes ? 1 : 0);
         QVERIFY(!f.db.isOpen());
-        QCOMPARE(f.ctx.state.revealCountdown, qint16(1));
+        QCOMPARE(f.draw().revealCountdown, qint16(1));
         // The round ends without winners: Start is back, the items unlocked, nothing is written.
         QVERIFY(f.shown(u"按钮EX_开始") && !f.shown(u"按钮EX_暂停"));
         QVERIFY(!f.shown(u"标签EX_过度状态"));
@@ -596,7 +482,7 @@ void DrawTest::eightyPercentStopEndsTheRound()
     f.dialogs.answers = {MsgAnswer::No};
     f.runRound(5);
     QCOMPARE(f.dialogs.shown.size(), 1); // stopped again by the rule
-    QCOMPARE(f.ctx.state.prizeItems[4].已抽名额, 8);
+    QCOMPARE(f.draw().prizeItems[4].已抽名额, 8);
     QCOMPARE(f.ini(5, u"已抽名额"), QByteArray("8"));
     QCOMPARE(f.markedNames().size(), 8);
     const QByteArray board = ReadWholeFile(f.t.dir.boardFile());
@@ -613,7 +499,7 @@ void DrawTest::winnerNameOutsideDisplayModes()
     QVERIFY(IniDeleteKey(f.t.dir.settingsFile(), Gbk(u"抽奖"), Gbk(u"抽奖形式")));
     f.makeRegister({Gbk(u"青禾"), Gbk(u"糖糖"), Gbk(u"圆圆"), Gbk(u"笑笑"), Gbk(u"邮差")});
     f.load();
-    QCOMPARE(f.ctx.state.displayMode, qint16(0));
+    QCOMPARE(f.draw().displayMode, qint16(0));
     f.runRound(1);
     const QByteArray winner = f.markedNames().value(0);
     QVERIFY(!winner.isEmpty());
@@ -640,7 +526,7 @@ void DrawTest::revealShowsTheWinnersName()
     f.writeDefaultSettings("100", mode);
     f.makeRegister({Gbk(u"青禾"), Gbk(u"糖糖"), Gbk(u"圆圆"), Gbk(u"笑笑"), Gbk(u"邮差"), Gbk(u"阿松")});
     f.load();
-    f.ctx.state.lastRoundItem = 5;
+    f.draw().lastRoundItem = 5;
     f.runRound(2); // two winners
     const QList<QByteArray> marked = f.markedNames();
     QCOMPARE(marked.size(), 2);
@@ -689,41 +575,6 @@ void DrawTest::winnersListHiddenAtNextStart()
     QCOMPARE(f.label(u"标签EX_中奖名单")->caption(), Gbk(u"本次中奖名单"));
 }
 
-void DrawTest::boardKeptAsBytes()
-{
-    // A hand-edited board: bare LF line ends and bytes that are no GBK text.
-    StageFixture f;
-    f.writeDefaultSettings();
-    f.makeRegister(20);
-    const QByteArray edited =
-        Gbk(u" 幸运星榜单\n手写\n") + "\xff\x80" + Gbk(u"\r\n\r\n一等奖\r\n\r\n1、某人");
-    QVERIFY(WriteWholeFile(f.t.dir.boardFile(), edited));
-    f.load();
-    f.runRound(2); // goes on under the board's last heading
-    const QByteArray board = ReadWholeFile(f.t.dir.boardFile());
-    QVERIFY(board.startsWith(edited + Gbk(u"\r\n\r\n1、")));
-    QCOMPARE(board.size(), edited.size() + 2 * Gbk(u"\r\n\r\n1、").size() + f.markedNames().join().size());
-    QCOMPARE(f.ctx.state.board, board);
-}
-
-void DrawTest::unsavedBoardIsReported()
-{
-    StageFixture f;
-    f.writeDefaultSettings();
-    f.makeRegister(20);
-    f.load();
-    QVERIFY(QDir().mkpath(f.t.dir.boardFile())); // a folder where the board file goes
-    f.runRound(2);
-    QCOMPARE(f.dialogs.shown.size(), 1);
-    QCOMPARE(f.dialogs.shown[0].style, 16);
-    QVERIFY(GbkToText(f.dialogs.shown[0].text).contains(u"中奖名单.txt"_s));
-    // What is in memory stays, and the count was saved.
-    QCOMPARE(f.ctx.state.prizeItems[1].已抽名额, 2);
-    QCOMPARE(f.ini(2, u"已抽名额"), QByteArray("2"));
-    QVERIFY(f.boardText().contains(Gbk(u"2、")));
-    QVERIFY(f.shown(u"按钮EX_开始"));
-}
-
 void DrawTest::wholeRoundWithRealTimers()
 {
     StageFixture f;
@@ -733,12 +584,12 @@ void DrawTest::wholeRoundWithRealTimers()
     f.stage->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.stage));
     QTest::mouseClick(f.stage->itemRadio(1), Qt::LeftButton);
-    QCOMPARE(f.ctx.state.selectedItem, qint16(1));
+    QCOMPARE(f.draw().selectedItem, qint16(1));
     QTest::mouseClick(f.get<QWidget>(u"按钮EX_开始"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(f.shown(u"按钮EX_暂停"), 5000);
     QTest::mouseClick(f.get<QWidget>(u"按钮EX_暂停"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(f.shown(u"按钮EX_开始"), 15000);
-    QCOMPARE(f.ctx.state.prizeItems[0].已抽名额, 1);
+    QCOMPARE(f.draw().prizeItems[0].已抽名额, 1);
     QCOMPARE(f.markedNames().size(), 1);
     QCOMPARE(f.ini(1, u"已抽名额"), QByteArray("1"));
     QVERIFY(ReadWholeFile(f.t.dir.boardFile()).endsWith(Gbk(u"1、") + f.markedNames().value(0)));
@@ -761,7 +612,7 @@ void DrawTest::everyComponentThroughTheMouse()
 
     for (int k = 5; k >= 1; --k) {
         click(f.stage->itemRadio(k));
-        QCOMPARE(f.ctx.state.selectedItem, qint16(k));
+        QCOMPARE(f.draw().selectedItem, qint16(k));
         QVERIFY(f.stage->itemRadio(k)->isChecked());
     }
     // Before the first Start the icons pause and resume the idle tune.
@@ -791,7 +642,7 @@ void DrawTest::everyComponentThroughTheMouse()
     QCOMPARE(f.timer(u"时钟2")->period(), 1000);
     QTRY_VERIFY_WITH_TIMEOUT(f.shown(u"按钮EX_开始"), 15000);
     QCOMPARE(f.stage->childAt(spot), start);
-    QCOMPARE(f.ctx.state.prizeItems[0].已抽名额, 1);
+    QCOMPARE(f.draw().prizeItems[0].已抽名额, 1);
     QCOMPARE(f.markedNames().size(), 1);
     QVERIFY(f.dialogs.shown.isEmpty());
 }
@@ -814,15 +665,15 @@ void DrawTest::itemStartAndPauseByKeyboard()
     };
 
     press(f.stage->itemRadio(1), Qt::Key_Space);
-    QCOMPARE(f.ctx.state.selectedItem, qint16(1));
+    QCOMPARE(f.draw().selectedItem, qint16(1));
     press(f.stage->itemRadio(1), Qt::Key_Down);
-    QCOMPARE(f.ctx.state.selectedItem, qint16(2));
+    QCOMPARE(f.draw().selectedItem, qint16(2));
     QVERIFY(f.stage->itemRadio(2)->isChecked());
     press(f.get<QWidget>(u"按钮EX_开始"), Qt::Key_Space);
     QVERIFY(f.timer(u"时钟1")->period() > 0);
     press(f.stage->itemRadio(2), Qt::Key_Down);
     press(f.stage->itemRadio(2), Qt::Key_Up);
-    QCOMPARE(f.ctx.state.selectedItem, qint16(2));
+    QCOMPARE(f.draw().selectedItem, qint16(2));
     QVERIFY(f.stage->itemRadio(2)->isChecked());
 
     for (int tick = 0; tick < 15; ++tick)

@@ -1,9 +1,9 @@
-// A stage killed in the middle of its draws: whatever moment the kill lands on, the register, the
+// The draws killed in the middle: whatever moment the kill lands on, the register, the
 // settings and the winners board are whole, and once the program has started again every winner
 // already shown is marked, on the board with its number and counted; the board, the counts and
 // the marks agree.
 #include "draw/DrawLog.h"
-#include "tests/support/StageFixture.h"
+#include "tests/support/SessionFixture.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -45,7 +45,7 @@ private:
     // The board's winner lines go to winners ("N、name").
     void checkBoard(const QByteArray& board, const QList<QByteArray>& names,
                     const QList<QByteArray>& headings, QList<QByteArray>& winners, int run);
-    void checkAgreement(const StageFixture& f, const QList<Shown>& shown, const QSet<QByteArray>& marked,
+    void checkAgreement(const EventFixture& f, const QList<Shown>& shown, const QSet<QByteArray>& marked,
                         const QList<QByteArray>& boardWinners, int run);
 };
 
@@ -72,7 +72,7 @@ void DrawDurabilityTest::checkRegister(const QString& dbFile, const QList<QByteA
             qPrintable(u"run %1: winner %2 was shown but is not marked"_s.arg(run).arg(hexText(w.name))));
     // The start completed what was cut off, so nothing is left to save.
     QList<DrawLogEntry> log;
-    QVERIFY(DrawLog(db).read(log));
+    QVERIFY(DrawLog(db).readEntries(log));
     QVERIFY2(log.isEmpty(),
              qPrintable(u"run %1: %2 entries left in the draw log"_s.arg(run).arg(log.size())));
 }
@@ -146,7 +146,7 @@ void DrawDurabilityTest::checkBoard(const QByteArray& board, const QList<QByteAr
     }
 }
 
-void DrawDurabilityTest::checkAgreement(const StageFixture& f, const QList<Shown>& shown,
+void DrawDurabilityTest::checkAgreement(const EventFixture& f, const QList<Shown>& shown,
                                         const QSet<QByteArray>& marked, const QList<QByteArray>& boardWinners,
                                         int run)
 {
@@ -184,7 +184,7 @@ void DrawDurabilityTest::killedDrawLeavesWholeFiles()
     // (enough that the 80 % rule never stops the default 45 winners) and the board with its title
     // alone, as the register's initialise leaves it. From then on every writer replaces the board
     // whole, so it always exists and starts with the title.
-    StageFixture f;
+    SessionFixture f;
     f.writeDefaultSettings();
     QList<QByteArray> names;
     for (int i = 1; i <= 300; ++i)
@@ -246,10 +246,7 @@ void DrawDurabilityTest::killedDrawLeavesWholeFiles()
         }
 
         // The program starts again: what the kill cut off is completed, and said in one box.
-        f.ctx.state = InitGlobals();
-        f.dialogs.shown.clear();
-        f.load();
-        delete f.stage;
+        f.startAgain();
         f.db.RecordDbClose();
         QVERIFY2(f.dialogs.shown.size() <= 1, qPrintable(QString::number(f.dialogs.shown.size())));
         if (!f.dialogs.shown.isEmpty()) {
@@ -279,5 +276,5 @@ void DrawDurabilityTest::killedDrawLeavesWholeFiles()
     QVERIFY2(recovered > 2, qPrintable(QString::number(recovered)));
 }
 
-QTEST_MAIN(DrawDurabilityTest)
+QTEST_GUILESS_MAIN(DrawDurabilityTest)
 #include "test_draw_durability.moc"

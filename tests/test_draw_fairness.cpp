@@ -1,7 +1,7 @@
-// Fairness of the winner pick, driven through the stage's handlers with a seeded source:
+// Fairness of the winner pick, driven through the draw session with a seeded source:
 // uniform picks on both of its paths, everyone eligible can win, the no-repeat modes, and a
 // reveal that finds nobody to draw.
-#include "tests/support/StageFixture.h"
+#include "tests/support/SessionFixture.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -45,9 +45,9 @@ QList<QByteArray> registerNames(int count)
     return names;
 }
 
-// Marks records of the stage's register through a connection of the test's own, as an earlier
+// Marks records of the register through a connection of the test's own, as an earlier
 // run of the program would have left them.
-void markRecords(StageFixture& f, const QList<int>& records)
+void markRecords(SessionFixture& f, const QList<int>& records)
 {
     RecordDb other;
     QVERIFY(other.RecordDbOpen(f.t.dir.databaseFile()));
@@ -59,22 +59,22 @@ void markRecords(StageFixture& f, const QList<int>& records)
 
 // Start, one rolling tick, Pause, then reveal ticks until the round ends or the reveal stops.
 // beforePick runs before each tick that draws a winner; each winner shown is collected.
-QList<QByteArray> drawRound(StageFixture& f, int item, const std::function<void()>& beforePick = {},
+QList<QByteArray> drawRound(SessionFixture& f, int item, const std::function<void()>& beforePick = {},
                             const std::function<void(const QByteArray&)>& afterPick = {})
 {
     QList<QByteArray> winners;
     f.startRound(item);
-    if (f.timer(u"时钟1")->period() <= 0)
+    if (!f.rollPeriod)
         return winners; // Start refused
     f.rollAndPause(1);
-    const qint32& drawn = f.ctx.state.prizeItems[item - 1].已抽名额;
-    for (int ticks = 0; f.timer(u"时钟2")->period() > 0 && ticks < 10000; ++ticks) {
-        if (beforePick && f.ctx.state.revealCountdown == 1)
+    const qint32& drawn = f.draw().prizeItems[item - 1].已抽名额;
+    for (int ticks = 0; f.session.isRevealing() && ticks < 10000; ++ticks) {
+        if (beforePick && f.draw().revealCountdown == 1)
             beforePick();
         const qint32 before = drawn;
-        f.stage->OnRevealTick();
+        f.session.revealTick();
         if (drawn != before) {
-            winners << f.label(u"标签EX_幸运星")->caption();
+            winners << f.draw().lastWinner;
             if (afterPick)
                 afterPick(winners.last());
         }
@@ -130,7 +130,7 @@ void DrawFairnessTest::firstWinnersAreUniform()
 {
     // Ten winners a round. Before each pick the item's drawn count goes back to 0 in memory, so
     // the mode-1 rule clears every mark and each pick is among all ten, independent of the last.
-    StageFixture f;
+    SessionFixture f;
     f.writeDefaultSettings("100", "1", "1");
     f.setItem(5, u"单次名额", "10");
     const QList<QByteArray> names = registerNames(10);
@@ -140,10 +140,10 @@ void DrawFairnessTest::firstWinnersAreUniform()
     std::map<QByteArray, int> counts;
     int total = 0, sameAsPrevious = 0;
     QByteArray previous;
-    qint32& drawn = f.ctx.state.prizeItems[4].已抽名额;
+    qint32& drawn = f.draw().prizeItems[4].已抽名额;
     for (int round = 0; round < 500; ++round) {
         if (round % 4 == 0)
-            f.stage->RestartDraw(); // keeps the board short
+            f.session.restartDraws(); // keeps the board short
         const QList<QByteArray> winners = drawRound(f, 5, [&drawn] { drawn = 0; });
         QCOMPARE(winners.size(), 10);
         for (const QByteArray& w : winners) {
@@ -166,7 +166,7 @@ void DrawFairnessTest::fallbackPickIsUniform()
     // Ten unmarked records among 1000: a random try lands on one only once in a hundred, so about
     // half the picks give up on trying and choose from the listed unmarked records. After each
     // pick a connection of the test's own clears the winner's mark again.
-    StageFixture f;
+    SessionFixture f;
     f.writeDefaultSettings();
     f.setItem(5, u"名额", "30000");
     f.setItem(5, u"单次名额", "10");
@@ -197,7 +197,7 @@ void DrawFairnessTest::fallbackPickIsUniform()
             // does not end the draws; the save also reloads the board, kept short here.
             QVERIFY(IniDeleteKey(f.t.dir.settingsFile(), Gbk(u"项目4"), Gbk(u"已抽名额")));
             QVERIFY(WriteWholeFile(f.t.dir.boardFile(), Gbk(u" 幸运星榜单")));
-            f.stage->ReloadDrawSettings();
+            f.session.reloadDrawSettings();
         }
         bool unmarkedAgain = true;
         const QList<QByteArray> winners = drawRound(f, 5, {}, [&](const QByteArray& w) {
@@ -229,7 +229,7 @@ void DrawFairnessTest::everyoneCanWinEveryItem_data()
 void DrawFairnessTest::everyoneCanWinEveryItem()
 {
     QFETCH(QByteArray, noRepeat);
-    StageFixture f;
+    SessionFixture f;
     f.writeDefaultSettings("100", "1", noRepeat);
     const QList<QByteArray> names = registerNames(40);
     f.makeRegister(names);
@@ -237,14 +237,14 @@ void DrawFairnessTest::everyoneCanWinEveryItem()
     for (int k = 1; k <= 5; ++k) {
         QSet<QByteArray> won;
         for (int rounds = 0; won.size() < names.size() && rounds < 2000; ++rounds) {
-            const PrizeItem& item = f.ctx.state.prizeItems[k - 1];
+            const PrizeItem& item = f.draw().prizeItems[k - 1];
             if (item.已抽名额 >= item.名额)
-                f.stage->RestartDraw();
+                f.session.restartDraws();
             for (const QByteArray& w : drawRound(f, k))
                 won.insert(w);
         }
         QCOMPARE(won.size(), names.size());
-        f.stage->RestartDraw();
+        f.session.restartDraws();
     }
     QVERIFY(f.dialogs.shown.isEmpty());
 }
@@ -252,7 +252,7 @@ void DrawFairnessTest::everyoneCanWinEveryItem()
 void DrawFairnessTest::noRepeatAcrossItemsUntilRestart()
 {
     // 57 participants: the 80 % rule lets all 45 winners of the default quotas be drawn.
-    StageFixture f;
+    SessionFixture f;
     f.writeDefaultSettings("100", "1", "2");
     const QList<QByteArray> names = registerNames(57);
     f.makeRegister(names);
@@ -263,7 +263,7 @@ void DrawFairnessTest::noRepeatAcrossItemsUntilRestart()
         // Items interleaved, so every item's rounds are separated by other items' first winners.
         for (int pass = 0; pass < 10; ++pass)
             for (int k = 5; k >= 1; --k) {
-                const PrizeItem& item = f.ctx.state.prizeItems[k - 1];
+                const PrizeItem& item = f.draw().prizeItems[k - 1];
                 if (item.已抽名额 < item.名额)
                     winners += drawRound(f, k);
             }
@@ -282,13 +282,13 @@ void DrawFairnessTest::noRepeatAcrossItemsUntilRestart()
     QCOMPARE(boardWinners(f.boardText()), first);
     QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), f.boardText());
     for (int k = 1; k <= 5; ++k) {
-        const PrizeItem& item = f.ctx.state.prizeItems[k - 1];
+        const PrizeItem& item = f.draw().prizeItems[k - 1];
         QCOMPARE(item.已抽名额, qint32(item.名额));
         QCOMPARE(f.ini(k, u"已抽名额"), QByteArray::number(item.名额));
     }
 
     // After a restart earlier winners can win again: 45 more among 57 must reuse at least 33.
-    f.stage->RestartDraw();
+    f.session.restartDraws();
     const QList<QByteArray> second = drawEverything();
     QCOMPARE(second.size(), 45);
     const QSet<QByteArray> again(second.cbegin(), second.cend());
@@ -299,7 +299,7 @@ void DrawFairnessTest::noRepeatAcrossItemsUntilRestart()
 
 void DrawFairnessTest::noRepeatWithinItem()
 {
-    StageFixture f;
+    SessionFixture f;
     f.writeDefaultSettings("100", "1", "1");
     // 40 participants: the 80 % rule lets a cycle's 30 winners be drawn.
     const QList<QByteArray> names = registerNames(40);
@@ -334,7 +334,7 @@ void DrawFairnessTest::noRepeatWithinItem()
         QCOMPARE(item3Third.size(), 2); // the quota of 8 is reached
         for (const QByteArray& w : item3Third)
             QVERIFY2(!item3Again.contains(w), qPrintable(GbkToText(w)));
-        f.stage->RestartDraw();
+        f.session.restartDraws();
     }
     QVERIFY(f.dialogs.shown.isEmpty());
     QVERIFY(firstWinnerWonElsewhere > 0);
@@ -345,7 +345,7 @@ void DrawFairnessTest::nobodyLeftToDraw_data()
 {
     QTest::addColumn<bool>("marksFromOutside");
     QTest::addColumn<int>("answer");
-    // Another connection marks everyone while the stage's counts stay at 0.
+    // Another connection marks everyone while the session's counts stay at 0.
     QTest::newRow("marked by another connection") << true << int(MsgAnswer::Yes);
     // A settings reset and save between rounds brings the counts back to 0 while the marks stay.
     QTest::newRow("drawn counts deleted and reloaded") << false << int(MsgAnswer::No);
@@ -355,10 +355,9 @@ void DrawFairnessTest::nobodyLeftToDraw()
 {
     QFETCH(bool, marksFromOutside);
     QFETCH(int, answer);
-    StageFixture f;
+    SessionFixture f;
     f.writeDefaultSettings();
     f.makeRegister(10);
-    f.countRegisterOpenings();
     f.load();
     if (marksFromOutside) {
         markRecords(f, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
@@ -366,11 +365,11 @@ void DrawFairnessTest::nobodyLeftToDraw()
         for (int round = 0; round < 2; ++round) {
             QCOMPARE(drawRound(f, 5).size(), 5);
             QVERIFY(IniDeleteKey(f.t.dir.settingsFile(), Gbk(u"项目4"), Gbk(u"已抽名额")));
-            f.stage->ReloadDrawSettings();
+            f.session.reloadDrawSettings();
         }
     }
     QCOMPARE(f.markedNames().size(), 10);
-    QCOMPARE(f.ctx.state.prizeItems[4].已抽名额, 0);
+    QCOMPARE(f.draw().prizeItems[4].已抽名额, 0);
 
     const QByteArray boardBefore = f.boardText();
     const QByteArray boardFileBefore = ReadWholeFile(f.t.dir.boardFile());
@@ -378,25 +377,25 @@ void DrawFairnessTest::nobodyLeftToDraw()
     f.startRound(5);
     f.rollAndPause(1);
     for (int i = 0; i < 4; ++i)
-        f.stage->OnRevealTick();
-    QCOMPARE(f.timer(u"时钟2")->period(), 0);
+        f.session.revealTick();
+    QVERIFY(!f.session.isRevealing());
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown[0].text, kEightyPercent);
     QCOMPARE(f.dialogs.shown[0].style, 68);
     QCOMPARE(f.registerOpenings, answer == MsgAnswer::Yes ? 1 : 0);
     QVERIFY(!f.db.isOpen());
     // Nobody was drawn: no count, no line, nothing saved.
-    QCOMPARE(f.ctx.state.prizeItems[4].已抽名额, 0);
-    QCOMPARE(f.ctx.state.roundCounter, 0);
+    QCOMPARE(f.draw().prizeItems[4].已抽名额, 0);
+    QCOMPARE(f.draw().roundCounter, 0);
     QCOMPARE(f.boardText(), boardBefore);
     QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), boardFileBefore);
-    QCOMPARE(f.label(u"标签EX_中奖名单")->caption(), Gbk(u"本次中奖名单"));
+    QCOMPARE(f.draw().roundWinners, Gbk(u"本次中奖名单"));
     QCOMPARE(f.markedNames().size(), 10);
 
     // The restart is the way back, and the next draw works.
-    f.stage->RestartDraw();
+    f.session.restartDraws();
     QVERIFY(f.markedNames().isEmpty());
-    QVERIFY(f.shown(u"按钮EX_开始"));
+    QVERIFY(!f.session.isDrawing());
     QCOMPARE(drawRound(f, 5).size(), 5);
     QCOMPARE(f.markedNames().size(), 5);
     QCOMPARE(f.dialogs.shown.size(), 1);
@@ -412,33 +411,33 @@ void DrawFairnessTest::registerEmptiedDuringReveal_data()
 void DrawFairnessTest::registerEmptiedDuringReveal()
 {
     QFETCH(int, ticksBefore);
-    StageFixture f;
+    SessionFixture f;
     f.writeDefaultSettings();
     f.makeRegister(10);
     f.load();
     f.startRound(4);
     f.rollAndPause(1);
     for (int i = 0; i < ticksBefore; ++i)
-        f.stage->OnRevealTick();
+        f.session.revealTick();
     {
         RecordDb other;
         QVERIFY(other.RecordDbOpen(f.t.dir.databaseFile()));
         QVERIFY(other.RecordDbClear());
     }
-    for (int i = ticksBefore; i < 4 && f.timer(u"时钟2")->period() > 0; ++i)
-        f.stage->OnRevealTick();
-    QCOMPARE(f.timer(u"时钟2")->period(), 0);
+    for (int i = ticksBefore; i < 4 && f.session.isRevealing(); ++i)
+        f.session.revealTick();
+    QVERIFY(!f.session.isRevealing());
     if (ticksBefore == 2)
-        QCOMPARE(f.ctx.state.revealCountdown, qint16(1)); // stopped by the 80 % rule
+        QCOMPARE(f.draw().revealCountdown, qint16(1)); // stopped by the 80 % rule
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown[0].text, kEightyPercent);
     QCOMPARE(f.dialogs.shown[0].style, 68);
-    QCOMPARE(f.ctx.state.prizeItems[3].已抽名额, 0);
-    QCOMPARE(f.ctx.state.roundCounter, 0);
+    QCOMPARE(f.draw().prizeItems[3].已抽名额, 0);
+    QCOMPARE(f.draw().roundCounter, 0);
     QVERIFY(!f.db.isOpen());
 
     // Participants added again can be drawn after a restart.
-    f.stage->RestartDraw();
+    f.session.restartDraws();
     {
         RecordDb other;
         QVERIFY(other.RecordDbOpen(f.t.dir.databaseFile()));
@@ -449,5 +448,5 @@ void DrawFairnessTest::registerEmptiedDuringReveal()
     QCOMPARE(f.markedNames().size(), 4);
 }
 
-QTEST_MAIN(DrawFairnessTest)
+QTEST_GUILESS_MAIN(DrawFairnessTest)
 #include "test_draw_fairness.moc"

@@ -1,7 +1,9 @@
 // What the draw keeps when the program is ended in the middle of a round or the disk fails: every
 // shown winner reaches the board and the counts, and a failure stops the reveal with a word that
-// tells what happened, leaving the stage ready for the next Start.
+// tells what happened, leaving the draw ready for the next Start. Driven through the draw session,
+// and once through the stage for what it shows of a mark that failed.
 #include "tests/support/FaultInjection.h"
+#include "tests/support/SessionFixture.h"
 #include "tests/support/StageFixture.h"
 
 #include <sys/stat.h>
@@ -13,7 +15,7 @@ namespace {
 const QByteArray kTitle = Gbk(u" 幸运星榜单");
 
 // An event ready to draw: the default settings, 30 participants, the board with its title.
-void prepare(StageFixture& f)
+template <class Fixture> void prepare(Fixture& f)
 {
     f.writeDefaultSettings();
     f.makeRegister(30);
@@ -21,28 +23,18 @@ void prepare(StageFixture& f)
     f.load();
 }
 
-// The program ends without a word and starts again on the same directory.
-void startAgain(StageFixture& f)
-{
-    delete f.stage;
-    f.db.RecordDbClose();
-    f.ctx.state = InitGlobals();
-    f.dialogs.shown.clear();
-    f.load();
-}
-
 // Reveal ticks until the given number of winners of the item have been drawn.
-void revealWinners(StageFixture& f, int item, int winners)
+void revealWinners(SessionFixture& f, int item, int winners)
 {
-    while (f.ctx.state.prizeItems[item - 1].已抽名额 < winners && f.timer(u"时钟2")->period() > 0)
-        f.stage->OnRevealTick();
+    while (f.draw().prizeItems[item - 1].已抽名额 < winners && f.session.isRevealing())
+        f.session.revealTick();
 }
 
 // The winners of the round in the order drawn, from the winners list.
-QList<QByteArray> roundWinners(const StageFixture& f)
+QList<QByteArray> roundWinners(const SessionFixture& f)
 {
     QList<QByteArray> names;
-    const QList<QByteArray> lines = f.label(u"标签EX_中奖名单")->caption().split('\n');
+    const QList<QByteArray> lines = f.session.drawState().roundWinners.split('\n');
     for (qsizetype i = 2; i < lines.size(); i += 2) {
         const QByteArray line = lines[i].trimmed();
         if (!line.startsWith(Gbk(u"恭喜")))
@@ -59,12 +51,12 @@ QByteArray boardOf(const QByteArray& heading, const QList<QByteArray>& winners)
     return board;
 }
 
-QList<DrawLogEntry> drawLog(const StageFixture& f)
+QList<DrawLogEntry> drawLog(const EventFixture& f)
 {
     RecordDb reader;
     QList<DrawLogEntry> log;
     if (reader.RecordDbOpen(f.t.dir.databaseFile()))
-        DrawLog(reader).read(log);
+        DrawLog(reader).readEntries(log);
     return log;
 }
 
@@ -109,9 +101,9 @@ void DrawRecoveryTest::interruptedRoundCompletedAtNextStart_data()
 void DrawRecoveryTest::interruptedRoundCompletedAtNextStart()
 {
     QFETCH(bool, roundEnded);
-    StageFixture f;
+    SessionFixture f;
     prepare(f);
-    f.ctx.state.lastRoundItem = 5;
+    f.draw().lastRoundItem = 5;
     f.startRound(3); // 二等奖: three a round
     f.rollAndPause();
     if (roundEnded) {
@@ -127,13 +119,13 @@ void DrawRecoveryTest::interruptedRoundCompletedAtNextStart()
     QCOMPARE(shown.size(), roundEnded ? 3 : 2);
     QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), kTitle);
 
-    startAgain(f);
+    f.startAgain();
     const QByteArray board = boardOf(Gbk(u"二等奖"), shown);
     QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), board);
     QCOMPARE(f.boardText(), board);
     QCOMPARE(f.ini(3, u"已抽名额"), QByteArray::number(shown.size()));
-    QCOMPARE(f.ctx.state.prizeItems[2].已抽名额, shown.size());
-    QCOMPARE(f.stage->itemRadio(3)->caption(), Gbk(u" 二等奖(") + QByteArray::number(shown.size()) + "/8)");
+    QCOMPARE(f.draw().prizeItems[2].已抽名额, shown.size());
+    QCOMPARE(f.session.itemCaption(3), Gbk(u" 二等奖(") + QByteArray::number(shown.size()) + "/8)");
     const QList<QByteArray> marked = f.markedNames();
     QCOMPARE(QSet<QByteArray>(marked.cbegin(), marked.cend()),
              QSet<QByteArray>(shown.cbegin(), shown.cend()));
@@ -146,14 +138,14 @@ void DrawRecoveryTest::interruptedRoundCompletedAtNextStart()
     QVERIFY(drawLog(f).isEmpty());
 
     // Nothing is left to do at the start after that.
-    startAgain(f);
+    f.startAgain();
     QVERIFY(f.dialogs.shown.isEmpty());
     QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), board);
 }
 
 void DrawRecoveryTest::unsavedCountSavedAtNextRoundEnd()
 {
-    StageFixture f;
+    SessionFixture f;
     prepare(f);
     FaultInjection::failRenamesOnto({u"setting.ini"_s});
     f.runRound(2);
@@ -162,7 +154,7 @@ void DrawRecoveryTest::unsavedCountSavedAtNextRoundEnd()
     QVERIFY(GbkToText(f.dialogs.shown[0].text).contains(u"“setting.ini”"_s));
     QVERIFY(f.ini(2, u"已抽名额").isEmpty());
     QVERIFY(ReadWholeFile(f.t.dir.boardFile()).contains(Gbk(u"\r\n\r\n2、"))); // the board was saved
-    QVERIFY(f.shown(u"按钮EX_开始"));
+    QVERIFY(!f.session.isDrawing());
 
     FaultInjection::failRenamesOnto({});
     f.runRound(4);
@@ -185,15 +177,15 @@ void DrawRecoveryTest::readFailureStopsTheReveal()
 {
     QFETCH(int, winnersBefore);
     QFETCH(int, countdown);
-    StageFixture f;
+    SessionFixture f;
     prepare(f);
     f.startRound(2); // two a round
     f.rollAndPause();
     revealWinners(f, 2, winnersBefore);
-    while (f.ctx.state.revealCountdown - 1 != countdown)
-        f.stage->OnRevealTick();
+    while (f.draw().revealCountdown - 1 != countdown)
+        f.session.revealTick();
     FaultInjection::setDatabaseFault(DatabaseFault::Read);
-    f.stage->OnRevealTick();
+    f.session.revealTick();
     FaultInjection::setDatabaseFault(DatabaseFault::None);
 
     // A stop box that says what failed, never the 80 % box; nobody more drawn.
@@ -201,19 +193,17 @@ void DrawRecoveryTest::readFailureStopsTheReveal()
     QCOMPARE(f.dialogs.shown[0].style, int(MsgStyle::Stop));
     const QString text = GbkToText(f.dialogs.shown[0].text);
     QVERIFY2(text.startsWith(u"读取参选人数据库失败"_s), qPrintable(text));
-    QCOMPARE(f.ctx.state.prizeItems[1].已抽名额, winnersBefore);
+    QCOMPARE(f.draw().prizeItems[1].已抽名额, winnersBefore);
     QCOMPARE(f.markedNames().size(), winnersBefore);
-    // The stage is ready again, the round's winners so far saved.
-    QCOMPARE(f.timer(u"时钟2")->period(), 0);
-    QVERIFY(f.shown(u"按钮EX_开始") && !f.shown(u"标签EX_过度状态"));
-    for (int k = 1; k <= 5; ++k)
-        QVERIFY(f.stage->itemRadio(k)->isEnabled());
+    // Ready for the next Start, the round's winners so far saved.
+    QVERIFY(!f.session.isRevealing());
+    QVERIFY(!f.session.isDrawing());
     QCOMPARE(f.ini(2, u"已抽名额"), winnersBefore ? QByteArray("1") : QByteArray());
     QCOMPARE(ReadWholeFile(f.t.dir.boardFile()).contains(Gbk(u"\r\n\r\n1、")), winnersBefore > 0);
     QCOMPARE(text.contains(u"已保存"_s), winnersBefore > 0);
 
     f.runRound(2);
-    QCOMPARE(f.ctx.state.prizeItems[1].已抽名额, winnersBefore + 2);
+    QCOMPARE(f.draw().prizeItems[1].已抽名额, winnersBefore + 2);
     QCOMPARE(f.dialogs.shown.size(), 1);
 }
 
@@ -233,7 +223,7 @@ void DrawRecoveryTest::failedMarkDrawsNobody()
     QCOMPARE(f.dialogs.shown[0].style, int(MsgStyle::Stop));
     QVERIFY(GbkToText(f.dialogs.shown[0].text).contains(u"没有中奖"_s));
     QVERIFY(f.markedNames().isEmpty());
-    QCOMPARE(f.ctx.state.prizeItems[4].已抽名额, 0);
+    QCOMPARE(f.draw().prizeItems[4].已抽名额, 0);
     QCOMPARE(f.boardText(), kTitle);
     QVERIFY(drawLog(f).isEmpty());
     QVERIFY(f.shown(u"按钮EX_开始"));
@@ -242,21 +232,21 @@ void DrawRecoveryTest::failedMarkDrawsNobody()
 
 void DrawRecoveryTest::markCommittedDespiteFailedSyncIsShown()
 {
-    StageFixture f;
+    SessionFixture f;
     prepare(f);
     f.startRound(2);
     f.rollAndPause();
     for (int i = 0; i < 3; ++i)
-        f.stage->OnRevealTick();
+        f.session.revealTick();
     FaultInjection::setDatabaseFault(DatabaseFault::SyncAfterCommit);
-    f.stage->OnRevealTick();
+    f.session.revealTick();
     FaultInjection::setDatabaseFault(DatabaseFault::None);
     // The mark stands, so the winner is shown and counted like any other.
     QVERIFY(f.dialogs.shown.isEmpty());
     const QList<QByteArray> marked = f.markedNames();
     QCOMPARE(marked.size(), 1);
-    QCOMPARE(f.label(u"标签EX_幸运星")->caption(), marked[0]);
-    QCOMPARE(f.ctx.state.prizeItems[1].已抽名额, 1);
+    QCOMPARE(f.draw().lastWinner, marked[0]);
+    QCOMPARE(f.draw().prizeItems[1].已抽名额, 1);
     f.revealUntilStopped();
     QCOMPARE(f.markedNames().size(), 2);
     QCOMPARE(f.ini(2, u"已抽名额"), QByteArray("2"));
@@ -274,19 +264,19 @@ void DrawRecoveryTest::restartWhoseMarksFail()
 {
     QFETCH(int, fault);
     QFETCH(bool, cleared);
-    StageFixture f;
+    SessionFixture f;
     prepare(f);
     f.runRound(3);
     const QByteArray board = ReadWholeFile(f.t.dir.boardFile());
     FaultInjection::setDatabaseFault(DatabaseFault(fault));
-    f.stage->RestartDraw();
+    f.session.restartDraws();
     FaultInjection::setDatabaseFault(DatabaseFault::None);
     // Either the restart goes on as usual, or it says so and changes nothing.
     QCOMPARE(f.dialogs.shown.size(), cleared ? 0 : 1);
     QCOMPARE(f.markedNames().size(), cleared ? 0 : 3);
     QCOMPARE(f.ini(3, u"已抽名额"), cleared ? QByteArray() : QByteArray("3"));
     QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), cleared ? kTitle : board);
-    QCOMPARE(f.ctx.state.prizeItems[2].已抽名额, cleared ? 0 : 3);
+    QCOMPARE(f.draw().prizeItems[2].已抽名额, cleared ? 0 : 3);
 }
 
 void DrawRecoveryTest::failedRestart_data()
@@ -299,33 +289,33 @@ void DrawRecoveryTest::failedRestart_data()
 void DrawRecoveryTest::failedRestart()
 {
     QFETCH(bool, startAgain);
-    StageFixture f;
+    SessionFixture f;
     prepare(f);
     f.runRound(3);
     FaultInjection::failRenamesOnto({u"setting.ini"_s});
-    f.stage->RestartDraw();
+    f.session.restartDraws();
     FaultInjection::failRenamesOnto({});
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown[0].style, int(MsgStyle::Stop));
     QVERIFY(GbkToText(f.dialogs.shown[0].text).contains(u"“setting.ini”"_s));
-    // The stage shows the restart as done; the file still has the count.
+    // The restart is shown as done; the file still has the count.
     QVERIFY(f.markedNames().isEmpty());
-    QCOMPARE(f.ctx.state.prizeItems[2].已抽名额, 0);
-    QCOMPARE(f.stage->itemRadio(3)->caption(), Gbk(u" 二等奖(0/8)"));
+    QCOMPARE(f.draw().prizeItems[2].已抽名额, 0);
+    QCOMPARE(f.session.itemCaption(3), Gbk(u" 二等奖(0/8)"));
     QCOMPARE(f.ini(3, u"已抽名额"), QByteArray("3"));
 
     f.dialogs.shown.clear();
     if (startAgain) {
-        ::startAgain(f);
+        f.startAgain();
         QCOMPARE(f.dialogs.shown.size(), 1);
         QCOMPARE(f.dialogs.shown[0].style, int(MsgStyle::Information));
     } else {
-        f.stage->RestartDraw();
+        f.session.restartDraws();
         QVERIFY(f.dialogs.shown.isEmpty());
     }
     QVERIFY(!ReadWholeFile(f.t.dir.settingsFile()).contains(Gbk(u"已抽名额")));
     QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), kTitle);
-    QCOMPARE(f.ctx.state.prizeItems[2].已抽名额, 0);
+    QCOMPARE(f.draw().prizeItems[2].已抽名额, 0);
     QVERIFY(drawLog(f).isEmpty());
 }
 
@@ -342,7 +332,7 @@ void DrawRecoveryTest::unreadableBoardIsNotOverwritten()
 {
     QFETCH(bool, fifo);
     QFETCH(bool, restart);
-    StageFixture f;
+    SessionFixture f;
     f.writeDefaultSettings();
     f.makeRegister(30);
     const QString path = f.t.dir.boardFile();
@@ -379,11 +369,11 @@ void DrawRecoveryTest::unreadableBoardIsNotOverwritten()
     const QList<DrawLogEntry> log = drawLog(f);
     QCOMPARE(log.size(), 3); // and the round's end
     QCOMPARE(log.last().item, -2);
-    QVERIFY(f.shown(u"按钮EX_开始"));
+    QVERIFY(!f.session.isDrawing());
 
     if (restart) {
         f.dialogs.shown.clear();
-        f.stage->RestartDraw();
+        f.session.restartDraws();
         QVERIFY(untouched());
         QCOMPARE(f.dialogs.shown.size(), 2); // the reload's word, then the restart's
         QVERIFY(f.markedNames().isEmpty());
@@ -393,7 +383,7 @@ void DrawRecoveryTest::unreadableBoardIsNotOverwritten()
     const QByteArray earlier = kTitle + "\r\n\r\n" + Gbk(u"特等奖") + "\r\n\r\n1" + Gbk(u"、老客户");
     QVERIFY(QFile::remove(path));
     QVERIFY(WriteWholeFile(path, earlier));
-    startAgain(f);
+    f.startAgain();
     const QByteArray board =
         restart ? kTitle : earlier + boardOf(Gbk(u"一等奖"), shown).sliced(kTitle.size());
     QCOMPARE(ReadWholeFile(path), board);
@@ -412,7 +402,7 @@ void DrawRecoveryTest::unreadableBoardIsNotOverwritten()
 
 void DrawRecoveryTest::readOnlySettingsAreTheCauseTold()
 {
-    StageFixture f;
+    SessionFixture f;
     prepare(f);
     const QByteArray ini = QFile::encodeName(f.t.dir.settingsFile());
     QCOMPARE(::chmod(ini.constData(), 0444), 0);
@@ -422,13 +412,13 @@ void DrawRecoveryTest::readOnlySettingsAreTheCauseTold()
     QVERIFY2(said.contains(u"只读"_s) && !said.contains(u"磁盘"_s), qPrintable(said));
 
     // The round ended; only its save is still to do.
-    startAgain(f);
+    f.startAgain();
     QCOMPARE(f.dialogs.shown.size(), 1);
     said = GbkToText(f.dialogs.shown[0].text);
     QVERIFY2(said.contains(u"只读"_s) && !said.contains(u"没有正常结束"_s), qPrintable(said));
 
     QCOMPARE(::chmod(ini.constData(), 0644), 0);
-    startAgain(f);
+    f.startAgain();
     QCOMPARE(f.ini(2, u"已抽名额"), QByteArray("2"));
     QVERIFY(drawLog(f).isEmpty());
 }

@@ -117,7 +117,7 @@ void ImportDurabilityTest::killedImportCountsOnlyWhatIsStored()
     for (const QString& folder : runFolders)
         for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name))
             paths << folder + u'/' + name;
-    const ImportResult r = again.run(paths, {});
+    const ImportResult r = again.importFiles(paths, {});
     QCOMPARE(r.failures.size(), 0);
     QCOMPARE(r.imported + r.skipped, kRuns * kFilesPerRun);
     db.RecordDbClose();

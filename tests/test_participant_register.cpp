@@ -24,10 +24,10 @@ void makeRegister(const ProgramDir& dir, const QList<QByteArray>& names)
     RecordDb maker;
     ParticipantRegister participants(maker, dir);
     QVERIFY(participants.create());
-    QVERIFY(participants.open());
+    QVERIFY(participants.openRegister());
     for (const QByteArray& n : names)
         QVERIFY(participants.add({n, "r" + n, n + ".jpg"}));
-    participants.close();
+    participants.closeRegister();
 }
 
 const QList<QByteArray> kNames{"a", "b", "c", "b", "d"};
@@ -38,7 +38,7 @@ QList<QByteArray> markedNames(const ProgramDir& dir)
     RecordDb reader;
     ParticipantRegister participants(reader, dir);
     QList<QByteArray> marked;
-    if (participants.open())
+    if (participants.openRegister())
         participants.scan(1, [&marked](int, const Participant& p, bool won) {
             if (won)
                 marked << p.姓名;
@@ -114,16 +114,16 @@ void ParticipantRegisterTest::openTellsTheTruth()
     TestDir t;
     RecordDb db;
     ParticipantRegister participants(db, t.dir);
-    QVERIFY(!participants.open());
-    QVERIFY(!participants.exists());
+    QVERIFY(!participants.openRegister());
+    QVERIFY(!participants.fileExists());
     QVERIFY(!QFile::exists(t.dir.databaseFile())); // nothing made
 
     makeRegister(t.dir, kNames);
-    QVERIFY(participants.open());
+    QVERIFY(participants.openRegister());
     participants.goTo(3);
     // Open already: that is no failure, and nothing changes, the cursor included.
     for (int again = 0; again < 3; ++again) {
-        QVERIFY(participants.open());
+        QVERIFY(participants.openRegister());
         QVERIFY(participants.error().isEmpty());
         QCOMPARE(participants.cursor(), 3);
         QCOMPARE(participants.field(ParticipantField::姓名), QByteArray("c"));
@@ -131,15 +131,15 @@ void ParticipantRegisterTest::openTellsTheTruth()
 
     // Another handle makes the file anew: the new one is opened.
     makeRegister(t.dir, {"x"});
-    QVERIFY(participants.open());
+    QVERIFY(participants.openRegister());
     QCOMPARE(participants.count(), 1);
-    participants.close();
+    participants.closeRegister();
     QVERIFY(!participants.isOpen());
 
     // A file that is there but no register is not a missing one.
     QVERIFY(WriteWholeFile(t.dir.databaseFile(), "not a register"));
-    QVERIFY(!participants.open());
-    QVERIFY(participants.exists());
+    QVERIFY(!participants.openRegister());
+    QVERIFY(participants.fileExists());
     QVERIFY(!participants.error().isEmpty());
 }
 
@@ -195,7 +195,7 @@ void ParticipantRegisterTest::findAndCountHolding()
     makeRegister(t.dir, kNames);
     RecordDb db;
     ParticipantRegister participants(db, t.dir);
-    QVERIFY(participants.open());
+    QVERIFY(participants.openRegister());
     participants.goTo(5); // a find starts from the first participant, wherever the cursor is
     bool ok = false;
     QCOMPARE(participants.find(field, text, &ok), first > 0);
@@ -212,10 +212,10 @@ void ParticipantRegisterTest::writeReachesOnlyParticipantsThereAre()
     makeRegister(t.dir, kNames);
     RecordDb db;
     ParticipantRegister participants(db, t.dir);
-    QVERIFY(participants.open());
-    QVERIFY(!participants.write(0, ParticipantField::姓名, "z"));
-    QVERIFY(!participants.write(6, ParticipantField::姓名, "z"));
-    QVERIFY(participants.write(5, ParticipantField::备注, Gbk(u"一二三四五六七八九十一")));
+    QVERIFY(participants.openRegister());
+    QVERIFY(!participants.writeField(0, ParticipantField::姓名, "z"));
+    QVERIFY(!participants.writeField(6, ParticipantField::姓名, "z"));
+    QVERIFY(participants.writeField(5, ParticipantField::备注, Gbk(u"一二三四五六七八九十一")));
     participants.goTo(5);
     bool ok = false;
     const Participant p = participants.current(&ok);
@@ -233,7 +233,7 @@ void ParticipantRegisterTest::scanVisitsFromTheFirstAsked()
     RecordDb db;
     ParticipantRegister participants(db, t.dir);
     DrawLog log(db);
-    QVERIFY(participants.open());
+    QVERIFY(participants.openRegister());
     participants.goTo(4);
     QVERIFY(log.markWinner({1, 1, "w"}));
 
@@ -257,7 +257,7 @@ void ParticipantRegisterTest::drawLogInTheDatabase()
     QVERIFY(db.RecordDbOpen(t.dir.databaseFile()));
     DrawLog drawLog(db);
     QList<DrawLogEntry> log{DrawLogEntry{9, 9, "x"}};
-    QVERIFY(drawLog.read(log)); // a file that never had a log
+    QVERIFY(drawLog.readEntries(log)); // a file that never had a log
     QVERIFY(log.isEmpty());
 
     const DrawLogEntry entry{2, 1,
@@ -269,15 +269,15 @@ void ParticipantRegisterTest::drawLogInTheDatabase()
     // A marked record is refused, and nothing is logged for it.
     QVERIFY(!drawLog.markWinner(DrawLogEntry{3, 1, "b"}));
     QVERIFY(!drawLog.error().isEmpty());
-    QVERIFY(drawLog.read(log));
+    QVERIFY(drawLog.readEntries(log));
     QCOMPARE(log, QList<DrawLogEntry>{entry});
 
     QVERIFY(drawLog.restart());
     QVERIFY(markedNames(t.dir).isEmpty());
-    QVERIFY(drawLog.read(log));
+    QVERIFY(drawLog.readEntries(log));
     QCOMPARE(log, QList<DrawLogEntry>{DrawLogEntry{}});
-    QVERIFY(drawLog.clear());
-    QVERIFY(drawLog.read(log));
+    QVERIFY(drawLog.forgetEntries());
+    QVERIFY(drawLog.readEntries(log));
     QVERIFY(log.isEmpty());
 
     // The two ways a mark can fail: not written at all, or written and reported failed.
@@ -290,7 +290,7 @@ void ParticipantRegisterTest::drawLogInTheDatabase()
     QVERIFY(!drawLog.markWinner(entry));
     FaultInjection::setDatabaseFault(DatabaseFault::None);
     QCOMPARE(markedNames(t.dir).size(), 1);
-    QVERIFY(drawLog.read(log));
+    QVERIFY(drawLog.readEntries(log));
     QCOMPARE(log, QList<DrawLogEntry>{entry});
 }
 
@@ -309,16 +309,16 @@ void ParticipantRegisterTest::drawLogKeepsItsTableInTheFile()
     RecordDb db;
     ParticipantRegister participants(db, t.dir);
     DrawLog log(db);
-    QVERIFY(participants.open());
+    QVERIFY(participants.openRegister());
     QList<DrawLogEntry> entries;
-    QVERIFY(log.read(entries));
+    QVERIFY(log.readEntries(entries));
     QCOMPARE(entries, (QList<DrawLogEntry>{{2, 1, "\r\nA"}, {-2, 1, {}}}));
 
     participants.goTo(3);
     QVERIFY(log.markWinner({5, 7,
                             "\r\n7\xa1\xa2"
                             "c"}));
-    QVERIFY(log.append({-5, 7, {}}));
+    QVERIFY(log.appendEntry({-5, 7, {}}));
     QCOMPARE(rawLog(t.dir.databaseFile()).rows,
              (QList<QByteArray>{"2 1 0D0A41", "-2 1 ", "5 7 0D0A37A1A263", "-5 7 "}));
     QVERIFY(log.restart());
@@ -329,8 +329,8 @@ void ParticipantRegisterTest::drawLogKeepsItsTableInTheFile()
     makeRegister(fresh.dir, kNames);
     RecordDb other;
     ParticipantRegister freshParticipants(other, fresh.dir);
-    QVERIFY(freshParticipants.open());
-    QVERIFY(DrawLog(other).clear());
+    QVERIFY(freshParticipants.openRegister());
+    QVERIFY(DrawLog(other).forgetEntries());
     QCOMPARE(rawLog(fresh.dir.databaseFile()).schema, schema);
 }
 

@@ -46,7 +46,7 @@ struct Batch {
         import.setGroupSpan(span);
         if (!import.registerProblem().isEmpty())
             qFatal("no register");
-        return import.run(paths, [this](int n, int percent) {
+        return import.importFiles(paths, [this](int n, int percent) {
             progress.append({n, percent});
             if (atProgress)
                 atProgress();
@@ -338,7 +338,7 @@ void TestPhotoImport::failedAddLeavesNoStrayPhoto()
     QVERIFY(import.registerProblem().isEmpty());
     b.db.RecordDbClose(); // as the stage's stop does; nothing can be added now
 
-    const ImportResult r = import.run({path}, {});
+    const ImportResult r = import.importFiles({path}, {});
     QCOMPARE(r.imported, 0);
     QCOMPARE(FailedNames(r), QStringList{u"a.jpg"_s});
     QCOMPARE(PhotoFiles(b.t.dir), QStringList());

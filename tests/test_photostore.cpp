@@ -71,10 +71,10 @@ void TestPhotoStore::namesOutsideTheFolderAreRefused()
     QVERIFY(WriteWholeFile(d.tmp.filePath(u"outside.jpg"_s), "keep"));
 
     QCOMPARE(!store.refusal(name).isEmpty(), refused);
-    QCOMPARE(!store.path(name).has_value(), refused);
+    QCOMPARE(!store.pathOf(name).has_value(), refused);
     QCOMPARE(store.copyIn(source, name), !refused);
-    QCOMPARE(store.exists(name), !refused);
-    QCOMPARE(store.remove(name), !refused);
+    QCOMPARE(store.hasPhoto(name), !refused);
+    QCOMPARE(store.removePhoto(name), !refused);
     if (refused)
         QVERIFY(!store.error().isEmpty());
     QCOMPARE(ReadWholeFile(d.tmp.filePath(u"outside.jpg"_s)), QByteArray("keep"));
@@ -96,12 +96,12 @@ void TestPhotoStore::linkedPhotosFolderIsRefused()
     PhotoStore store(d.dir);
 
     QVERIFY(!store.refusal("a.jpg").isEmpty());
-    QVERIFY(!store.path("a.jpg"));
-    QVERIFY(!store.exists("a.jpg"));
+    QVERIFY(!store.pathOf("a.jpg"));
+    QVERIFY(!store.hasPhoto("a.jpg"));
     QVERIFY(!store.copyIn(source, "b.jpg"));
     QVERIFY(!store.error().isEmpty());
-    QVERIFY(!store.remove("a.jpg"));
-    QVERIFY(!store.rename("a.jpg", "c.jpg"));
+    QVERIFY(!store.removePhoto("a.jpg"));
+    QVERIFY(!store.renameFile("a.jpg", "c.jpg"));
     QCOMPARE(Entries(elsewhere.path()), QStringList({u"a.jpg"_s}));
     QCOMPARE(ReadWholeFile(elsewhere.filePath(u"a.jpg"_s)), QByteArray("theirs"));
 }
@@ -116,7 +116,7 @@ void TestPhotoStore::copyCreatesFolderAndReplacesAtomically()
     QVERIFY(store.copyIn(src.file(u"first.jpg"_s, "one"), Gbk(u"李四.jpg")));
     QCOMPARE(ReadWholeFile(d.dir.photosDir() + u"/李四.jpg"_s), QByteArray("one"));
     QVERIFY(store.copyIn(src.file(u"second.jpg"_s, "two"), Gbk(u"李四.jpg")));
-    QCOMPARE(ReadWholeFile(*store.path(Gbk(u"李四.jpg"))), QByteArray("two"));
+    QCOMPARE(ReadWholeFile(*store.pathOf(Gbk(u"李四.jpg"))), QByteArray("two"));
     // An empty file is still a file.
     QVERIFY(store.copyIn(src.file(u"empty.jpg"_s, QByteArray()), "empty.jpg"));
     QCOMPARE(Entries(d.dir.photosDir()), QStringList({u"empty.jpg"_s, u"李四.jpg"_s}));
@@ -193,14 +193,14 @@ void TestPhotoStore::renameNeverReplaces()
     QVERIFY(WriteWholeFile(d.dir.photosDir() + u"/b.jpg"_s, "b"));
     PhotoStore store(d.dir);
 
-    QVERIFY(!store.rename("a.jpg", "b.jpg"));
+    QVERIFY(!store.renameFile("a.jpg", "b.jpg"));
     QVERIFY(!store.error().isEmpty());
     QCOMPARE(ReadWholeFile(d.dir.photosDir() + u"/a.jpg"_s), QByteArray("a"));
     QCOMPARE(ReadWholeFile(d.dir.photosDir() + u"/b.jpg"_s), QByteArray("b"));
 
-    QVERIFY(!store.rename("missing.jpg", "c.jpg"));
-    QVERIFY(!store.rename("a.jpg", "../c.jpg"));
-    QVERIFY(store.rename("a.jpg", Gbk(u"王五.jpg")));
+    QVERIFY(!store.renameFile("missing.jpg", "c.jpg"));
+    QVERIFY(!store.renameFile("a.jpg", "../c.jpg"));
+    QVERIFY(store.renameFile("a.jpg", Gbk(u"王五.jpg")));
     QCOMPARE(Entries(d.dir.photosDir()), QStringList({u"b.jpg"_s, u"王五.jpg"_s}));
     QCOMPARE(ReadWholeFile(d.dir.photosDir() + u"/王五.jpg"_s), QByteArray("a"));
 }
@@ -209,13 +209,13 @@ void TestPhotoStore::removeToleratesMissing()
 {
     TestDir d;
     PhotoStore store(d.dir);
-    QVERIFY(store.remove("none.jpg")); // no photos/ at all
+    QVERIFY(store.removePhoto("none.jpg")); // no photos/ at all
     QVERIFY(QDir().mkpath(d.dir.photosDir()));
-    QVERIFY(store.remove("none.jpg"));
+    QVERIFY(store.removePhoto("none.jpg"));
     QVERIFY(WriteWholeFile(d.dir.photosDir() + u"/a.jpg"_s, "a"));
-    QVERIFY(store.exists("a.jpg"));
-    QVERIFY(store.remove("a.jpg"));
-    QVERIFY(!store.exists("a.jpg"));
+    QVERIFY(store.hasPhoto("a.jpg"));
+    QVERIFY(store.removePhoto("a.jpg"));
+    QVERIFY(!store.hasPhoto("a.jpg"));
 }
 
 void TestPhotoStore::namesOutsideGbkKeepTheirPhoto_data()
@@ -237,11 +237,11 @@ void TestPhotoStore::namesOutsideGbkKeepTheirPhoto()
     QVERIFY(store.copyIn(src.file(name, "pic"), stored));
     // On disk under the very name the operator sees, and found again from the stored bytes.
     QCOMPARE(Entries(d.dir.photosDir()), QStringList({name}));
-    QCOMPARE(*store.path(stored), d.dir.photosDir() + u'/' + name);
-    QVERIFY(store.exists(stored));
-    QVERIFY(store.rename(stored, "plain.jpg"));
-    QVERIFY(store.rename("plain.jpg", stored));
-    QVERIFY(store.remove(stored));
+    QCOMPARE(*store.pathOf(stored), d.dir.photosDir() + u'/' + name);
+    QVERIFY(store.hasPhoto(stored));
+    QVERIFY(store.renameFile(stored, "plain.jpg"));
+    QVERIFY(store.renameFile("plain.jpg", stored));
+    QVERIFY(store.removePhoto(stored));
     QCOMPARE(Entries(d.dir.photosDir()), QStringList());
 }
 

@@ -31,7 +31,7 @@ struct Register {
     {
         const auto target = removal.find(name);
         QVERIFY(target);
-        QCOMPARE(removal.remove(*target), QString());
+        QCOMPARE(removal.removeNoted(*target), QString());
         rows.removeAt(target->number - 1);
         QCOMPARE(ReadRegister(t.dir), rows);
     }
@@ -136,7 +136,7 @@ void TestRemoval::registerClosedDuringQuestion()
     QVERIFY(stage.RecordDbMarkDeleted());
     r.db.RecordDbClose();
 
-    QCOMPARE(r.removal.remove(*target), QString());
+    QCOMPARE(r.removal.removeNoted(*target), QString());
     QCOMPARE(ReadRegister(r.t.dir),
              (QList<StoredRow>{
                  kSample[1], {kSample[2].姓名, kSample[2].备注, kSample[2].照片, true}, kSample[3]}));
@@ -153,7 +153,7 @@ void TestRemoval::changedOrLostRegisterChangesNothing()
         QVERIFY(other.RecordDbOpen(r.t.dir.databaseFile()));
         QVERIFY(other.RecordDbRemove(1));
         const QList<StoredRow> now = ReadRegister(r.t.dir);
-        QVERIFY(!r.removal.remove(*target).isEmpty());
+        QVERIFY(!r.removal.removeNoted(*target).isEmpty());
         QCOMPARE(ReadRegister(r.t.dir), now);
     }
     {
@@ -164,7 +164,7 @@ void TestRemoval::changedOrLostRegisterChangesNothing()
         QVERIFY(other.RecordDbOpen(r.t.dir.databaseFile()));
         other.RecordDbGoTo(2);
         QVERIFY(other.RecordDbWriteField(1, "someone else"));
-        QVERIFY(!r.removal.remove(*target).isEmpty());
+        QVERIFY(!r.removal.removeNoted(*target).isEmpty());
         QCOMPARE(ReadRegister(r.t.dir).size(), 4);
         QCOMPARE(PhotoFiles(r.t.dir).size(), 3);
     }
@@ -174,7 +174,7 @@ void TestRemoval::changedOrLostRegisterChangesNothing()
         QVERIFY(target);
         r.db.RecordDbClose();
         QVERIFY(QFile::rename(r.t.dir.databaseFile(), r.t.tmp.filePath(u"moved.edb"_s)));
-        QVERIFY(!r.removal.remove(*target).isEmpty());
+        QVERIFY(!r.removal.removeNoted(*target).isEmpty());
         QCOMPARE(PhotoFiles(r.t.dir).size(), 3);
     }
 }

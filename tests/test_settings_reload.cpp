@@ -40,7 +40,7 @@ void SettingsReloadTest::quotaReading()
     f.setItem(2, u"项目名称", Gbk(u"一等奖"));
     f.setItem(2, u"名额", stored);
     f.load();
-    QCOMPARE(int(f.ctx.state.prizeItems[1].名额), quota);
+    QCOMPARE(int(f.draw().prizeItems[1].名额), quota);
     QCOMPARE(f.stage->itemRadio(2)->caption(), Gbk(u" 一等奖(0/") + QByteArray::number(quota) + ")");
     QCOMPARE(f.stage->prizeBox(2)->isChecked(), quota == 0);
 }
@@ -83,8 +83,8 @@ void SettingsReloadTest::modesOnlyExactTexts()
     f.setIni(Gbk(u"抽奖方式"), noRepeat);
     f.setIni(Gbk(u"抽奖形式"), display);
     f.stage->ReloadDrawSettings();
-    QCOMPARE(int(f.ctx.state.noRepeatMode), noRepeatMode);
-    QCOMPARE(int(f.ctx.state.displayMode), displayMode);
+    QCOMPARE(int(f.draw().noRepeatMode), noRepeatMode);
+    QCOMPARE(int(f.draw().displayMode), displayMode);
     // Modes 1 and 3 show the display line alone; mode 2 the photo frame and the name line.
     const bool photo = displayMode == 2;
     QCOMPARE(f.shown(u"标签EX_显示"), !photo);
@@ -138,12 +138,12 @@ void SettingsReloadTest::reloadLeavesDrawStateAlone()
     f.stage->OnRollTick();
     const QByteArray shownName = f.label(u"标签EX_显示")->caption();
     f.stage->ReloadDrawSettings();
-    QCOMPARE(f.ctx.state.selectedItem, qint16(3));
+    QCOMPARE(f.draw().selectedItem, qint16(3));
     QVERIFY(f.timer(u"时钟1")->period() > 0);
     QVERIFY(!f.stage->itemRadio(1)->isEnabled());
     QVERIFY(f.stage->itemRadio(3)->isChecked());
     QCOMPARE(f.label(u"标签EX_显示")->caption(), shownName);
-    QCOMPARE(f.ctx.state.roundCounter, 1);
+    QCOMPARE(f.draw().roundCounter, 1);
 }
 
 void SettingsReloadTest::savesReachTheStageAsEvents()
@@ -178,7 +178,7 @@ void SettingsReloadTest::savesReachTheStageAsEvents()
     f.stage->close();
     emit f.ctx.events.settingsSaved();
     QCOMPARE(taken.count(), 2);
-    QCOMPARE(f.ctx.state.prizeItems[0].项目名称, Gbk(u"银奖"));
+    QCOMPARE(f.draw().prizeItems[0].项目名称, Gbk(u"银奖"));
 }
 
 QTEST_MAIN(SettingsReloadTest)

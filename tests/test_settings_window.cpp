@@ -240,15 +240,15 @@ void SettingsWindowTest::firstUseResetThenSave()
     QVERIFY(!f.stage->reloadPending());
     QCOMPARE(f.stage->itemRadio(5)->caption(), Gbk(u" 鼓励奖(0/20)"));
     QCOMPARE(f.label(u"标签EX_活动语")->caption(), Defaults().slogan);
-    QCOMPARE(f.ctx.state.noRepeatMode, qint16(2));
-    QCOMPARE(f.ctx.state.displayMode, qint16(1));
+    QCOMPARE(f.draw().noRepeatMode, qint16(2));
+    QCOMPARE(f.draw().displayMode, qint16(1));
     QVERIFY(f.control<LabelEx>(u"标签EX_提示"_s)->caption().isEmpty());
     QVERIFY(f.settings->isVisible()); // saving leaves the window open
 
     // A photo display saved later switches the stage's display at once.
     Click(f.radio(u"单选框EX_照片"_s));
     f.settings->SaveSettings();
-    QCOMPARE(f.ctx.state.displayMode, qint16(2));
+    QCOMPARE(f.draw().displayMode, qint16(2));
     QVERIFY(f.shown(u"图片框EX_照片") && f.shown(u"标签EX_幸运星") && !f.shown(u"标签EX_显示"));
 }
 
@@ -361,7 +361,7 @@ void SettingsWindowTest::resetThenBackWithoutSaving()
     QCOMPARE(f.drawKey(Keys().抽奖方式), QByteArray("1"));
     // The stage keeps its counts until its next reload.
     QCOMPARE(f.stage->itemRadio(2)->caption(), Gbk(u" 金奖(3/4)"));
-    QCOMPARE(f.ctx.state.prizeItems[3].已抽名额, 2);
+    QCOMPARE(f.draw().prizeItems[3].已抽名额, 2);
 }
 
 void SettingsWindowTest::failedWritesAreReported()
@@ -468,7 +468,7 @@ void SettingsWindowTest::saveDuringDraw()
         f.stage->OnPauseClicked();
         for (int i = 0; i < 4; ++i)
             f.stage->OnRevealTick();
-        QCOMPARE(f.ctx.state.prizeItems[2].已抽名额, 3);
+        QCOMPARE(f.draw().prizeItems[2].已抽名额, 3);
     }
     f.box(u"编辑框EX_奖项2"_s)->setText(Gbk(u"二等奖（改）"));
     f.box(u"编辑框EX_活动语句"_s)->setText(Gbk(u"新年快乐"));
@@ -482,7 +482,7 @@ void SettingsWindowTest::saveDuringDraw()
     QVERIFY(!f.control<LabelEx>(u"标签EX_提示"_s)->caption().isEmpty());
     QVERIFY(f.stage->itemRadio(3)->caption().startsWith(Gbk(u" 二等奖(")));
     QCOMPARE(f.label(u"标签EX_活动语")->caption(), Defaults().slogan);
-    QCOMPARE(f.ctx.state.displayMode, qint16(1));
+    QCOMPARE(f.draw().displayMode, qint16(1));
 
     if (!inReveal)
         f.stage->OnPauseClicked();
@@ -493,10 +493,10 @@ void SettingsWindowTest::saveDuringDraw()
     QVERIFY(f.control<LabelEx>(u"标签EX_提示"_s)->caption().isEmpty());
     QCOMPARE(f.markedNames().size(), 3);
     QCOMPARE(f.ini(3, u"已抽名额"), QByteArray("5"));
-    QCOMPARE(f.ctx.state.prizeItems[2].已抽名额, 5);
+    QCOMPARE(f.draw().prizeItems[2].已抽名额, 5);
     QCOMPARE(f.stage->itemRadio(3)->caption(), Gbk(u" 二等奖（改）(5/8)"));
     QCOMPARE(f.label(u"标签EX_活动语")->caption(), Gbk(u"新年快乐"));
-    QCOMPARE(f.ctx.state.displayMode, qint16(3));
+    QCOMPARE(f.draw().displayMode, qint16(3));
     QCOMPARE(f.boardText(), ReadWholeFile(f.t.dir.boardFile()));
     QVERIFY(f.boardText().startsWith(boardBefore));
     QCOMPARE(f.boardText().mid(boardBefore.size()).count(Gbk(u"、")), 3);
@@ -524,8 +524,8 @@ void SettingsWindowTest::pendingReloadKeepsWinnersTheFilesMiss()
     QCOMPARE(f.dialogs.shown.size(), 2);
     QVERIFY(GbkToText(f.dialogs.shown[1].text).startsWith(u"无法读取“中奖名单.txt”"_s));
     QVERIFY(!f.stage->reloadPending());
-    QCOMPARE(f.ctx.state.board.count(Gbk(u"、")), 2);
-    QCOMPARE(f.ctx.state.prizeItems[1].已抽名额, 2);
+    QCOMPARE(f.draw().board.count(Gbk(u"、")), 2);
+    QCOMPARE(f.draw().prizeItems[1].已抽名额, 2);
 }
 
 void SettingsWindowTest::saveWithoutStageOnlyWritesTheFile()
@@ -621,8 +621,8 @@ void SettingsWindowTest::backToClosedStageCreatesItAgain()
     QCOMPARE(f.windows.window(ProgramWindow::Stage), f.stage.data());
     // Its created handler ran again, on the state the first stage left.
     QCOMPARE(f.sound.count(RecordingSound::Kind::Mp3Play), 1);
-    QCOMPARE(f.ctx.state.selectedItem, qint16(4));
-    QCOMPARE(f.ctx.state.lastRoundItem, qint16(4));
+    QCOMPARE(f.draw().selectedItem, qint16(4));
+    QCOMPARE(f.draw().lastRoundItem, qint16(4));
     QCOMPARE(f.stage->itemRadio(4)->caption(), Gbk(u" 三等奖(4/12)"));
     QVERIFY(f.ctx.state.childLayout.count > 0);
 }

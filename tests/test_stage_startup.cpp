@@ -61,8 +61,8 @@ void StageStartupTest::firstStartWithoutFiles()
     }
     QCOMPARE(f.label(u"标签EX_活动语")->caption(), QByteArray());
     QCOMPARE(f.boardText(), QByteArray());
-    QCOMPARE(f.ctx.state.noRepeatMode, qint16(0));
-    QCOMPARE(f.ctx.state.displayMode, qint16(0));
+    QCOMPARE(f.draw().noRepeatMode, qint16(0));
+    QCOMPARE(f.draw().displayMode, qint16(0));
     QVERIFY(f.shown(u"图片框EX_照片"));
     QVERIFY(f.shown(u"标签EX_幸运星"));
     QVERIFY(!f.shown(u"标签EX_显示"));
@@ -85,8 +85,8 @@ void StageStartupTest::defaultSettingsCaptions()
         QVERIFY(!f.stage->prizeBox(k)->isChecked());
     }
     QCOMPARE(f.stage->prizeBox(1)->caption(), Gbk(u" iPhone 6 手机1部"));
-    QCOMPARE(f.ctx.state.noRepeatMode, qint16(2));
-    QCOMPARE(f.ctx.state.displayMode, qint16(1));
+    QCOMPARE(f.draw().noRepeatMode, qint16(2));
+    QCOMPARE(f.draw().displayMode, qint16(1));
     QVERIFY(f.shown(u"标签EX_显示"));
     QVERIFY(!f.shown(u"图片框EX_照片"));
     QVERIFY(!f.shown(u"标签EX_幸运星"));
@@ -127,11 +127,11 @@ void StageStartupTest::stageLoadedAgainKeepsState()
     StageFixture f;
     f.writeDefaultSettings();
     f.load();
-    f.ctx.state.selectedItem = 3;
+    f.draw().selectedItem = 3;
     f.ctx.state.tuneToggle = 1;
     delete f.stage;
     f.load();
-    QCOMPARE(f.ctx.state.selectedItem, qint16(3)); // nothing is reset
+    QCOMPARE(f.draw().selectedItem, qint16(3)); // nothing is reset
     QCOMPARE(f.ctx.state.tuneToggle, 0);
     QCOMPARE(f.ctx.state.childLayout.count, qint32(f.ctx.state.childLayout.windows.size()));
     for (const QPointer<QWidget>& w : f.ctx.state.childLayout.windows)

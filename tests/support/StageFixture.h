@@ -1,10 +1,7 @@
 #pragma once
 
 #include "assets/Media.h"
-#include "common/GbkText.h"
 #include "common/Participant.h"
-#include "draw/DrawSettings.h"
-#include "draw/ParticipantRegister.h"
 #include "kit/ButtonEx.h"
 #include "kit/ChoiceboxEx.h"
 #include "kit/EditboxEx.h"
@@ -14,25 +11,19 @@
 #include "kit/Timer.h"
 #include "kit/WindowLoader.h"
 #include "platform/FileIo.h"
-#include "platform/IniFile.h"
 #include "platform/Random.h"
-#include "platform/RecordDb.h"
 #include "stage/StageWindow.h"
+#include "tests/support/EventFixture.h"
 #include "tests/support/RecordingSound.h"
 #include "tests/support/ScriptedDialogs.h"
-#include "tests/support/TestDir.h"
 
 #include <QPointer>
-#include <QtTest>
 
 #include <memory>
 
-using namespace Qt::StringLiterals;
-
 // A stage over a program directory of its own, with recorded sound, scripted boxes and a
 // seeded random source.
-struct StageFixture {
-    TestDir t;
+struct StageFixture : EventFixture {
     RecordDb db;
     RecordingSound sound;
     RandomSource random{20261214};
@@ -61,64 +52,13 @@ struct StageFixture {
         stage->OnStageCreated();
         return stage;
     }
-
-    // The default settings of the settings window, as a save writes them.
-    void writeDefaultSettings(const QByteArray& speed = "100", const QByteArray& display = "1",
-                              const QByteArray& noRepeat = "2")
+    // The state of a program that has just started, before its stage is loaded.
+    void forgetState()
     {
-        const DrawSettings& d = Defaults();
-        for (int item = 1; item <= 5; ++item)
-            for (int c = 0; c < 4; ++c)
-                setIni(ItemSection(item), RowKeys()[c], d.rows[item - 1][c]);
-        setIni(Keys().抽奖方式, noRepeat);
-        setIni(Keys().抽奖形式, display);
-        setIni(Keys().抽奖速度, speed);
-        setIni(Keys().活动语句, d.slogan);
+        ctx.state = InitGlobals();
+        draw() = DrawState{};
     }
-    void setIni(const QByteArray& section, const QByteArray& key, const QByteArray& value)
-    {
-        QVERIFY(IniWriteKey(t.dir.settingsFile(), section, key, value));
-    }
-    void setIni(const QByteArray& drawKey, const QByteArray& value) { setIni(Gbk(u"抽奖"), drawKey, value); }
-    void setItem(int item, const char16_t* key, const QByteArray& value)
-    {
-        setIni(Gbk(u"项目") + QByteArray::number(item - 1), Gbk(key), value);
-    }
-    QByteArray ini(int item, const char16_t* key) const
-    {
-        return IniReadKey(t.dir.settingsFile(), Gbk(u"项目") + QByteArray::number(item - 1), Gbk(key));
-    }
-
-    // A register of the given names (remark "备注<name>", photo "<name>.jpg").
-    void makeRegister(const QList<QByteArray>& names)
-    {
-        RecordDb maker;
-        QVERIFY(maker.RecordDbCreate(t.dir.databaseFile(), ParticipantRegister::fields()));
-        QVERIFY(maker.RecordDbOpen(t.dir.databaseFile()));
-        for (const QByteArray& n : names)
-            QVERIFY(maker.RecordDbAdd({n, Gbk(u"备注") + n, n + ".jpg"}));
-    }
-    void makeRegister(int count)
-    {
-        QList<QByteArray> names;
-        for (int i = 1; i <= count; ++i)
-            names << Gbk(u"参选人") + QByteArray::number(i);
-        makeRegister(names);
-    }
-    // Names of the marked records, read through a database object of its own.
-    QList<QByteArray> markedNames() const
-    {
-        RecordDb reader;
-        QList<QByteArray> marked;
-        if (!reader.RecordDbOpen(t.dir.databaseFile()))
-            return marked;
-        reader.RecordDbFind([&marked](const RecordView& r) {
-            if (r.deleted)
-                marked << r.fields.value(0);
-            return false;
-        });
-        return marked;
-    }
+    DrawState& draw() { return ctx.session.drawState(); }
 
     template <class T> T* get(const char16_t* name) const
     {

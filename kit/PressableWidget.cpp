@@ -1,0 +1,14 @@
+#include "kit/PressableWidget.h"
+
+#include "kit/Paint.h"
+
+#include <QMouseEvent>
+
+void PressableWidget::mousePressEvent(QMouseEvent* e)
+{
+    if (!IsLeftPress(e)) {
+        e->ignore();
+        return;
+    }
+    emit leftButtonDown();
+}
