@@ -25,14 +25,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The board as round ends write it: a heading, then numbered winners, until near the limit.
-QByteArray BigBoard()
+QByteArray bigBoard()
 {
-    QByteArray board = Gbk(u" 幸运星榜单");
+    QByteArray board = gbk(u" 幸运星榜单");
     for (int item = 0; board.size() < kBoardFileLimit - 4096; ++item) {
-        board += "\r\n\r\n" + Gbk(u"鼓励奖") + QByteArray::number(item);
+        board += "\r\n\r\n" + gbk(u"鼓励奖") + QByteArray::number(item);
         for (int n = 1; n <= 500; ++n)
             board +=
-                "\r\n\r\n" + QByteArray::number(n) + Gbk(u"、参选人") + QByteArray::number(item * 500 + n);
+                "\r\n\r\n" + QByteArray::number(n) + gbk(u"、参选人") + QByteArray::number(item * 500 + n);
     }
     return board.left(kBoardFileLimit - 4096);
 }
@@ -47,20 +47,20 @@ struct Program {
     StageContext ctx{{dir, db, sound, random, dialogs}};
     std::unique_ptr<StageWindow> stage;
 
-    explicit Program(BenchPlace place) : tmp(BenchDirTemplate(place, u"bench_board"_s))
+    explicit Program(BenchPlace place) : tmp(benchDirTemplate(place, u"bench_board"_s))
     {
-        IniWriteKey(dir.settingsFile(), Gbk(u"抽奖"), Gbk(u"抽奖形式"), "1");
+        IniWriteKey(dir.settingsFile(), gbk(u"抽奖"), gbk(u"抽奖形式"), "1");
         WriteWholeFile(dir.boardFile(), {});
-        stage = ShowBenchStage(ctx);
+        stage = showBenchStage(ctx);
     }
 };
 
-Program& program(BenchPlace place) { return SharedProgram<Program>(place); }
+Program& program(BenchPlace place) { return sharedProgram<Program>(place); }
 
 // Each iteration finds the board changed (another winner at its end), so the box is filled
 // anew: the figure is the longest the window thread is held at a time, by the reload or by any
 // one event it queued, until the box holds the whole board.
-void Reload(benchmark::State& state, BenchPlace place, const QByteArray& board, bool boardShown)
+void reload(benchmark::State& state, BenchPlace place, const QByteArray& board, bool boardShown)
 {
     Program& p = program(place);
     auto* box = p.stage->form().get<EditboxEx>(u"编辑框EX_榜单"_s);
@@ -69,7 +69,7 @@ void Reload(benchmark::State& state, BenchPlace place, const QByteArray& board, 
     int iteration = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const QByteArray written = board + (iteration++ % 2 ? Gbk(u"\r\n\r\n1、参选人") : QByteArray());
+        const QByteArray written = board + (iteration++ % 2 ? gbk(u"\r\n\r\n1、参选人") : QByteArray());
         if (!WriteWholeFile(p.dir.boardFile(), written))
             state.SkipWithError("cannot write the board");
         state.ResumeTiming();
@@ -95,11 +95,11 @@ void Reload(benchmark::State& state, BenchPlace place, const QByteArray& board, 
     state.counters["board_KiB"] = board.size() / 1024.0;
 }
 
-void BM_ReloadEmptyBoard(benchmark::State& state, BenchPlace place) { Reload(state, place, {}, false); }
-void BM_ReloadBigBoard(benchmark::State& state, BenchPlace place) { Reload(state, place, BigBoard(), false); }
+void BM_ReloadEmptyBoard(benchmark::State& state, BenchPlace place) { reload(state, place, {}, false); }
+void BM_ReloadBigBoard(benchmark::State& state, BenchPlace place) { reload(state, place, bigBoard(), false); }
 void BM_ReloadBigBoardShown(benchmark::State& state, BenchPlace place)
 {
-    Reload(state, place, BigBoard(), true);
+    reload(state, place, bigBoard(), true);
 }
 
 } // namespace
@@ -111,5 +111,5 @@ BENCHMARK_IN_BOTH_PLACES(BM_ReloadBigBoardShown,
 
 int main(int argc, char** argv)
 {
-    return RunGuiBenchmarks(argc, argv, [] { DropPrograms<Program>(); });
+    return runGuiBenchmarks(argc, argv, [] { dropPrograms<Program>(); });
 }

@@ -73,9 +73,9 @@ QByteArray makePhoto(int index)
     return bytes;
 }
 
-const QList<QByteArray>& Photos()
+const QList<QByteArray>& photos()
 {
-    static const QList<QByteArray> photos = MakePictures(kPhotos, makePhoto);
+    static const QList<QByteArray> photos = makePictures(kPhotos, makePhoto);
     return photos;
 }
 
@@ -92,27 +92,27 @@ struct Program {
     std::unique_ptr<StageWindow> stage;
     qint64 photoBytes = 0;
 
-    explicit Program(BenchPlace place) : tmp(BenchDirTemplate(place, u"bench_rolltick"_s))
+    explicit Program(BenchPlace place) : tmp(benchDirTemplate(place, u"bench_rolltick"_s))
     {
         QDir().mkpath(dir.photosDir());
         for (int i = 0; i < kPhotos; ++i) {
-            photoBytes += Photos()[i].size();
-            if (!WriteWholeFile(dir.photosDir() + u'/' + photoName(i), Photos()[i]))
+            photoBytes += photos()[i].size();
+            if (!WriteWholeFile(dir.photosDir() + u'/' + photoName(i), photos()[i]))
                 qFatal("bench: cannot write photo %d", i);
         }
-        WriteBenchRegister(dir.databaseFile(), kParticipants, [](int i) -> QList<QByteArray> {
-            return {TextToGbk(u"参选人%1"_s.arg(i)), Gbk(u"市场部"), TextToGbk(photoName(i))};
+        writeBenchRegister(dir.databaseFile(), kParticipants, [](int i) -> QList<QByteArray> {
+            return {textToGbk(u"参选人%1"_s.arg(i)), gbk(u"市场部"), textToGbk(photoName(i))};
         });
-        WriteBenchSettings(dir.settingsFile(), "1", "50");
+        writeBenchSettings(dir.settingsFile(), "1", "50");
 
-        stage = ShowBenchStage(ctx);
+        stage = showBenchStage(ctx);
         // No Start: the ticks are called here, and no timer of the stage must add its own.
         stage->OnItemRadio5Clicked();
     }
 
     void displayMode(const QByteArray& mode)
     {
-        IniWriteKey(dir.settingsFile(), Gbk(u"抽奖"), Gbk(u"抽奖形式"), mode);
+        IniWriteKey(dir.settingsFile(), gbk(u"抽奖"), gbk(u"抽奖形式"), mode);
         stage->ReloadDrawSettings();
         paint();
     }
@@ -122,7 +122,7 @@ struct Program {
 };
 
 // Built at first use, destroyed before the application object.
-Program& program(BenchPlace place) { return SharedProgram<Program>(place); }
+Program& program(BenchPlace place) { return sharedProgram<Program>(place); }
 
 // Until the photo frame shows the latest photo, which is read and decoded off the window thread.
 void waitForPhoto(const StageWindow& stage)
@@ -148,7 +148,7 @@ void rollTicks(benchmark::State& state, BenchPlace place, const QByteArray& mode
     }
     waitForPhoto(*p.stage);
     const LabelEx* nameLine = p.stage->form().get<LabelEx>(u"标签EX_幸运星"_s);
-    if (!nameLine->caption().startsWith(Gbk(u"参选人")))
+    if (!nameLine->caption().startsWith(gbk(u"参选人")))
         state.SkipWithError("no participant shown");
     if (mode == "2" && frame->image().isNull())
         state.SkipWithError("no photo shown");
@@ -188,7 +188,7 @@ void BM_PhotoDecodeAtFrame(benchmark::State& state)
     const QSize frame = p.stage->form().get<PictureEx>(u"图片框EX_照片"_s)->size();
     int i = 0;
     for (auto _ : state) {
-        const QImage image = DecodePicture(files[i++ % kPhotos], frame);
+        const QImage image = decodePicture(files[i++ % kPhotos], frame);
         if (image.isNull())
             state.SkipWithError("decode failed");
     }
@@ -200,7 +200,7 @@ void BM_PhotoDecodeFull(benchmark::State& state)
     Program& p = program(BenchPlace::Memory);
     const QByteArray file = ReadWholeFile(p.dir.photosDir() + u'/' + photoName(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(DecodePicture(file));
+        benchmark::DoNotOptimize(decodePicture(file));
 }
 
 } // namespace
@@ -216,5 +216,5 @@ BENCHMARK(BM_PhotoDecodeFull)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return RunGuiBenchmarks(argc, argv, [] { DropPrograms<Program>(); });
+    return runGuiBenchmarks(argc, argv, [] { dropPrograms<Program>(); });
 }

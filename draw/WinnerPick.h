@@ -12,4 +12,4 @@ enum class PickResult {
 // Picks a participant without the winner mark, uniformly among them, from the open register.
 // Always ends: random tries first, and when they keep landing on marked participants the
 // unmarked ones are listed and one of them is chosen.
-PickResult PickWinner(ParticipantRegister& participants, RandomSource& random);
+PickResult pickWinner(ParticipantRegister& participants, RandomSource& random);

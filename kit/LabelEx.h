@@ -15,7 +15,7 @@ class LabelEx : public PressableWidget {
 public:
     // Fitted: the text word-wraps and is painted smaller, down to half its size, to fit whole.
     // OneLine: its lines never wrap and shrink as far as they must (a name). List: a title,
-    // entries and a closing remark, all shown at once (LayOutList).
+    // entries and a closing remark, all shown at once (layOutList).
     enum class TextLayout { Fitted, OneLine, List };
 
     explicit LabelEx(QWidget* parent = nullptr);
@@ -54,7 +54,7 @@ protected:
 private:
     QRect textRect() const;
     void textChanged();
-    void fitText(const QRect& box);
+    void layOutText(const QRect& box);
     void paintText(QPainter& p, const QRect& box) const;
 
     QByteArray caption_;

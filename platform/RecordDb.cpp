@@ -183,7 +183,7 @@ enum class HeaderVerdict { Ours, NotOurs, Damaged, Unreadable };
 HeaderVerdict checkHeader(const QString& path, bool checkSize = true)
 {
     // Without blocking: a FIFO or a device under the name must not hang the caller.
-    const UniqueFd fd(OpenFd(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK));
+    const UniqueFd fd(openFd(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK));
     if (fd.get() < 0)
         return HeaderVerdict::Unreadable;
     struct stat st {};
@@ -679,7 +679,7 @@ struct RecordDb::Impl {
             return false;
         sqlite3_stmt* st = writeField[position - 1];
         sqlite3_bind_int64(st, 1, ord);
-        bindBytes(st, 2, GbkCut(text, fields[position - 1].size));
+        bindBytes(st, 2, gbkCut(text, fields[position - 1].size));
         if (!run(st))
             return false;
         return sqlite3_changes(conn.db) == 1 ? true : noRecord(cursor);
@@ -894,11 +894,11 @@ bool RecordDb::RecordDbCreate(const QString& path, const QList<RecordField>& fie
     // A journal left by a crash of the old file would otherwise be played back into the new one.
     ::unlink(QFile::encodeName(target + u"-journal"_s).constData());
     if (::rename(tempName.constData(), QFile::encodeName(target).constData()) != 0) {
-        const QString why = ErrnoText(errno);
+        const QString why = errnoText(errno);
         ::unlink(tempName.constData());
         return fail(why);
     }
-    SyncFolder(QFile::encodeName(QFileInfo(target).absolutePath()));
+    syncFolder(QFile::encodeName(QFileInfo(target).absolutePath()));
     d->error.clear();
     return true;
 }
@@ -1055,7 +1055,7 @@ bool RecordDb::RecordDbAdd(const QList<QByteArray>& fields)
     if (!s.isOpen())
         return s.noDatabase();
     for (int i = 0; i < s.fields.size(); ++i)
-        bindBytes(s.insert, i + 1, i < fields.size() ? GbkCut(fields[i], s.fields[i].size) : QByteArray());
+        bindBytes(s.insert, i + 1, i < fields.size() ? gbkCut(fields[i], s.fields[i].size) : QByteArray());
     if (!s.run(s.insert))
         return false;
     // The record is in the file; a failed read of its number only leaves the cursor on the last one.
@@ -1081,7 +1081,7 @@ bool RecordDb::RecordDbAddAll(const QList<QList<QByteArray>>& records)
                 ResetGuard guard{s.insert};
                 for (int i = 0; i < s.fields.size(); ++i)
                     bindBytes(s.insert, i + 1,
-                              i < fields.size() ? GbkCut(fields[i], s.fields[i].size) : QByteArray());
+                              i < fields.size() ? gbkCut(fields[i], s.fields[i].size) : QByteArray());
                 if (sqlite3_step(s.insert) != SQLITE_DONE)
                     return false;
             }

@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool SameFields(const Participant& a, const Participant& b)
+bool sameFields(const Participant& a, const Participant& b)
 {
     return a.姓名 == b.姓名 && a.备注 == b.备注 && a.照片 == b.照片;
 }
@@ -56,7 +56,7 @@ std::optional<ParticipantRemoval::Target> ParticipantRemoval::find(const QByteAr
 
 QString ParticipantRemoval::removeNoted(const Target& target)
 {
-    const QString who = GbkToText(target.fields.姓名);
+    const QString who = gbkToText(target.fields.姓名);
     if (!participants_.openRegister())
         return u"无法打开参选人数据库，“%1”没有删除。\n%2"_s.arg(who, participants_.error());
     // Marks may change meanwhile (a draw goes on); the fields of the noted record may not.
@@ -66,7 +66,7 @@ QString ParticipantRemoval::removeNoted(const Target& target)
     const std::optional<Participant> now = current();
     if (!now)
         return u"无法读取参选人数据库，“%1”没有删除。\n%2"_s.arg(who, participants_.error());
-    if (!SameFields(*now, target.fields))
+    if (!sameFields(*now, target.fields))
         return u"参选人名单已经改变，“%1”没有删除。"_s.arg(who);
     if (!participants_.removeParticipant(target.number))
         return u"“%1”没有删除。\n%2"_s.arg(who, participants_.error());

@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool SameContent(const QString& a, const QString& b)
+bool sameContent(const QString& a, const QString& b)
 {
     QFile fa(a), fb(b);
     if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
@@ -89,8 +89,8 @@ PhotoImport::Outcome PhotoImport::gather(const QString& path, const QString& fil
     // as another name than the file has.
     if (fileName.contains(QChar::ReplacementCharacter))
         return fail(u"文件名含有无法识别的字符。"_s);
-    const QByteArray fullName = TextToGbk(fileName);
-    const QByteArray photo = ImportedPhotoName(fullName);
+    const QByteArray fullName = textToGbk(fileName);
+    const QByteArray photo = importedPhotoName(fullName);
     if (const QString refusal = store_.refusal(photo); !refusal.isEmpty())
         return fail(refusal);
     // Registered already: by a participant, or by a file of this group still waiting.
@@ -103,15 +103,15 @@ PhotoImport::Outcome PhotoImport::gather(const QString& path, const QString& fil
     if (registered) {
         // A cut name may be another file's: only the same picture counts as registered.
         const QString holder = waiting != waiting_.cend() ? waiting->path : *store_.pathOf(photo);
-        if (photo != fullName && !SameContent(path, holder))
+        if (photo != fullName && !sameContent(path, holder))
             return fail(
                 u"文件名超过 %1 字节，截短后的照片名“%2”已被其他参选人使用。"_s.arg(kParticipantFieldSize)
-                    .arg(GbkToText(photo)));
+                    .arg(gbkToText(photo)));
         return Outcome::Registered;
     }
     if (!group_.add(path, photo))
         return fail(store_.error());
-    waiting_.append({fileName, path, photo, GbkBeforeFirstDot(fullName)});
+    waiting_.append({fileName, path, photo, gbkBeforeFirstDot(fullName)});
     return Outcome::Waiting;
 }
 

@@ -59,10 +59,10 @@ const char16_t* const kHelpLines[] = {
     u"  5、若需要采取其他抽奖方式（如电话号码、身份证、数字等抽奖方式），可再备注一栏中添加相应内容。",
 };
 
-QByteArray Quoted(const QByteArray& text) { return Gbk(u"“") + text + Gbk(u"”"); }
+QByteArray quoted(const QByteArray& text) { return gbk(u"“") + text + gbk(u"”"); }
 
 // The stage's festive picture, cut to the register's proportions rather than stretched.
-QImage RegisterBackground()
+QImage registerBackground()
 {
     const QSize size(kRegisterWidth, kRegisterHeight);
     const QImage wide =
@@ -73,7 +73,7 @@ QImage RegisterBackground()
 
 // Empties the photos folder and makes it anew. A photos folder that is a link to somewhere else
 // is left alone: emptying it would delete files outside the program's directory.
-QString EmptyPhotosFolder(const QString& dir)
+QString emptyPhotosFolder(const QString& dir)
 {
     const QFileInfo info(dir);
     if (info.isSymLink())
@@ -119,13 +119,13 @@ constexpr int kBatchPauseMs = 2000;
 // A box lists this many files at most; a batch of thousands would not fit on the screen.
 constexpr int kListedFailures = 20;
 
-QByteArray FailureList(const QList<ImportFailure>& failures)
+QByteArray failureList(const QList<ImportFailure>& failures)
 {
-    QByteArray text = TextToGbk(u"以下 %1 个文件没有导入：\r\n"_s.arg(failures.size()));
+    QByteArray text = textToGbk(u"以下 %1 个文件没有导入：\r\n"_s.arg(failures.size()));
     for (qsizetype i = 0; i < failures.size() && i < kListedFailures; ++i)
-        text += TextToGbk(failures[i].fileName + u"："_s + failures[i].reason) + "\r\n";
+        text += textToGbk(failures[i].fileName + u"："_s + failures[i].reason) + "\r\n";
     if (failures.size() > kListedFailures)
-        text += TextToGbk(u"……还有 %1 个文件。\r\n"_s.arg(failures.size() - kListedFailures));
+        text += textToGbk(u"……还有 %1 个文件。\r\n"_s.arg(failures.size() - kListedFailures));
     text.chop(2);
     return text;
 }
@@ -137,17 +137,17 @@ RegisterWindow::RegisterWindow(ProgramContext& context, QWidget* parent)
       exitProgram_([](int code) { QCoreApplication::exit(code); })
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    const QByteArray title = Gbk(u"添加设置参选人名单");
-    setWindowTitle(GbkToText(title));
+    const QByteArray title = gbk(u"添加设置参选人名单");
+    setWindowTitle(gbkToText(title));
     setTitle(title);
     const QImage icon = Media::stageIconImage();
     setTitleIcon(icon);
     setWindowIcon(QIcon(QPixmap::fromImage(icon)));
-    setBackground(RegisterBackground());
+    setBackground(registerBackground());
     setCaptionButtons({CaptionButton::Minimise, CaptionButton::Close});
     setFixedSize(kRegisterWidth, kRegisterHeight);
 
-    form_ = BuildForm(this, RegisterFormTable());
+    form_ = buildForm(this, registerFormTable());
     grid_ = form_.get<QTableView>(u"表格1"_s);
     nameBox_ = form_.get<EditboxEx>(u"编辑框EX_姓名"_s);
     remarkBox_ = form_.get<EditboxEx>(u"编辑框EX_备注"_s);
@@ -175,16 +175,16 @@ RegisterWindow::RegisterWindow(ProgramContext& context, QWidget* parent)
 
 RegisterWindow::~RegisterWindow() = default;
 
-RegisterWindow* RegisterWindow::Load(ProgramContext& context)
+RegisterWindow* RegisterWindow::load(ProgramContext& context)
 {
     auto* window = new RegisterWindow(context);
     if (context.windows)
         context.windows->placeOverStage(window);
-    window->OnRegisterCreated();
+    window->onRegisterCreated();
     return window;
 }
 
-void RegisterWindow::OnRegisterCreated() { RefreshRegisterGrid(); }
+void RegisterWindow::onRegisterCreated() { RefreshRegisterGrid(); }
 
 void RegisterWindow::styleControls()
 {
@@ -206,17 +206,17 @@ void RegisterWindow::styleControls()
     const int cellMargins =
         2 * (grid_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid_) + 1);
     const int wholeField =
-        WholeFieldWidth(QFontMetricsF(grid_->font())) + cellMargins + (grid_->showGrid() ? 1 : 0);
+        wholeFieldWidth(QFontMetricsF(grid_->font())) + cellMargins + (grid_->showGrid() ? 1 : 0);
     columns->resizeSection(0, wholeField);
     columns->resizeSection(1, wholeField);
 
     preview_->setPicture({});
     uploadPanel_->setStyleSheet(QString::fromUtf16(kUploadStyle));
-    uploadSentence_->setFont(UploadSentenceFont(uploadSentence_->font()));
+    uploadSentence_->setFont(uploadSentenceFont(uploadSentence_->font()));
     uploadSentence_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     const QRect line = uploadSentence_->geometry();
     const UploadLine placed =
-        LayOutUploadLine(QFontMetricsF(uploadSentence_->font()), uploadSentence_->text(),
+        layOutUploadLine(QFontMetricsF(uploadSentence_->font()), uploadSentence_->text(),
                          uploadPanel_->width(), line.top(), line.height());
     uploadSentence_->setGeometry(placed.sentence);
     uploadCount_->setGeometry(placed.count);
@@ -299,7 +299,7 @@ void RegisterWindow::showStop(const QByteArray& text) { ctx_.dialogs.ShowMessage
 
 void RegisterWindow::reportWriteFailure(const QString& why)
 {
-    showStop(Gbk(u"修改没有保存：") + TextToGbk(why));
+    showStop(gbk(u"修改没有保存：") + textToGbk(why));
     RefreshRegisterGrid();
 }
 
@@ -372,7 +372,7 @@ bool RegisterWindow::AddNameMatches(const QByteArray& name)
 void RegisterWindow::restoreCell(int row, ParticipantField field, const QByteArray& earlier)
 {
     if (!participants_.writeField(row, field, earlier))
-        showStop(Gbk(u"无法恢复原来的内容：") + TextToGbk(participants_.error()));
+        showStop(gbk(u"无法恢复原来的内容：") + textToGbk(participants_.error()));
 }
 
 void RegisterWindow::OnGridCellEdited(int row, int column, const QByteArray& earlier)
@@ -384,13 +384,13 @@ void RegisterWindow::OnGridCellEdited(int row, int column, const QByteArray& ear
     if (field != ParticipantField::备注) {
         if (v.isEmpty()) {
             restoreCell(row, field, earlier);
-            showInfo(Gbk(u"姓名和照片名不能为空！"));
+            showInfo(gbk(u"姓名和照片名不能为空！"));
         } else if (participants_.countHolding(field, v, 2) >= 2) {
             restoreCell(row, field, earlier);
-            showInfo(Quoted(v) + Gbk(u"已经存在，请另取名！"));
+            showInfo(quoted(v) + gbk(u"已经存在，请另取名！"));
         } else if (field == ParticipantField::姓名 ? keepPhotoInStep(row, earlier)
                                                    : keepNameInStep(row, earlier)) {
-            showInfo(Gbk(u"姓名与照片名同步修改成功！"));
+            showInfo(gbk(u"姓名与照片名同步修改成功！"));
         }
     }
     RefreshRegisterGrid();
@@ -403,14 +403,14 @@ bool RegisterWindow::keepPhotoInStep(int row, const QByteArray& earlierName)
     const Participant p = model_->record(row);
     if (p.照片.isEmpty())
         return true;
-    const QByteArray photo = PhotoNameFor(p.姓名, StoredExtension(p.照片));
+    const QByteArray photo = photoNameFor(p.姓名, storedExtension(p.照片));
     if (photo == p.照片)
         return true;
     QByteArray refused;
     if (participants_.find(ParticipantField::照片, photo))
-        refused = Quoted(photo) + Gbk(u"已经存在，请另取名！");
+        refused = quoted(photo) + gbk(u"已经存在，请另取名！");
     else if (const QString why = photos_->refusal(photo); !why.isEmpty())
-        refused = TextToGbk(why);
+        refused = textToGbk(why);
     if (!refused.isEmpty()) {
         restoreCell(row, ParticipantField::姓名, earlierName);
         showInfo(refused);
@@ -419,15 +419,15 @@ bool RegisterWindow::keepPhotoInStep(int row, const QByteArray& earlierName)
     const bool hasFile = photos_->hasPhoto(p.照片);
     if (hasFile && !renamePhoto(p.照片, photo)) {
         restoreCell(row, ParticipantField::姓名, earlierName);
-        showStop(Gbk(u"照片改名失败，姓名没有修改：") + TextToGbk(photos_->error()));
+        showStop(gbk(u"照片改名失败，姓名没有修改：") + textToGbk(photos_->error()));
         return false;
     }
     if (!participants_.writeField(row, ParticipantField::照片, photo)) {
-        const QByteArray why = TextToGbk(participants_.error());
+        const QByteArray why = textToGbk(participants_.error());
         if (hasFile)
             renamePhoto(photo, p.照片);
         restoreCell(row, ParticipantField::姓名, earlierName);
-        showStop(Gbk(u"修改没有保存：") + why);
+        showStop(gbk(u"修改没有保存：") + why);
         return false;
     }
     return true;
@@ -440,26 +440,26 @@ bool RegisterWindow::keepNameInStep(int row, const QByteArray& earlierPhoto)
     const Participant p = model_->record(row);
     if (const QString why = photos_->refusal(p.照片); !why.isEmpty()) {
         restoreCell(row, ParticipantField::照片, earlierPhoto);
-        showInfo(TextToGbk(why));
+        showInfo(textToGbk(why));
         return false;
     }
     const bool hasFile = !earlierPhoto.isEmpty() && photos_->hasPhoto(earlierPhoto);
     if (hasFile && !renamePhoto(earlierPhoto, p.照片)) {
         restoreCell(row, ParticipantField::照片, earlierPhoto);
-        showStop(Gbk(u"照片改名失败，照片名没有修改：") + TextToGbk(photos_->error()));
+        showStop(gbk(u"照片改名失败，照片名没有修改：") + textToGbk(photos_->error()));
         return false;
     }
     // A long 姓名 is cut in its photo name: only a change of the name part is the name's.
     const bool inStep =
-        !earlierPhoto.isEmpty() && PhotoNameFor(p.姓名, StoredExtension(earlierPhoto)) == earlierPhoto;
-    const QByteArray name = NameFromPhoto(p.照片);
-    if (inStep && !name.isEmpty() && name != NameFromPhoto(earlierPhoto) &&
+        !earlierPhoto.isEmpty() && photoNameFor(p.姓名, storedExtension(earlierPhoto)) == earlierPhoto;
+    const QByteArray name = nameFromPhoto(p.照片);
+    if (inStep && !name.isEmpty() && name != nameFromPhoto(earlierPhoto) &&
         !participants_.writeField(row, ParticipantField::姓名, name)) {
-        const QByteArray why = TextToGbk(participants_.error());
+        const QByteArray why = textToGbk(participants_.error());
         if (hasFile)
             renamePhoto(p.照片, earlierPhoto);
         restoreCell(row, ParticipantField::照片, earlierPhoto);
-        showStop(Gbk(u"修改没有保存：") + why);
+        showStop(gbk(u"修改没有保存：") + why);
         return false;
     }
     return true;
@@ -490,8 +490,8 @@ void RegisterWindow::ShowRegisterHelp()
 {
     QByteArray text;
     for (const char16_t* line : kHelpLines)
-        text += (text.isEmpty() ? QByteArray() : QByteArray("\r\n")) + Gbk(line);
-    ctx_.dialogs.ShowMessageBox(text, MsgStyle::Ok, Gbk(u"添加注意事项："));
+        text += (text.isEmpty() ? QByteArray() : QByteArray("\r\n")) + gbk(line);
+    ctx_.dialogs.ShowMessageBox(text, MsgStyle::Ok, gbk(u"添加注意事项："));
 }
 
 void RegisterWindow::BackToSettings()
@@ -509,21 +509,21 @@ void RegisterWindow::BackToSettings()
 void RegisterWindow::ClearAllParticipants()
 {
     participants_.openRegister();
-    const int answer = ctx_.dialogs.ShowMessageBox(Gbk(u"系统全部数据将要被清空？"),
-                                                   MsgStyle::Warning | MsgStyle::OkCancel, Gbk(u"警告："));
+    const int answer = ctx_.dialogs.ShowMessageBox(gbk(u"系统全部数据将要被清空？"),
+                                                   MsgStyle::Warning | MsgStyle::OkCancel, gbk(u"警告："));
     if (answer == MsgAnswer::Ok) {
         // The records go first: photos deleted while their records stay (the register held by
         // another program, or damaged) would be lost for good. The box may have run long, and
         // the stage can have closed the database meanwhile.
         if (participants_.fileExists() && !(participants_.openRegister() && participants_.removeEveryone())) {
-            showStop(Gbk(u"参选人没有清空：") + TextToGbk(participants_.error()));
+            showStop(gbk(u"参选人没有清空：") + textToGbk(participants_.error()));
         } else {
-            const QString folderProblem = EmptyPhotosFolder(ctx_.dir.photosDir());
+            const QString folderProblem = emptyPhotosFolder(ctx_.dir.photosDir());
             nameBox_->setText({});
             remarkBox_->setText({});
             preview_->setPicture({});
             if (!folderProblem.isEmpty())
-                showStop(TextToGbk(folderProblem));
+                showStop(textToGbk(folderProblem));
         }
     }
     RefreshRegisterGrid();
@@ -533,31 +533,31 @@ void RegisterWindow::InitialiseSampleData()
 {
     nameBox_->setText({});
     if (!participants_.fileExists()) {
-        const int answer = ctx_.dialogs.ShowMessageBox(Gbk(u"系统文件不存在，是否创建初始化文件！"),
+        const int answer = ctx_.dialogs.ShowMessageBox(gbk(u"系统文件不存在，是否创建初始化文件！"),
                                                        MsgStyle::Question | MsgStyle::YesNo);
         if (answer != MsgAnswer::Yes) {
-            showStop(Gbk(u"系统将会退出！"));
+            showStop(gbk(u"系统将会退出！"));
             exitProgram_(0);
             return;
         }
         if (!participants_.create()) {
-            showStop(Gbk(u"连接数据库失败！"));
+            showStop(gbk(u"连接数据库失败！"));
             exitProgram_(0);
             return;
         }
-        showInfo(Gbk(u"恭喜你！连接数据库成功，软件已经被激活可用。"));
+        showInfo(gbk(u"恭喜你！连接数据库成功，软件已经被激活可用。"));
     }
 
     bool stored = participants_.openRegister() && participants_.removeEveryone();
     for (const SampleRow& row : kSamples) {
         if (!stored)
             break;
-        const QByteArray name = Gbk(row.name);
-        stored = participants_.add({name, Gbk(row.remark), name + ".jpg"});
+        const QByteArray name = gbk(row.name);
+        stored = participants_.add({name, gbk(row.remark), name + ".jpg"});
     }
     // The board and the photos belong to the samples: without them they stay as they are.
     if (!stored) {
-        showStop(Gbk(u"测试数据没有写入：") + TextToGbk(participants_.error()));
+        showStop(gbk(u"测试数据没有写入：") + textToGbk(participants_.error()));
         RefreshRegisterGrid();
         return;
     }
@@ -565,28 +565,28 @@ void RegisterWindow::InitialiseSampleData()
     QByteArray missing;
     QList<QByteArray> copied;
     for (const SampleRow& row : kSamples) {
-        const QByteArray photo = Gbk(row.name) + ".jpg";
+        const QByteArray photo = gbk(row.name) + ".jpg";
         const std::optional<QString> source = ctx_.dir.imagePath(photo);
         if (source && photos_->copyIn(*source, photo))
             copied << photo;
         else
-            missing += (missing.isEmpty() ? QByteArray() : Gbk(u"、")) + photo;
+            missing += (missing.isEmpty() ? QByteArray() : gbk(u"、")) + photo;
     }
     warmPhotoCache(copied);
     RefreshRegisterGrid();
     QString why;
-    if (!WriteWholeFile(ctx_.dir.boardFile(), Gbk(u" 幸运星榜单"), &why))
-        showStop(Gbk(u"无法重置中奖名单文件“中奖名单.txt”：") + TextToGbk(why));
+    if (!WriteWholeFile(ctx_.dir.boardFile(), gbk(u" 幸运星榜单"), &why))
+        showStop(gbk(u"无法重置中奖名单文件“中奖名单.txt”：") + textToGbk(why));
     if (!missing.isEmpty())
-        showInfo(Gbk(u"以下样例照片没能复制到照片文件夹：") + missing +
-                 (photos_->error().isEmpty() ? QByteArray() : "\r\n" + TextToGbk(photos_->error())));
+        showInfo(gbk(u"以下样例照片没能复制到照片文件夹：") + missing +
+                 (photos_->error().isEmpty() ? QByteArray() : "\r\n" + textToGbk(photos_->error())));
 }
 
 // ---- Adding one participant ---------------------------------------------------------
 
 void RegisterWindow::ChoosePhoto()
 {
-    const QString file = ctx_.dialogs.ChooseOpenFile(Gbk(u"上传照片"), photoFilter(u"图片文件"_s));
+    const QString file = ctx_.dialogs.chooseOpenFile(gbk(u"上传照片"), photoFilter(u"图片文件"_s));
     if (file.isEmpty())
         return;
     chosenPhotoFile_ = file;
@@ -599,13 +599,13 @@ void RegisterWindow::AddParticipant()
 {
     const QByteArray typed = nameBox_->text();
     if (typed.isEmpty()) {
-        showInfo(Gbk(u"姓名不能为空！"));
+        showInfo(gbk(u"姓名不能为空！"));
         return;
     }
     // What the record will hold: a name too long for the field is compared as it will be stored.
-    const QByteArray name = GbkCut(typed, kParticipantFieldSize);
+    const QByteArray name = gbkCut(typed, kParticipantFieldSize);
     if (!participants_.openRegister()) {
-        showStop(Gbk(u"无法添加参选人：") + TextToGbk(participants_.error()));
+        showStop(gbk(u"无法添加参选人：") + textToGbk(participants_.error()));
         return;
     }
     // A name that is taken is asked about as the register always has; a name that can name no
@@ -616,34 +616,34 @@ void RegisterWindow::AddParticipant()
     };
     const int taken = MsgStyle::Information | MsgStyle::YesNo;
     if (AddNameMatches(name)) {
-        refuse(Quoted(typed) + Gbk(u"已经存在，请另取名！"), taken);
+        refuse(quoted(typed) + gbk(u"已经存在，请另取名！"), taken);
         return;
     }
 
     const bool withPhoto = choosePhotoButton_->isHidden();
     QByteArray photo;
     if (withPhoto) {
-        photo = PhotoNameFor(name, PhotoExtension(TextToGbk(QFileInfo(chosenPhotoFile_).fileName())));
+        photo = photoNameFor(name, photoExtension(textToGbk(QFileInfo(chosenPhotoFile_).fileName())));
         if (participants_.find(ParticipantField::照片, photo)) {
-            refuse(Quoted(photo) + Gbk(u"已经存在，请另取名！"), taken);
+            refuse(quoted(photo) + gbk(u"已经存在，请另取名！"), taken);
             return;
         }
         if (const QString why = photos_->refusal(photo); !why.isEmpty()) {
-            refuse(TextToGbk(why), MsgStyle::Information);
+            refuse(textToGbk(why), MsgStyle::Information);
             return;
         }
         if (!photos_->copyIn(chosenPhotoFile_, photo)) {
-            showStop(Gbk(u"照片没能复制，参选人没有添加：") + TextToGbk(photos_->error()));
+            showStop(gbk(u"照片没能复制，参选人没有添加：") + textToGbk(photos_->error()));
             return;
         }
     }
     // The copy may have waited on a slow disk; the database is opened again if the stage closed it.
     participants_.openRegister();
     if (!participants_.add({name, remarkBox_->text(), photo})) {
-        const QByteArray why = TextToGbk(participants_.error());
+        const QByteArray why = textToGbk(participants_.error());
         if (withPhoto)
             photos_->removePhoto(photo);
-        showStop(Gbk(u"参选人没有添加：") + why);
+        showStop(gbk(u"参选人没有添加：") + why);
         return;
     }
     if (withPhoto) {
@@ -667,15 +667,15 @@ void RegisterWindow::DeleteParticipant()
     const std::optional<ParticipantRemoval::Target> target = removal.find(name, &readFailed);
     if (!target) {
         if (readFailed || (!participants_.isOpen() && participants_.fileExists()))
-            showStop(Gbk(u"无法打开参选人数据库：") + TextToGbk(participants_.error()));
+            showStop(gbk(u"无法打开参选人数据库：") + textToGbk(participants_.error()));
         else
-            showStop(Gbk(u"“") + name + Gbk(u"”不存在或者已经被删除！"));
+            showStop(gbk(u"“") + name + gbk(u"”不存在或者已经被删除！"));
     } else {
-        const int answer = ctx_.dialogs.ShowMessageBox(Gbk(u"确定删除“") + name + Gbk(u"”?"),
+        const int answer = ctx_.dialogs.ShowMessageBox(gbk(u"确定删除“") + name + gbk(u"”?"),
                                                        MsgStyle::Question | MsgStyle::YesNo);
         if (answer == MsgAnswer::Yes) {
             if (const QString why = removal.removeNoted(*target); !why.isEmpty())
-                showStop(TextToGbk(why));
+                showStop(textToGbk(why));
         }
         nameBox_->setText({});
         remarkBox_->setText({});
@@ -692,13 +692,13 @@ void RegisterWindow::BatchUploadPhotos()
     QString problem = import.registerProblem();
     QStringList paths;
     if (problem.isEmpty()) {
-        paths = ctx_.dialogs.ChooseOpenFiles(Gbk(u"批量添加参选人"), photoFilter(u"所有图片格式文件"_s));
+        paths = ctx_.dialogs.chooseOpenFiles(gbk(u"批量添加参选人"), photoFilter(u"所有图片格式文件"_s));
         // The dialog runs its own loop: the stage may have closed the register meanwhile.
         if (!paths.isEmpty())
             problem = import.registerProblem();
     }
     if (!problem.isEmpty())
-        showStop(TextToGbk(problem));
+        showStop(textToGbk(problem));
     if (!problem.isEmpty() || paths.isEmpty()) {
         RefreshRegisterGrid();
         return;
@@ -738,7 +738,7 @@ void RegisterWindow::BatchUploadPhotos()
     uploadPanel_->setTitle(u"照片上传完毕"_s);
     RefreshRegisterGrid();
     if (!result.failures.isEmpty())
-        ctx_.dialogs.ShowMessageBox(FailureList(result.failures), MsgStyle::Warning);
+        ctx_.dialogs.ShowMessageBox(failureList(result.failures), MsgStyle::Warning);
 }
 
 void RegisterWindow::showUploadProgress(int imported, int percent)

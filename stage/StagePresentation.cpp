@@ -42,15 +42,15 @@ constexpr char16_t kSupportContact[] = u"（项目说明 README.md）";
 
 // The largest whole number not above d; a value less than 1e-12 below a whole number counts as
 // that whole number, so a quotient that lands a hair short of it is not cut one lower.
-double FloorToInt(double d)
+double floorToInt(double d)
 {
     const double up = std::ceil(d);
     return up - d < 1e-12 ? up : std::floor(d);
 }
 
-QByteArray Notice(const char16_t* first, const char16_t* last)
+QByteArray notice(const char16_t* first, const char16_t* last)
 {
-    return Gbk(first) + Gbk(kSupportContact) + Gbk(last);
+    return gbk(first) + gbk(kSupportContact) + gbk(last);
 }
 } // namespace
 
@@ -58,8 +58,8 @@ StagePresentation::StagePresentation(StageContext& context, QWidget* parent)
     : WindowEx(parent), ctx_(context), marqueePace_(kMarqueePeriodMs)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    const QByteArray title = Gbk(u"澜岫抽奖器");
-    setWindowTitle(GbkToText(title));
+    const QByteArray title = gbk(u"澜岫抽奖器");
+    setWindowTitle(gbkToText(title));
     setTitle(title);
     const QImage icon = Media::stageIconImage();
     setTitleIcon(icon);
@@ -68,7 +68,7 @@ StagePresentation::StagePresentation(StageContext& context, QWidget* parent)
         {CaptionButton::Custom, CaptionButton::Minimise, CaptionButton::Maximise, CaptionButton::Close});
     resize(kStageWidth, kStageHeight);
 
-    form_ = BuildForm(this, StageFormTable());
+    form_ = buildForm(this, stageFormTable());
     marqueeTimer_ = form_.get<Timer>(u"时钟3"_s);
     sloganLabel_ = form_.get<LabelEx>(u"标签EX_活动语"_s);
     restartLabel_ = form_.get<LabelEx>(u"标签EX_重新开始"_s);
@@ -83,7 +83,7 @@ StagePresentation::~StagePresentation() = default;
 
 void StagePresentation::buildMenu()
 {
-    menu_ = new QMenu(GbkToText(Gbk(u"设置")), this);
+    menu_ = new QMenu(gbkToText(gbk(u"设置")), this);
     menu_->setObjectName(u"设置"_s);
     struct Item {
         const char16_t* caption;
@@ -208,7 +208,7 @@ void StagePresentation::OnSettingsMenu()
 
 void StagePresentation::ShowAboutNotice()
 {
-    ctx_.dialogs.ShowMessageBox(Notice(u"为了更好地完善和改进本软件，若发现问题，欢迎大家联系在线客服 ",
+    ctx_.dialogs.ShowMessageBox(notice(u"为了更好地完善和改进本软件，若发现问题，欢迎大家联系在线客服 ",
                                        u"发表意见和纠正错误。\r\n感谢您对本软件的支持和关注，谢谢！！"),
                                 MsgStyle::Information);
 }
@@ -216,7 +216,7 @@ void StagePresentation::ShowAboutNotice()
 void StagePresentation::ShowUpdateNotice()
 {
     ctx_.dialogs.ShowMessageBox(
-        Notice(u"欢迎使用澜岫抽奖软件，最新版本请到官方网站查询和下载，或者联系在线客服 ",
+        notice(u"欢迎使用澜岫抽奖软件，最新版本请到官方网站查询和下载，或者联系在线客服 ",
                u"咨询版本情况。\r\n感谢您对本软件的支持和关注，谢谢！！"),
         MsgStyle::Information);
 }
@@ -343,10 +343,10 @@ void StagePresentation::OnMarqueeTick()
     const auto setLeft = [this](double x) { sloganLabel_->move(int(std::trunc(x)), sloganLabel_->y()); };
 
     if (ctx_.state.marqueeState == 0) {
-        setLeft(FloorToInt(stageWidth() / 10) * 10);
+        setLeft(floorToInt(stageWidth() / 10) * 10);
         ctx_.state.marqueeState = 1;
     }
-    const double centre = FloorToInt((stageWidth() - sloganLabel_->width()) / 20) * 10;
+    const double centre = floorToInt((stageWidth() - sloganLabel_->width()) / 20) * 10;
     if (std::abs(left() - centre) <= 1e-7) {
         ctx_.state.marqueeState = qint16(ctx_.state.marqueeState + 1);
         if (ctx_.state.marqueeState < kMarqueeRestEnd)

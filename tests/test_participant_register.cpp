@@ -215,13 +215,13 @@ void ParticipantRegisterTest::writeReachesOnlyParticipantsThereAre()
     QVERIFY(participants.openRegister());
     QVERIFY(!participants.writeField(0, ParticipantField::姓名, "z"));
     QVERIFY(!participants.writeField(6, ParticipantField::姓名, "z"));
-    QVERIFY(participants.writeField(5, ParticipantField::备注, Gbk(u"一二三四五六七八九十一")));
+    QVERIFY(participants.writeField(5, ParticipantField::备注, gbk(u"一二三四五六七八九十一")));
     participants.goTo(5);
     bool ok = false;
     const Participant p = participants.current(&ok);
     QVERIFY(ok);
     QCOMPARE(p.姓名, QByteArray("d"));
-    QCOMPARE(p.备注, Gbk(u"一二三四五六七八九十")); // cut to the field's 20 bytes
+    QCOMPARE(p.备注, gbk(u"一二三四五六七八九十")); // cut to the field's 20 bytes
     QCOMPARE(p.照片, QByteArray("d.jpg"));
     QCOMPARE(participants.count(), 5);
 }
