@@ -64,13 +64,13 @@ inline void writeBenchRegister(const QString& databaseFile, int count,
     RecordDb maker;
     if (!maker.RecordDbCreate(databaseFile, ParticipantRegister::fields()) ||
         !maker.RecordDbOpen(databaseFile))
-        qFatal("bench: %s", qPrintable(maker.lastError()));
+        qFatal("bench: %s", qPrintable(maker.errorString()));
     constexpr int kPerCommit = 5000;
     QList<QList<QByteArray>> records;
     for (int i = 1; i <= count; ++i) {
         records.append(fieldsOf(i));
         if ((records.size() == kPerCommit || i == count) && !maker.RecordDbAddAll(std::exchange(records, {})))
-            qFatal("bench: %s", qPrintable(maker.lastError()));
+            qFatal("bench: %s", qPrintable(maker.errorString()));
     }
 }
 

@@ -80,7 +80,7 @@ void BM_ImportBatch(benchmark::State& state, BenchPlace place)
         PhotoImport import(program->dir, participants);
         int shown = 0;
         state.ResumeTiming();
-        if (!import.registerProblem().isEmpty())
+        if (!import.openRegister())
             state.SkipWithError("no register");
         const ImportResult result =
             import.importFiles(files, [&shown](int imported, int) { shown = imported; });
@@ -107,7 +107,7 @@ void BM_ImportAllRegistered(benchmark::State& state, BenchPlace place)
     RecordDb db;
     ParticipantRegister participants(db, program.dir);
     PhotoImport import(program.dir, participants);
-    import.registerProblem();
+    import.openRegister();
     for (auto _ : state)
         if (import.importFiles(paths, {}).skipped != files)
             state.SkipWithError("not all found");
@@ -139,7 +139,7 @@ void BM_Delete(benchmark::State& state, BenchPlace place)
         const auto target = removal.find(name);
         findMs += clock.nsecsElapsed() / 1e6;
         clock.start();
-        if (!target || !removal.removeNoted(*target).isEmpty())
+        if (!target || !removal.removeNoted(*target))
             state.SkipWithError("not removed");
         removeMs += clock.nsecsElapsed() / 1e6;
         clock.start();

@@ -62,4 +62,4 @@ bool DrawLog::forgetEntries()
     return db_.RecordDbWriteSide({logTable(), {}, true});
 }
 
-QString DrawLog::error() const { return refusal_.isEmpty() ? db_.lastError() : refusal_; }
+QString DrawLog::errorString() const { return refusal_.isEmpty() ? db_.errorString() : refusal_; }

@@ -69,9 +69,9 @@ void DrawSession::resumeAtStartUp()
 // no word of why.
 void DrawSession::reportUnreadableSettings()
 {
-    const QString why = IniReadProblem(dir_.settingsFile());
-    if (!why.isEmpty())
-        dialogs_.ShowMessageBox(gbk(u"无法读取“setting.ini”，奖项和抽奖设置没有载入：") + textToGbk(why) +
+    if (!settingsUnread_.isEmpty())
+        dialogs_.ShowMessageBox(gbk(u"无法读取“setting.ini”，奖项和抽奖设置没有载入：") +
+                                    textToGbk(settingsUnread_) +
                                     gbk(u"\r\n\r\n在它能读取之前，设置和已抽名额都无法保存。请修复或移走该"
                                         u"文件后重新启动程序。"),
                                 MsgStyle::Stop);
@@ -79,7 +79,7 @@ void DrawSession::reportUnreadableSettings()
 
 void DrawSession::reloadDrawSettings()
 {
-    const DrawSettings settings = DrawSettings::load(dir_.settingsFile());
+    const DrawSettings settings = DrawSettings::load(dir_.settingsFile(), &settingsUnread_);
     for (int k = 1; k <= 5; ++k)
         state_.prizeItems[k - 1] = settings.prizeItem(k);
 
@@ -128,7 +128,7 @@ std::optional<int> DrawSession::beginDraw()
     // A register that exists but cannot be read is not an empty one: say what is wrong.
     const std::optional<int> records = participants_.openAndCount();
     if (!records) {
-        dialogs_.ShowMessageBox(textToGbk(participants_.error()), MsgStyle::Stop);
+        dialogs_.ShowMessageBox(textToGbk(participants_.errorString()), MsgStyle::Stop);
         participants_.closeRegister();
         return std::nullopt;
     }
@@ -210,7 +210,7 @@ void DrawSession::revealTick()
 
 QByteArray DrawSession::readFailure() const
 {
-    return gbk(u"读取参选人数据库失败：") + textToGbk(participants_.error());
+    return gbk(u"读取参选人数据库失败：") + textToGbk(participants_.errorString());
 }
 
 void DrawSession::applyRevealRule()
@@ -266,7 +266,7 @@ void DrawSession::revealWinner()
         return nobodyDrawn(readFailure());
     if (open && state_.noRepeatMode == qint16(NoRepeatMode::WithinItem) && item.已抽名额 == 0 &&
         !participants_.unmarkAll())
-        return nobodyDrawn(gbk(u"无法清除中奖标记：") + textToGbk(participants_.error()));
+        return nobodyDrawn(gbk(u"无法清除中奖标记：") + textToGbk(participants_.errorString()));
 
     switch (pickWinner(participants_, random_)) {
     case PickResult::Picked:
@@ -292,7 +292,7 @@ void DrawSession::revealWinner()
     // winner on disk, and on the board after any crash. A commit whose last sync failed is reported
     // as failed yet stands; the log tells which it was.
     if (!drawLog_.markWinner(entry)) {
-        const QByteArray why = textToGbk(drawLog_.error());
+        const QByteArray why = textToGbk(drawLog_.errorString());
         QList<DrawLogEntry> log;
         if (!drawLog_.readEntries(log) || log.isEmpty() || log.last() != entry)
             return nobodyDrawn(gbk(u"无法记录中奖人，这位参选人没有中奖：") + why);
@@ -377,7 +377,7 @@ void DrawSession::applyDrawLog()
     drawLogUnread_ = !readDrawLog(log);
     if (drawLogUnread_)
         dialogs_.ShowMessageBox(gbk(u"无法读取数据库中尚未保存的中奖记录，中奖名单和已抽名额可能不完整：") +
-                                    textToGbk(participants_.error()),
+                                    textToGbk(participants_.errorString()),
                                 MsgStyle::Stop);
     // Without a database a restart is remembered here alone.
     if (state_.unsaved.restart && (log.isEmpty() || log.first().item != 0))
@@ -499,9 +499,9 @@ bool DrawSession::restartDraws()
     // point is finished at the next start.
     const bool open = participants_.openRegister();
     bool cleared = open || !participants_.fileExists();
-    QByteArray why = textToGbk(participants_.error());
+    QByteArray why = textToGbk(participants_.errorString());
     if (open && !drawLog_.restart()) {
-        why = textToGbk(drawLog_.error());
+        why = textToGbk(drawLog_.errorString());
         // A commit whose last sync failed is reported as failed yet stands: a log that holds the
         // restart alone says that every mark is clear.
         QList<DrawLogEntry> log;

@@ -48,9 +48,9 @@ void appendChoice(QList<IniEntry>& entries, const QByteArray& key, std::optional
 }
 } // namespace
 
-DrawSettings DrawSettings::load(const QString& file)
+DrawSettings DrawSettings::load(const QString& file, QString* why)
 {
-    const IniSnapshot ini(file);
+    const IniSnapshot ini(file, why);
     const SettingsKeys& key = keys();
     DrawSettings settings;
     for (int item = 1; item <= 5; ++item) {

@@ -79,8 +79,9 @@ struct DrawSettings {
     qint32 rollPeriodMs = 0;
     QByteArray slogan;
 
-    // One reading of the file; an absent or unreadable file reads as empty.
-    static DrawSettings load(const QString& file);
+    // One reading of the file; an absent or unreadable file reads as empty, and why, when given,
+    // says why an unreadable one could not be read.
+    static DrawSettings load(const QString& file, QString* why = nullptr);
 
     // Item k as the stage holds it: the numbers read from the texts, 名额 and 单次名额 in their
     // low 16 bits, absent keys "" and 0.

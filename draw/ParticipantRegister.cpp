@@ -124,4 +124,4 @@ bool ParticipantRegister::removeEveryone() { return db_.RecordDbClear(); }
 
 bool ParticipantRegister::unmarkAll() { return db_.RecordDbUndelete(true); }
 
-QString ParticipantRegister::error() const { return db_.lastError(); }
+QString ParticipantRegister::errorString() const { return db_.errorString(); }

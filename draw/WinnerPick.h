@@ -6,7 +6,7 @@ class ParticipantRegister;
 enum class PickResult {
     Picked,         // the cursor is on the winner
     NobodyEligible, // every participant is marked, or there is none
-    ReadFailed,     // the register could not be read; its error() says why
+    ReadFailed,     // the register could not be read; its errorString() says why
 };
 
 // Picks a participant without the winner mark, uniformly among them, from the open register.

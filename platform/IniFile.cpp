@@ -263,8 +263,8 @@ struct IniSnapshot::Lines {
     IniText ini;
 };
 
-IniSnapshot::IniSnapshot(const QString& file)
-    : lines_(std::make_shared<const Lines>(Lines{IniText(ReadWholeFile(file, kSettingsFileLimit))}))
+IniSnapshot::IniSnapshot(const QString& file, QString* why)
+    : lines_(std::make_shared<const Lines>(Lines{IniText(ReadWholeFile(file, kSettingsFileLimit, why))}))
 {
 }
 
@@ -283,13 +283,6 @@ QByteArray IniSnapshot::value(const QByteArray& section, const QByteArray& key) 
 QByteArray IniReadKey(const QString& file, const QByteArray& section, const QByteArray& key)
 {
     return IniSnapshot(file).value(section, key);
-}
-
-QString IniReadProblem(const QString& file)
-{
-    QString why;
-    ReadWholeFile(file, kSettingsFileLimit, &why);
-    return why;
 }
 
 bool IniWriteKey(const QString& file, const QByteArray& section, const QByteArray& key,

@@ -1264,7 +1264,7 @@ void RecordDb::setBusyTimeout(int ms)
     if (d->conn.db)
         sqlite3_busy_timeout(d->conn.db, ms);
 }
-QString RecordDb::lastError() const { return d->error; }
+QString RecordDb::errorString() const { return d->error; }
 
 void RecordDb::setCheckRecordFile(const QString& recordFile) { d->checkRecordFile = recordFile; }
 

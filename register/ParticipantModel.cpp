@@ -132,7 +132,7 @@ bool ParticipantModel::setData(const QModelIndex& index, const QVariant& value, 
         Borrowed db(participants_);
         if (!db.ok() || row > participants_.count()) {
             emit writeFailed(db.ok() ? QStringLiteral("第 %1 条记录已不存在。").arg(row)
-                                     : participants_.error());
+                                     : participants_.errorString());
             return false;
         }
         participants_.goTo(row);
@@ -140,7 +140,7 @@ bool ParticipantModel::setData(const QModelIndex& index, const QVariant& value, 
         if (earlier == text)
             return false;
         if (!participants_.writeField(row, field, text)) {
-            emit writeFailed(participants_.error());
+            emit writeFailed(participants_.errorString());
             return false;
         }
     }

@@ -31,15 +31,17 @@ int renameNoReplace(int dirFd, const char* from, const char* to)
     return retryOnSignal([&] { return ::unlinkat(dirFd, from, 0); });
 }
 
-// Why the file cannot become a photo; empty when it can. A photo larger than the stage and the
-// preview read would be copied and counted, and then never shown.
-QString sourceRefusal(const QString& path, const struct stat& st)
+// Whether the file can become a photo; false with *why set otherwise. A photo larger than the
+// stage and the preview read would be copied and counted, and then never shown.
+bool canBePhoto(const QString& path, const struct stat& st, QString* why)
 {
     if (!S_ISREG(st.st_mode))
-        return u"“%1”不是一个普通文件。"_s.arg(path);
-    if (st.st_size > kPhotoFileLimit)
-        return u"“%1”超过 %2 MB，不能作为照片。"_s.arg(path).arg(kPhotoFileLimit >> 20);
-    return {};
+        *why = u"“%1”不是一个普通文件。"_s.arg(path);
+    else if (st.st_size > kPhotoFileLimit)
+        *why = u"“%1”超过 %2 MB，不能作为照片。"_s.arg(path).arg(kPhotoFileLimit >> 20);
+    else
+        return true;
+    return false;
 }
 
 } // namespace
@@ -74,11 +76,10 @@ QByteArray PhotoStore::diskName(const QByteArray& gbkName, QString* why) const
     return native;
 }
 
-QString PhotoStore::refusal(const QByteArray& gbkName) const
+bool PhotoStore::acceptsName(const QByteArray& gbkName) const
 {
     QString why;
-    diskName(gbkName, &why);
-    return why;
+    return !diskName(gbkName, &why).isEmpty() || failWith(why);
 }
 
 std::optional<QString> PhotoStore::pathOf(const QByteArray& gbkName) const
@@ -99,7 +100,7 @@ bool PhotoStore::hasPhoto(const QByteArray& gbkName) const
     return ::lstat(QFile::encodeName(photosDir_ + u'/').append(name).constData(), &st) == 0;
 }
 
-bool PhotoStore::failWith(const QString& why)
+bool PhotoStore::failWith(const QString& why) const
 {
     error_ = why;
     return false;
@@ -129,14 +130,13 @@ int PhotoStore::openSource(const QString& sourcePath)
     // O_NONBLOCK so that opening a FIFO or a device cannot hang; it is refused just below.
     const QByteArray source = QFile::encodeName(sourcePath);
     UniqueFd in(openFd(source.constData(), O_RDONLY | O_NONBLOCK));
-    QString refusal;
     struct stat st {};
-    if (in.get() < 0 || ::fstat(in.get(), &st) != 0)
-        refusal = u"无法读取“%1”：%2"_s.arg(sourcePath, errnoText(errno));
-    else
-        refusal = sourceRefusal(sourcePath, st);
-    if (!refusal.isEmpty()) {
-        failWith(refusal);
+    QString why;
+    const bool opened = in.get() >= 0 && ::fstat(in.get(), &st) == 0;
+    if (!opened)
+        why = u"无法读取“%1”：%2"_s.arg(sourcePath, errnoText(errno));
+    if (!opened || !canBePhoto(sourcePath, st, &why)) {
+        failWith(why);
         return -1;
     }
     ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);

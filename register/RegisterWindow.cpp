@@ -71,18 +71,22 @@ QImage registerBackground()
                      size.height());
 }
 
-// Empties the photos folder and makes it anew. A photos folder that is a link to somewhere else
-// is left alone: emptying it would delete files outside the program's directory.
-QString emptyPhotosFolder(const QString& dir)
+// Empties the photos folder and makes it anew; false with *why set otherwise. A photos folder that
+// is a link to somewhere else is left alone: emptying it would delete files outside the program's
+// directory.
+bool emptyPhotosFolder(const QString& dir, QString* why)
 {
     const QFileInfo info(dir);
+    const QString shown = QDir::toNativeSeparators(dir);
     if (info.isSymLink())
-        return u"照片文件夹“%1”是一个链接，为安全起见没有清空。"_s.arg(QDir::toNativeSeparators(dir));
-    if (info.exists() && !QDir(dir).removeRecursively())
-        return u"照片文件夹“%1”没能全部清空。"_s.arg(QDir::toNativeSeparators(dir));
-    if (!QDir().mkpath(dir))
-        return u"无法创建照片文件夹“%1”。"_s.arg(QDir::toNativeSeparators(dir));
-    return {};
+        *why = u"照片文件夹“%1”是一个链接，为安全起见没有清空。"_s.arg(shown);
+    else if (info.exists() && !QDir(dir).removeRecursively())
+        *why = u"照片文件夹“%1”没能全部清空。"_s.arg(shown);
+    else if (!QDir().mkpath(dir))
+        *why = u"无法创建照片文件夹“%1”。"_s.arg(shown);
+    else
+        return true;
+    return false;
 }
 
 constexpr const char16_t* kGridStyle = uR"(
@@ -123,7 +127,7 @@ QByteArray failureList(const QList<ImportFailure>& failures)
 {
     QByteArray text = textToGbk(u"以下 %1 个文件没有导入：\r\n"_s.arg(failures.size()));
     for (qsizetype i = 0; i < failures.size() && i < kListedFailures; ++i)
-        text += textToGbk(failures[i].fileName + u"："_s + failures[i].reason) + "\r\n";
+        text += textToGbk(failures[i].fileName + u"："_s + failures[i].why) + "\r\n";
     if (failures.size() > kListedFailures)
         text += textToGbk(u"……还有 %1 个文件。\r\n"_s.arg(failures.size() - kListedFailures));
     text.chop(2);
@@ -372,7 +376,7 @@ bool RegisterWindow::AddNameMatches(const QByteArray& name)
 void RegisterWindow::restoreCell(int row, ParticipantField field, const QByteArray& earlier)
 {
     if (!participants_.writeField(row, field, earlier))
-        showStop(gbk(u"无法恢复原来的内容：") + textToGbk(participants_.error()));
+        showStop(gbk(u"无法恢复原来的内容：") + textToGbk(participants_.errorString()));
 }
 
 void RegisterWindow::OnGridCellEdited(int row, int column, const QByteArray& earlier)
@@ -409,8 +413,8 @@ bool RegisterWindow::keepPhotoInStep(int row, const QByteArray& earlierName)
     QByteArray refused;
     if (participants_.find(ParticipantField::照片, photo))
         refused = quoted(photo) + gbk(u"已经存在，请另取名！");
-    else if (const QString why = photos_->refusal(photo); !why.isEmpty())
-        refused = textToGbk(why);
+    else if (!photos_->acceptsName(photo))
+        refused = textToGbk(photos_->errorString());
     if (!refused.isEmpty()) {
         restoreCell(row, ParticipantField::姓名, earlierName);
         showInfo(refused);
@@ -419,11 +423,11 @@ bool RegisterWindow::keepPhotoInStep(int row, const QByteArray& earlierName)
     const bool hasFile = photos_->hasPhoto(p.照片);
     if (hasFile && !renamePhoto(p.照片, photo)) {
         restoreCell(row, ParticipantField::姓名, earlierName);
-        showStop(gbk(u"照片改名失败，姓名没有修改：") + textToGbk(photos_->error()));
+        showStop(gbk(u"照片改名失败，姓名没有修改：") + textToGbk(photos_->errorString()));
         return false;
     }
     if (!participants_.writeField(row, ParticipantField::照片, photo)) {
-        const QByteArray why = textToGbk(participants_.error());
+        const QByteArray why = textToGbk(participants_.errorString());
         if (hasFile)
             renamePhoto(photo, p.照片);
         restoreCell(row, ParticipantField::姓名, earlierName);
@@ -438,15 +442,15 @@ bool RegisterWindow::keepPhotoInStep(int row, const QByteArray& earlierName)
 bool RegisterWindow::keepNameInStep(int row, const QByteArray& earlierPhoto)
 {
     const Participant p = model_->record(row);
-    if (const QString why = photos_->refusal(p.照片); !why.isEmpty()) {
+    if (!photos_->acceptsName(p.照片)) {
         restoreCell(row, ParticipantField::照片, earlierPhoto);
-        showInfo(textToGbk(why));
+        showInfo(textToGbk(photos_->errorString()));
         return false;
     }
     const bool hasFile = !earlierPhoto.isEmpty() && photos_->hasPhoto(earlierPhoto);
     if (hasFile && !renamePhoto(earlierPhoto, p.照片)) {
         restoreCell(row, ParticipantField::照片, earlierPhoto);
-        showStop(gbk(u"照片改名失败，照片名没有修改：") + textToGbk(photos_->error()));
+        showStop(gbk(u"照片改名失败，照片名没有修改：") + textToGbk(photos_->errorString()));
         return false;
     }
     // A long 姓名 is cut in its photo name: only a change of the name part is the name's.
@@ -455,7 +459,7 @@ bool RegisterWindow::keepNameInStep(int row, const QByteArray& earlierPhoto)
     const QByteArray name = nameFromPhoto(p.照片);
     if (inStep && !name.isEmpty() && name != nameFromPhoto(earlierPhoto) &&
         !participants_.writeField(row, ParticipantField::姓名, name)) {
-        const QByteArray why = textToGbk(participants_.error());
+        const QByteArray why = textToGbk(participants_.errorString());
         if (hasFile)
             renamePhoto(p.照片, earlierPhoto);
         restoreCell(row, ParticipantField::照片, earlierPhoto);
@@ -516,14 +520,15 @@ void RegisterWindow::ClearAllParticipants()
         // another program, or damaged) would be lost for good. The box may have run long, and
         // the stage can have closed the database meanwhile.
         if (participants_.fileExists() && !(participants_.openRegister() && participants_.removeEveryone())) {
-            showStop(gbk(u"参选人没有清空：") + textToGbk(participants_.error()));
+            showStop(gbk(u"参选人没有清空：") + textToGbk(participants_.errorString()));
         } else {
-            const QString folderProblem = emptyPhotosFolder(ctx_.dir.photosDir());
+            QString why;
+            const bool emptied = emptyPhotosFolder(ctx_.dir.photosDir(), &why);
             nameBox_->setText({});
             remarkBox_->setText({});
             preview_->setPicture({});
-            if (!folderProblem.isEmpty())
-                showStop(textToGbk(folderProblem));
+            if (!emptied)
+                showStop(textToGbk(why));
         }
     }
     RefreshRegisterGrid();
@@ -557,7 +562,7 @@ void RegisterWindow::InitialiseSampleData()
     }
     // The board and the photos belong to the samples: without them they stay as they are.
     if (!stored) {
-        showStop(gbk(u"测试数据没有写入：") + textToGbk(participants_.error()));
+        showStop(gbk(u"测试数据没有写入：") + textToGbk(participants_.errorString()));
         RefreshRegisterGrid();
         return;
     }
@@ -578,8 +583,9 @@ void RegisterWindow::InitialiseSampleData()
     if (!WriteWholeFile(ctx_.dir.boardFile(), gbk(u" 幸运星榜单"), &why))
         showStop(gbk(u"无法重置中奖名单文件“中奖名单.txt”：") + textToGbk(why));
     if (!missing.isEmpty())
-        showInfo(gbk(u"以下样例照片没能复制到照片文件夹：") + missing +
-                 (photos_->error().isEmpty() ? QByteArray() : "\r\n" + textToGbk(photos_->error())));
+        showInfo(
+            gbk(u"以下样例照片没能复制到照片文件夹：") + missing +
+            (photos_->errorString().isEmpty() ? QByteArray() : "\r\n" + textToGbk(photos_->errorString())));
 }
 
 // ---- Adding one participant ---------------------------------------------------------
@@ -605,7 +611,7 @@ void RegisterWindow::AddParticipant()
     // What the record will hold: a name too long for the field is compared as it will be stored.
     const QByteArray name = gbkCut(typed, kParticipantFieldSize);
     if (!participants_.openRegister()) {
-        showStop(gbk(u"无法添加参选人：") + textToGbk(participants_.error()));
+        showStop(gbk(u"无法添加参选人：") + textToGbk(participants_.errorString()));
         return;
     }
     // A name that is taken is asked about as the register always has; a name that can name no
@@ -628,19 +634,19 @@ void RegisterWindow::AddParticipant()
             refuse(quoted(photo) + gbk(u"已经存在，请另取名！"), taken);
             return;
         }
-        if (const QString why = photos_->refusal(photo); !why.isEmpty()) {
-            refuse(textToGbk(why), MsgStyle::Information);
+        if (!photos_->acceptsName(photo)) {
+            refuse(textToGbk(photos_->errorString()), MsgStyle::Information);
             return;
         }
         if (!photos_->copyIn(chosenPhotoFile_, photo)) {
-            showStop(gbk(u"照片没能复制，参选人没有添加：") + textToGbk(photos_->error()));
+            showStop(gbk(u"照片没能复制，参选人没有添加：") + textToGbk(photos_->errorString()));
             return;
         }
     }
     // The copy may have waited on a slow disk; the database is opened again if the stage closed it.
     participants_.openRegister();
     if (!participants_.add({name, remarkBox_->text(), photo})) {
-        const QByteArray why = textToGbk(participants_.error());
+        const QByteArray why = textToGbk(participants_.errorString());
         if (withPhoto)
             photos_->removePhoto(photo);
         showStop(gbk(u"参选人没有添加：") + why);
@@ -663,19 +669,19 @@ void RegisterWindow::DeleteParticipant()
 {
     const QByteArray name = nameBox_->text();
     ParticipantRemoval removal(ctx_.dir, participants_);
-    bool readFailed = false;
-    const std::optional<ParticipantRemoval::Target> target = removal.find(name, &readFailed);
+    bool read = true;
+    const std::optional<ParticipantRemoval::Target> target = removal.find(name, &read);
     if (!target) {
-        if (readFailed || (!participants_.isOpen() && participants_.fileExists()))
-            showStop(gbk(u"无法打开参选人数据库：") + textToGbk(participants_.error()));
+        if (!read || (!participants_.isOpen() && participants_.fileExists()))
+            showStop(gbk(u"无法打开参选人数据库：") + textToGbk(participants_.errorString()));
         else
             showStop(gbk(u"“") + name + gbk(u"”不存在或者已经被删除！"));
     } else {
         const int answer = ctx_.dialogs.ShowMessageBox(gbk(u"确定删除“") + name + gbk(u"”?"),
                                                        MsgStyle::Question | MsgStyle::YesNo);
         if (answer == MsgAnswer::Yes) {
-            if (const QString why = removal.removeNoted(*target); !why.isEmpty())
-                showStop(textToGbk(why));
+            if (!removal.removeNoted(*target))
+                showStop(textToGbk(removal.errorString()));
         }
         nameBox_->setText({});
         remarkBox_->setText({});
@@ -689,17 +695,17 @@ void RegisterWindow::BatchUploadPhotos()
 {
     PhotoImport import(ctx_.dir, participants_);
     // Without a register nothing can be added: say so before a file is chosen or copied.
-    QString problem = import.registerProblem();
+    bool open = import.openRegister();
     QStringList paths;
-    if (problem.isEmpty()) {
+    if (open) {
         paths = ctx_.dialogs.chooseOpenFiles(gbk(u"批量添加参选人"), photoFilter(u"所有图片格式文件"_s));
         // The dialog runs its own loop: the stage may have closed the register meanwhile.
         if (!paths.isEmpty())
-            problem = import.registerProblem();
+            open = import.openRegister();
     }
-    if (!problem.isEmpty())
-        showStop(textToGbk(problem));
-    if (!problem.isEmpty() || paths.isEmpty()) {
+    if (!open)
+        showStop(textToGbk(import.errorString()));
+    if (!open || paths.isEmpty()) {
         RefreshRegisterGrid();
         return;
     }

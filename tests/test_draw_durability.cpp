@@ -53,7 +53,7 @@ void DrawDurabilityTest::checkRegister(const QString& dbFile, const QList<QByteA
                                        const QList<Shown>& shown, QSet<QByteArray>& marked, int run)
 {
     RecordDb db;
-    QVERIFY2(db.RecordDbOpen(dbFile), qPrintable(u"run %1: %2"_s.arg(run).arg(db.lastError())));
+    QVERIFY2(db.RecordDbOpen(dbFile), qPrintable(u"run %1: %2"_s.arg(run).arg(db.errorString())));
     QCOMPARE(db.RecordDbCount(), int(names.size()));
     QList<QByteArray> read;
     marked.clear();
@@ -64,7 +64,7 @@ void DrawDurabilityTest::checkRegister(const QString& dbFile, const QList<QByteA
             marked.insert(r.fields.value(0));
         return false;
     });
-    QVERIFY2(db.lastError().isEmpty(), qPrintable(db.lastError()));
+    QVERIFY2(db.errorString().isEmpty(), qPrintable(db.errorString()));
     QCOMPARE(read, names);
     for (const Shown& w : shown)
         QVERIFY2(

@@ -26,6 +26,8 @@ private slots:
     void restartKeepsTheOldBoardBesideIt_data();
     void restartKeepsTheOldBoardBesideIt();
     void oldBoardThatCannotBeKeptIsNotReplaced();
+    void unreadableSettingsAreToldAtStartUp_data();
+    void unreadableSettingsAreToldAtStartUp();
 };
 
 void DrawSessionTest::rollingSpeed_data()
@@ -319,6 +321,48 @@ void DrawSessionTest::oldBoardThatCannotBeKeptIsNotReplaced()
     const QStringList kept = QDir(f.t.dir.root()).entryList({u"中奖名单-*.txt"_s}, QDir::Files);
     QCOMPARE(kept.size(), 1);
     QCOMPARE(ReadWholeFile(f.t.dir.root() + u'/' + kept[0]), before);
+}
+
+void DrawSessionTest::unreadableSettingsAreToldAtStartUp_data()
+{
+    QTest::addColumn<QString>("kind"); // what stands under the name "setting.ini"
+    QTest::addColumn<QString>("why");  // in the box; empty: no box
+    QTest::newRow("the settings") << u"settings"_s << QString();
+    QTest::newRow("nothing") << u"none"_s << QString();
+    QTest::newRow("a folder") << u"folder"_s << u"不是普通文件"_s;
+    QTest::newRow("too large") << u"large"_s << u"超过 1024 KB"_s;
+}
+
+void DrawSessionTest::unreadableSettingsAreToldAtStartUp()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    SessionFixture f;
+    f.makeRegister(3);
+    if (kind == u"settings")
+        f.writeDefaultSettings();
+    else if (kind == u"folder")
+        QVERIFY(QDir().mkpath(f.t.dir.settingsFile()));
+    else if (kind == u"large")
+        QVERIFY(WriteWholeFile(f.t.dir.settingsFile(), QByteArray(kSettingsFileLimit + 1, ' ')));
+    f.load();
+    QStringList stops;
+    for (const ScriptedDialogs::Shown& s : f.dialogs.shown)
+        if (s.style == MsgStyle::Stop)
+            stops << gbkToText(s.text);
+    if (why.isEmpty()) {
+        QCOMPARE(stops, QStringList());
+        return;
+    }
+    QCOMPARE(stops.size(), 1);
+    QVERIFY2(stops[0].startsWith(u"无法读取“setting.ini”，奖项和抽奖设置没有载入："_s), qPrintable(stops[0]));
+    QVERIFY2(stops[0].contains(why), qPrintable(stops[0]));
+    // Read as empty meanwhile, and said again at the next start while it stays so.
+    QCOMPARE(f.draw().prizeItems[0].名额, qint16(0));
+    f.session.reloadDrawSettings();
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    f.startAgain();
+    QCOMPARE(f.dialogs.shown.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(DrawSessionTest)

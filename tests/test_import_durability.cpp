@@ -112,7 +112,7 @@ void ImportDurabilityTest::killedImportCountsOnlyWhatIsStored()
     RecordDb db;
     ParticipantRegister participants(db, t.dir);
     PhotoImport again(t.dir, participants);
-    QVERIFY(again.registerProblem().isEmpty());
+    QVERIFY(again.openRegister());
     QStringList paths;
     for (const QString& folder : runFolders)
         for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name))

@@ -124,7 +124,7 @@ void ParticipantRegisterTest::openTellsTheTruth()
     // Open already: that is no failure, and nothing changes, the cursor included.
     for (int again = 0; again < 3; ++again) {
         QVERIFY(participants.openRegister());
-        QVERIFY(participants.error().isEmpty());
+        QVERIFY(participants.errorString().isEmpty());
         QCOMPARE(participants.cursor(), 3);
         QCOMPARE(participants.field(ParticipantField::姓名), QByteArray("c"));
     }
@@ -140,7 +140,7 @@ void ParticipantRegisterTest::openTellsTheTruth()
     QVERIFY(WriteWholeFile(t.dir.databaseFile(), "not a register"));
     QVERIFY(!participants.openRegister());
     QVERIFY(participants.fileExists());
-    QVERIFY(!participants.error().isEmpty());
+    QVERIFY(!participants.errorString().isEmpty());
 }
 
 void ParticipantRegisterTest::openAndCount_data()
@@ -168,7 +168,7 @@ void ParticipantRegisterTest::openAndCount()
     ParticipantRegister participants(db, t.dir);
     const std::optional<int> counted = participants.openAndCount();
     QCOMPARE(counted.value_or(-1), count);
-    QVERIFY(counted.has_value() || !participants.error().isEmpty());
+    QVERIFY(counted.has_value() || !participants.errorString().isEmpty());
 }
 
 void ParticipantRegisterTest::findAndCountHolding_data()
@@ -268,7 +268,7 @@ void ParticipantRegisterTest::drawLogInTheDatabase()
     QVERIFY(db.RecordDbIsDeleted());
     // A marked record is refused, and nothing is logged for it.
     QVERIFY(!drawLog.markWinner(DrawLogEntry{3, 1, "b"}));
-    QVERIFY(!drawLog.error().isEmpty());
+    QVERIFY(!drawLog.errorString().isEmpty());
     QVERIFY(drawLog.readEntries(log));
     QCOMPARE(log, QList<DrawLogEntry>{entry});
 

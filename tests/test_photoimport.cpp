@@ -44,7 +44,7 @@ struct Batch {
     {
         PhotoImport import(t.dir, participants);
         import.setGroupSpan(span);
-        if (!import.registerProblem().isEmpty())
+        if (!import.openRegister())
             qFatal("no register");
         return import.importFiles(paths, [this](int n, int percent) {
             progress.append({n, percent});
@@ -307,7 +307,7 @@ void TestPhotoImport::unusableFilesAreListedAndBatchGoesOn()
     QCOMPARE(b.progress, (Steps{{1, 14}, {2, 28}}));
     QCOMPARE(r.failures.size(), 5);
     for (const ImportFailure& f : r.failures)
-        QVERIFY2(!f.reason.isEmpty(), qPrintable(f.fileName));
+        QVERIFY2(!f.why.isEmpty(), qPrintable(f.fileName));
     QCOMPARE(readRegister(b.t.dir),
              (QList<StoredRow>{{gbk(u"好"), {}, gbk(u"好.jpg")}, {gbk(u"也好"), {}, gbk(u"也好.jpg")}}));
     QCOMPARE(photoFiles(b.t.dir), (QStringList{u"也好.jpg"_s, u"好.jpg"_s}));
@@ -325,7 +325,7 @@ void TestPhotoImport::photoLargerThanShownIsListed()
     const ImportResult r = b.run({huge, small});
     QCOMPARE(r.imported, 1);
     QCOMPARE(failedNames(r), QStringList{u"大照片.jpg"_s});
-    QVERIFY2(r.failures.first().reason.contains(u"64 MB"_s), qPrintable(r.failures.first().reason));
+    QVERIFY2(r.failures.first().why.contains(u"64 MB"_s), qPrintable(r.failures.first().why));
     QCOMPARE(readRegister(b.t.dir), (QList<StoredRow>{{gbk(u"小照片"), {}, gbk(u"小照片.jpg")}}));
     QCOMPARE(photoFiles(b.t.dir), QStringList{u"小照片.jpg"_s});
 }
@@ -335,7 +335,7 @@ void TestPhotoImport::failedAddLeavesNoStrayPhoto()
     Batch b;
     const QString path = b.source.file(u"a.jpg"_s);
     PhotoImport import(b.t.dir, b.participants);
-    QVERIFY(import.registerProblem().isEmpty());
+    QVERIFY(import.openRegister());
     b.db.RecordDbClose(); // as the stage's stop does; nothing can be added now
 
     const ImportResult r = import.importFiles({path}, {});
@@ -350,12 +350,14 @@ void TestPhotoImport::missingOrForeignRegisterIsReportedFirst()
     RecordDb db;
     ParticipantRegister participants(db, t.dir);
     PhotoImport import(t.dir, participants);
-    QVERIFY(!import.registerProblem().isEmpty());
+    QVERIFY(!import.openRegister());
+    QVERIFY(!import.errorString().isEmpty());
     QVERIFY(WriteWholeFile(t.dir.databaseFile(), "not a register"));
-    QVERIFY(!import.registerProblem().isEmpty());
+    QVERIFY(!import.openRegister());
+    QVERIFY(!import.errorString().isEmpty());
     QVERIFY(writeRegister(t.dir, {}));
-    QVERIFY(import.registerProblem().isEmpty());
-    QVERIFY(import.registerProblem().isEmpty()); // already open
+    QVERIFY(import.openRegister());
+    QVERIFY(import.openRegister()); // already open
 }
 
 QTEST_GUILESS_MAIN(TestPhotoImport)

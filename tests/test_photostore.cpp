@@ -70,13 +70,14 @@ void TestPhotoStore::namesOutsideTheFolderAreRefused()
     // A file of the same name in the program folder: a name that escapes photos/ would reach it.
     QVERIFY(WriteWholeFile(d.tmp.filePath(u"outside.jpg"_s), "keep"));
 
-    QCOMPARE(!store.refusal(name).isEmpty(), refused);
+    QCOMPARE(store.acceptsName(name), !refused);
+    QCOMPARE(store.errorString().isEmpty(), !refused);
     QCOMPARE(!store.pathOf(name).has_value(), refused);
     QCOMPARE(store.copyIn(source, name), !refused);
     QCOMPARE(store.hasPhoto(name), !refused);
     QCOMPARE(store.removePhoto(name), !refused);
     if (refused)
-        QVERIFY(!store.error().isEmpty());
+        QVERIFY(!store.errorString().isEmpty());
     QCOMPARE(ReadWholeFile(d.tmp.filePath(u"outside.jpg"_s)), QByteArray("keep"));
     QCOMPARE(folderEntries(d.dir.photosDir()), QStringList());
     // A refused name never gets as far as creating the folder.
@@ -95,11 +96,12 @@ void TestPhotoStore::linkedPhotosFolderIsRefused()
     QVERIFY(QFile::link(elsewhere.path(), d.dir.photosDir()));
     PhotoStore store(d.dir);
 
-    QVERIFY(!store.refusal("a.jpg").isEmpty());
+    QVERIFY(!store.acceptsName("a.jpg"));
+    QVERIFY(!store.errorString().isEmpty());
     QVERIFY(!store.pathOf("a.jpg"));
     QVERIFY(!store.hasPhoto("a.jpg"));
     QVERIFY(!store.copyIn(source, "b.jpg"));
-    QVERIFY(!store.error().isEmpty());
+    QVERIFY(!store.errorString().isEmpty());
     QVERIFY(!store.removePhoto("a.jpg"));
     QVERIFY(!store.renameFile("a.jpg", "c.jpg"));
     QCOMPARE(folderEntries(elsewhere.path()), QStringList({u"a.jpg"_s}));
@@ -180,7 +182,7 @@ void TestPhotoStore::nonRegularOrHugeSourceIsRefused()
     QVERIFY(WriteWholeFile(d.dir.photosDir() + u"/x.jpg"_s, "old"));
 
     QVERIFY(!store.copyIn(source, "x.jpg"));
-    QVERIFY(!store.error().isEmpty());
+    QVERIFY(!store.errorString().isEmpty());
     QCOMPARE(ReadWholeFile(d.dir.photosDir() + u"/x.jpg"_s), QByteArray("old"));
     QCOMPARE(folderEntries(d.dir.photosDir()), QStringList({u"x.jpg"_s}));
 }
@@ -194,7 +196,7 @@ void TestPhotoStore::renameNeverReplaces()
     PhotoStore store(d.dir);
 
     QVERIFY(!store.renameFile("a.jpg", "b.jpg"));
-    QVERIFY(!store.error().isEmpty());
+    QVERIFY(!store.errorString().isEmpty());
     QCOMPARE(ReadWholeFile(d.dir.photosDir() + u"/a.jpg"_s), QByteArray("a"));
     QCOMPARE(ReadWholeFile(d.dir.photosDir() + u"/b.jpg"_s), QByteArray("b"));
 
@@ -233,7 +235,7 @@ void TestPhotoStore::namesOutsideGbkKeepTheirPhoto()
     PictureFolder src;
     PhotoStore store(d.dir);
     const QByteArray stored = textToGbk(name);
-    QVERIFY(store.refusal(stored).isEmpty());
+    QVERIFY(store.acceptsName(stored));
     QVERIFY(store.copyIn(src.file(name, "pic"), stored));
     // On disk under the very name the operator sees, and found again from the stored bytes.
     QCOMPARE(folderEntries(d.dir.photosDir()), QStringList({name}));

@@ -70,7 +70,7 @@ struct Fixture {
     explicit Fixture(const QStringList& names = {})
     {
         if (!db.RecordDbCreate(base, participantFields()) || !db.RecordDbOpen(base))
-            qFatal("fixture: %s", qPrintable(db.lastError()));
+            qFatal("fixture: %s", qPrintable(db.errorString()));
         for (QString name : names) {
             const bool marked = name.endsWith(u'*');
             if (marked)
@@ -78,7 +78,7 @@ struct Fixture {
             if (!db.RecordDbAdd(
                     {textToGbk(name), textToGbk(name + u"备注"_s), textToGbk(name + u".jpg"_s)}) ||
                 (marked && !db.RecordDbMarkDeleted()))
-                qFatal("fixture: %s", qPrintable(db.lastError()));
+                qFatal("fixture: %s", qPrintable(db.errorString()));
         }
     }
 };
@@ -181,7 +181,7 @@ void TestRecordDb::createRefuses()
     TestDir dir;
     RecordDb db;
     QVERIFY(!db.RecordDbCreate(dir.tmp.path() + u'/' + name, fields));
-    QVERIFY(!db.lastError().isEmpty());
+    QVERIFY(!db.errorString().isEmpty());
     QVERIFY(QDir(dir.tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
@@ -259,7 +259,7 @@ void TestRecordDb::openMissingFileCreatesNothing()
     QVERIFY(!f.db.RecordDbOpen(missing));
     QVERIFY(!QFile::exists(missing + u".edb"_s));
     QVERIFY(!QFile::exists(missing));
-    QVERIFY(f.db.lastError().contains(u"missing.edb"_s));
+    QVERIFY(f.db.errorString().contains(u"missing.edb"_s));
     // A failed open leaves no database current.
     QVERIFY(!f.db.isOpen());
     QCOMPARE(f.db.RecordDbCount(), 0);
@@ -268,7 +268,7 @@ void TestRecordDb::openMissingFileCreatesNothing()
     const QString fifo = f.dir.tmp.path() + u"/fifo.edb"_s;
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
     QVERIFY(!f.db.RecordDbOpen(fifo));
-    QVERIFY(f.db.lastError().contains(u"fifo.edb"_s));
+    QVERIFY(f.db.errorString().contains(u"fifo.edb"_s));
 }
 
 void TestRecordDb::closeByPath_data()
@@ -430,7 +430,7 @@ void TestRecordDb::addWithNoneCurrent()
     Fixture f(fiveNames);
     f.db.RecordDbClose();
     QVERIFY(!f.db.RecordDbAdd({gbk(u"己")}));
-    QVERIFY(!f.db.lastError().isEmpty());
+    QVERIFY(!f.db.errorString().isEmpty());
     QVERIFY(f.db.RecordDbOpen(f.base));
     QCOMPARE(f.db.RecordDbCount(), 5);
 }
@@ -452,7 +452,7 @@ void TestRecordDb::addAllIsOneTransaction()
     f.db.setBusyTimeout(50);
     LockHolder lock(f.file);
     QVERIFY(!f.db.RecordDbAddAll({{"x"}, {"y"}}));
-    QVERIFY(!f.db.lastError().isEmpty());
+    QVERIFY(!f.db.errorString().isEmpty());
     lock.release();
     QCOMPARE(f.db.RecordDbCount(), 8);
 }
@@ -502,11 +502,11 @@ void TestRecordDb::markAndUndelete()
         QVERIFY(!f.db.RecordDbIsDeleted());
         QVERIFY(f.db.RecordDbMarkDeleted());
         QVERIFY(f.db.RecordDbIsDeleted());
-        QVERIFY(f.db.lastError().isEmpty());
+        QVERIFY(f.db.errorString().isEmpty());
         QVERIFY(!f.db.RecordDbMarkDeleted()); // a winner is never marked twice
-        QVERIFY(!f.db.lastError().isEmpty());
+        QVERIFY(!f.db.errorString().isEmpty());
         QVERIFY(f.db.RecordDbIsDeleted());
-        QVERIFY(f.db.lastError().isEmpty()); // cleared by the next success
+        QVERIFY(f.db.errorString().isEmpty()); // cleared by the next success
     }
     QCOMPARE(dump(f.db), (QStringList{u"甲"_s, u"乙*"_s, u"丙"_s, u"丁*"_s, u"戊*"_s}));
 
@@ -665,7 +665,7 @@ void TestRecordDb::refusesDamagedFile()
     RecordDb db;
     QVERIFY(!db.RecordDbOpen(file));
     QVERIFY(!db.isOpen());
-    QVERIFY2(db.lastError().contains(u"database.edb"_s), qPrintable(db.lastError()));
+    QVERIFY2(db.errorString().contains(u"database.edb"_s), qPrintable(db.errorString()));
     QVERIFY(!db.RecordDbOpen(file)); // refused again, not taken as already open
     QCOMPARE(readBytes(file), before);
     QCOMPARE(QDir(dir.tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
@@ -701,7 +701,7 @@ void TestRecordDb::recoversCutOffTransaction()
     sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(raw);
 
-    QVERIFY2(db.RecordDbOpen(image), qPrintable(db.lastError()));
+    QVERIFY2(db.RecordDbOpen(image), qPrintable(db.errorString()));
     QCOMPARE(db.RecordDbCount(), 8);
     for (int i = 1; i <= 8; ++i) {
         db.RecordDbGoTo(i);
@@ -801,7 +801,7 @@ void TestRecordDb::closedFileChangedBehindItsBack()
     QCOMPARE(f.db.RecordDbOpen(f.base), opens);
     QCOMPARE(f.db.isOpen(), opens);
     if (!opens) {
-        QVERIFY(!f.db.lastError().isEmpty());
+        QVERIFY(!f.db.errorString().isEmpty());
         return;
     }
     QCOMPARE(f.db.cursor(), 1);
@@ -853,7 +853,7 @@ void TestRecordDb::shortLockIsWaitedOut()
     bool ok = false;
     const bool marked = reader.RecordDbIsDeleted(&ok);
     releaser.join();
-    QVERIFY2(ok, qPrintable(reader.lastError()));
+    QVERIFY2(ok, qPrintable(reader.errorString()));
     QVERIFY(marked);
     QCOMPARE(reader.RecordDbCount(), 2);
 }
@@ -868,7 +868,7 @@ void TestRecordDb::failedReadIsNoAnswer()
 
     QCOMPARE(reader.RecordDbCount(), -1);
     // The cause in the operator's words, not SQLite's "database is locked".
-    QVERIFY2(reader.lastError().contains(u"正被其他程序使用"_s), qPrintable(reader.lastError()));
+    QVERIFY2(reader.errorString().contains(u"正被其他程序使用"_s), qPrintable(reader.errorString()));
     reader.RecordDbGoTo(3);
     QCOMPARE(reader.cursor(), 3);
     bool ok = true;
@@ -884,13 +884,13 @@ void TestRecordDb::failedReadIsNoAnswer()
     QVERIFY(!reader.RecordDbFindEqual(1, gbk(u"丙"), &ok));
     QVERIFY(!ok);
     QVERIFY(!reader.RecordDbMarkDeleted());
-    QVERIFY(!reader.lastError().isEmpty());
+    QVERIFY(!reader.errorString().isEmpty());
     QCOMPARE(reader.cursor(), 3);
 
     lock.release();
     QVERIFY(!reader.RecordDbIsDeleted(&ok));
     QVERIFY(ok);
-    QVERIFY(reader.lastError().isEmpty());
+    QVERIFY(reader.errorString().isEmpty());
     QCOMPARE(reader.RecordDbCount(), 3);
     QVERIFY(reader.RecordDbFindEqual(1, gbk(u"丙"), &ok));
     QVERIFY(ok);
@@ -908,7 +908,7 @@ void TestRecordDb::markRefusedWhenMarkedMeanwhile()
     other.RecordDbGoTo(2);
     QVERIFY(other.RecordDbMarkDeleted());
     QVERIFY(!f.db.RecordDbMarkDeleted());
-    QVERIFY(f.db.lastError().contains(u"2"_s));
+    QVERIFY(f.db.errorString().contains(u"2"_s));
     QVERIFY(f.db.RecordDbIsDeleted());
 }
 
@@ -927,7 +927,7 @@ void TestRecordDb::createOverOpenFile()
     RecordDb other;
     RecordDb& creator = sameHandle ? f.db : other;
     QVERIFY(creator.RecordDbCreate(f.base, participantFields()));
-    QVERIFY2(f.db.RecordDbOpen(f.base), qPrintable(f.db.lastError()));
+    QVERIFY2(f.db.RecordDbOpen(f.base), qPrintable(f.db.errorString()));
     QCOMPARE(f.db.RecordDbCount(), 0);
     QCOMPARE(f.db.cursor(), 1);
     QVERIFY(f.db.RecordDbAdd({gbk(u"己")}));
@@ -985,7 +985,7 @@ void TestRecordDb::removeKeepsNumberingAcrossBlocks()
     QVERIFY(f.db.RecordDbAdd({gbk(u"新")}));
     QCOMPARE(f.db.cursor(), names.size() + 1);
     f.db.RecordDbClose();
-    QVERIFY2(f.db.RecordDbOpen(f.base), qPrintable(f.db.lastError()));
+    QVERIFY2(f.db.RecordDbOpen(f.base), qPrintable(f.db.errorString()));
     names << u"新"_s;
     QCOMPARE(dump(f.db), names);
 }
@@ -1003,7 +1003,7 @@ void TestRecordDb::upgradesVersion1File()
               "f1 BLOB NOT NULL DEFAULT x'', f2 BLOB NOT NULL DEFAULT x''); "
               "INSERT INTO records VALUES(1, 0, x'78', x'70'), (2, 1, x'79', x'71'), (3, 0, x'78', x'72');"));
     RecordDb db;
-    QVERIFY2(db.RecordDbOpen(file), qPrintable(db.lastError()));
+    QVERIFY2(db.RecordDbOpen(file), qPrintable(db.errorString()));
     QCOMPARE(db.RecordDbCount(), 3);
     db.RecordDbGoTo(2);
     QVERIFY(db.RecordDbIsDeleted());
@@ -1012,7 +1012,7 @@ void TestRecordDb::upgradesVersion1File()
     QCOMPARE(db.RecordDbReadField(2), QByteArray("r"));
     QVERIFY(db.RecordDbRemove(1));
     db.RecordDbClose();
-    QVERIFY2(db.RecordDbOpen(file), qPrintable(db.lastError()));
+    QVERIFY2(db.RecordDbOpen(file), qPrintable(db.errorString()));
     QCOMPARE(db.RecordDbCount(), 2);
     QCOMPARE(db.RecordDbReadField(1), QByteArray("y"));
 }
@@ -1098,7 +1098,7 @@ void TestRecordDb::checkedFileIsCheckedAgainOnlyWhenChanged()
         QVERIFY(next.RecordDbOpen(file));
         QVERIFY(!next.lastOpenCheckedEveryPage()); // checked now, until the next change
     } else {
-        QVERIFY2(next.lastError().contains(u"已损坏"_s), qPrintable(next.lastError()));
+        QVERIFY2(next.errorString().contains(u"已损坏"_s), qPrintable(next.errorString()));
     }
 }
 
@@ -1122,7 +1122,7 @@ void TestRecordDb::sideTableKeptWithTheMarks()
     QVERIFY(f.db.RecordDbMarkDeleted({kEvents, {7, gbk(u"乙")}}));
     // A marked record is refused, and its row is not written either.
     QVERIFY(!f.db.RecordDbMarkDeleted({kEvents, {8, QByteArray("again")}}));
-    QVERIFY(!f.db.lastError().isEmpty());
+    QVERIFY(!f.db.errorString().isEmpty());
     f.db.RecordDbGoTo(4);
     QVERIFY(f.db.RecordDbMarkDeleted({kEvents, {9, QByteArray()}}));
     QVERIFY(f.db.RecordDbWriteSide({kEvents, {10, QByteArray("x")}}));
@@ -1141,13 +1141,13 @@ void TestRecordDb::sideTableKeptWithTheMarks()
     QVERIFY(rawExec(f.file, "DROP TABLE events; CREATE TABLE events(seq INTEGER PRIMARY KEY, n INTEGER)"));
     f.db.RecordDbGoTo(3);
     QVERIFY(!f.db.RecordDbMarkDeleted({kEvents, {1, QByteArray("丙")}}));
-    QVERIFY(!f.db.lastError().isEmpty());
+    QVERIFY(!f.db.errorString().isEmpty());
     QCOMPARE(dump(f.db), fiveNames);
 
     // The side table is no part of the records: the file opens and checks as before.
     f.db.RecordDbClose();
     RecordDb other;
-    QVERIFY2(other.RecordDbOpen(f.file), qPrintable(other.lastError()));
+    QVERIFY2(other.RecordDbOpen(f.file), qPrintable(other.errorString()));
     QCOMPARE(dump(other), fiveNames);
 }
 
@@ -1178,7 +1178,7 @@ void TestRecordDb::sideTableRefusesWhatIsNotOne()
     for (int i = 0; i < values; ++i)
         row << i;
     QVERIFY(!f.db.RecordDbWriteSide({side, row}));
-    QVERIFY(!f.db.lastError().isEmpty());
+    QVERIFY(!f.db.errorString().isEmpty());
     f.db.RecordDbGoTo(1);
     QVERIFY(!f.db.RecordDbMarkDeleted({side, row}));
     QVERIFY(!f.db.RecordDbUndeleteAll({side, row, true}));

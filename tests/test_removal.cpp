@@ -31,7 +31,7 @@ struct Register {
     {
         const auto target = removal.find(name);
         QVERIFY(target);
-        QCOMPARE(removal.removeNoted(*target), QString());
+        QVERIFY2(removal.removeNoted(*target), qPrintable(removal.errorString()));
         rows.removeAt(target->number - 1);
         QCOMPARE(readRegister(t.dir), rows);
     }
@@ -136,7 +136,7 @@ void TestRemoval::registerClosedDuringQuestion()
     QVERIFY(stage.RecordDbMarkDeleted());
     r.db.RecordDbClose();
 
-    QCOMPARE(r.removal.removeNoted(*target), QString());
+    QVERIFY2(r.removal.removeNoted(*target), qPrintable(r.removal.errorString()));
     QCOMPARE(readRegister(r.t.dir),
              (QList<StoredRow>{
                  kSample[1], {kSample[2].姓名, kSample[2].备注, kSample[2].照片, true}, kSample[3]}));
@@ -153,7 +153,8 @@ void TestRemoval::changedOrLostRegisterChangesNothing()
         QVERIFY(other.RecordDbOpen(r.t.dir.databaseFile()));
         QVERIFY(other.RecordDbRemove(1));
         const QList<StoredRow> now = readRegister(r.t.dir);
-        QVERIFY(!r.removal.removeNoted(*target).isEmpty());
+        QVERIFY(!r.removal.removeNoted(*target));
+        QVERIFY(!r.removal.errorString().isEmpty());
         QCOMPARE(readRegister(r.t.dir), now);
     }
     {
@@ -164,7 +165,8 @@ void TestRemoval::changedOrLostRegisterChangesNothing()
         QVERIFY(other.RecordDbOpen(r.t.dir.databaseFile()));
         other.RecordDbGoTo(2);
         QVERIFY(other.RecordDbWriteField(1, "someone else"));
-        QVERIFY(!r.removal.removeNoted(*target).isEmpty());
+        QVERIFY(!r.removal.removeNoted(*target));
+        QVERIFY(!r.removal.errorString().isEmpty());
         QCOMPARE(readRegister(r.t.dir).size(), 4);
         QCOMPARE(photoFiles(r.t.dir).size(), 3);
     }
@@ -174,7 +176,8 @@ void TestRemoval::changedOrLostRegisterChangesNothing()
         QVERIFY(target);
         r.db.RecordDbClose();
         QVERIFY(QFile::rename(r.t.dir.databaseFile(), r.t.tmp.filePath(u"moved.edb"_s)));
-        QVERIFY(!r.removal.removeNoted(*target).isEmpty());
+        QVERIFY(!r.removal.removeNoted(*target));
+        QVERIFY(!r.removal.errorString().isEmpty());
         QCOMPARE(photoFiles(r.t.dir).size(), 3);
     }
 }
