@@ -3,19 +3,16 @@
 // is held, until the events the reload queued are handled too. Each runs in memory and on the
 // disk.
 #include "bench/GuiBench.h"
+#include "bench/StageBench.h"
 #include "common/GbkText.h"
 #include "kit/EditboxEx.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
-#include "platform/Random.h"
 #include "stage/StageWindow.h"
-#include "tests/support/RecordingSound.h"
-#include "tests/support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
@@ -37,17 +34,8 @@ QByteArray bigBoard()
     return board.left(kBoardFileLimit - 4096);
 }
 
-struct Program {
-    QTemporaryDir tmp;
-    ProgramDir dir{tmp.path()};
-    RecordDb db;
-    RecordingSound sound;
-    RandomSource random;
-    ScriptedDialogs dialogs;
-    StageContext ctx{{dir, db, sound, random, dialogs}};
-    std::unique_ptr<StageWindow> stage;
-
-    explicit Program(BenchPlace place) : tmp(benchDirTemplate(place, u"bench_board"_s))
+struct Program : StageBench {
+    explicit Program(BenchPlace place) : StageBench(place, u"bench_board"_s)
     {
         IniWriteKey(dir.settingsFile(), gbk(u"抽奖"), gbk(u"抽奖形式"), "1");
         WriteWholeFile(dir.boardFile(), {});

@@ -3,19 +3,16 @@
 // moving second costs beyond it is the marquee's own. The marquee touches no file, so it runs in
 // memory only.
 #include "bench/GuiBench.h"
+#include "bench/StageBench.h"
 #include "common/GbkText.h"
 #include "draw/DrawSettings.h"
 #include "kit/LabelEx.h"
 #include "platform/IniFile.h"
-#include "platform/Random.h"
 #include "platform/RecordDb.h"
 #include "stage/StageWindow.h"
-#include "tests/support/RecordingSound.h"
-#include "tests/support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -24,18 +21,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Program {
-    QTemporaryDir tmp{benchDirTemplate(BenchPlace::Memory, u"bench_marquee"_s)};
-    ProgramDir dir{tmp.path()};
-    RecordDb db;
-    RecordingSound sound;
-    RandomSource random;
-    ScriptedDialogs dialogs;
-    StageContext ctx{{dir, db, sound, random, dialogs}};
-    std::unique_ptr<StageWindow> stage;
+struct Program : StageBench {
     LabelEx* slogan = nullptr;
 
-    Program()
+    Program() : StageBench(BenchPlace::Memory, u"bench_marquee"_s)
     {
         IniWriteKey(dir.settingsFile(), keys().抽奖, keys().活动语句, defaults().slogan);
         stage = showBenchStage(ctx);

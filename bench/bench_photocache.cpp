@@ -3,18 +3,16 @@
 // screen, with the photo cache and without it. The fastest rolling period is 50 ms. Each runs in
 // memory and on the disk.
 #include "bench/GuiBench.h"
+#include "bench/StageBench.h"
 #include "common/GbkText.h"
 #include "common/Participant.h"
 #include "kit/PictureEx.h"
 #include "platform/FileIo.h"
 #include "platform/PhotoCache.h"
 #include "platform/PhotoLoader.h"
-#include "platform/Random.h"
 #include "platform/RecordDb.h"
 #include "stage/StageForm.h"
 #include "stage/StageWindow.h"
-#include "tests/support/RecordingSound.h"
-#include "tests/support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -23,7 +21,6 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -89,19 +86,11 @@ const QList<QByteArray>& photos()
     return photos;
 }
 
-struct Program {
-    QTemporaryDir tmp;
-    ProgramDir dir{tmp.path()};
-    RecordDb db;
-    RecordingSound sound;
-    RandomSource random;
-    ScriptedDialogs dialogs;
+struct Program : StageBench {
     std::unique_ptr<PhotoCache> cache;
-    StageContext ctx{{dir, db, sound, random, dialogs}};
-    std::unique_ptr<StageWindow> stage;
     qint64 jpegBytes = 0, pngBytes = 0;
 
-    explicit Program(BenchPlace place) : tmp(benchDirTemplate(place, u"bench_photocache"_s))
+    explicit Program(BenchPlace place) : StageBench(place, u"bench_photocache"_s)
     {
         QDir().mkpath(dir.photosDir());
         for (int i = 0; i < kPhotos; ++i) {
@@ -114,6 +103,9 @@ struct Program {
         });
         writeBenchSettings(dir.settingsFile(), "2", "50");
     }
+
+    // The stage reads through the cache: it goes first.
+    ~Program() { stage.reset(); }
 
     // A stage at full screen, its photos through the cache or straight from the files.
     void loadStage(bool cached)

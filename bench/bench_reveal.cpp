@@ -4,21 +4,18 @@
 // new lines, so neither should grow with the board beyond writing the file. Each runs in memory
 // and on the disk, where the round end's synced writes cost what they cost at an event.
 #include "bench/GuiBench.h"
+#include "bench/StageBench.h"
 #include "common/GbkText.h"
 #include "common/Participant.h"
 #include "draw/DrawLog.h"
 #include "kit/Timer.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
-#include "platform/Random.h"
 #include "platform/RecordDb.h"
 #include "stage/StageWindow.h"
-#include "tests/support/RecordingSound.h"
-#include "tests/support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -30,17 +27,8 @@ namespace {
 
 constexpr int kParticipants = 20000;
 
-struct Program {
-    QTemporaryDir tmp;
-    ProgramDir dir{tmp.path()};
-    RecordDb db;
-    RecordingSound sound;
-    RandomSource random;
-    ScriptedDialogs dialogs;
-    StageContext ctx{{dir, db, sound, random, dialogs}};
-    std::unique_ptr<StageWindow> stage;
-
-    explicit Program(BenchPlace place) : tmp(benchDirTemplate(place, u"bench_reveal"_s))
+struct Program : StageBench {
+    explicit Program(BenchPlace place) : StageBench(place, u"bench_reveal"_s)
     {
         writeBenchRegister(dir.databaseFile(), kParticipants, [](int i) -> QList<QByteArray> {
             return {textToGbk(u"参选人%1"_s.arg(i)), gbk(u"市场部")};

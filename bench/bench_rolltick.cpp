@@ -2,6 +2,7 @@
 // JPEGs. The photo case is split into its parts (file read, decode at the frame's size, paint)
 // so a slow tick shows where its time goes. Each runs in memory and on the disk.
 #include "bench/GuiBench.h"
+#include "bench/StageBench.h"
 #include "common/GbkText.h"
 #include "common/Participant.h"
 #include "kit/LabelEx.h"
@@ -10,17 +11,13 @@
 #include "platform/IniFile.h"
 #include "platform/PhotoLoader.h"
 #include "platform/Picture.h"
-#include "platform/Random.h"
 #include "platform/RecordDb.h"
 #include "stage/StageWindow.h"
-#include "tests/support/RecordingSound.h"
-#include "tests/support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QImageWriter>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -81,18 +78,10 @@ const QList<QByteArray>& photos()
 
 // One program directory per place, built once; the photos are read from the page cache in
 // either place once they have been read.
-struct Program {
-    QTemporaryDir tmp;
-    ProgramDir dir{tmp.path()};
-    RecordDb db;
-    RecordingSound sound;
-    RandomSource random; // seeded from the system, as the program's is, so RandomSeed does its work
-    ScriptedDialogs dialogs;
-    StageContext ctx{{dir, db, sound, random, dialogs}};
-    std::unique_ptr<StageWindow> stage;
+struct Program : StageBench {
     qint64 photoBytes = 0;
 
-    explicit Program(BenchPlace place) : tmp(benchDirTemplate(place, u"bench_rolltick"_s))
+    explicit Program(BenchPlace place) : StageBench(place, u"bench_rolltick"_s)
     {
         QDir().mkpath(dir.photosDir());
         for (int i = 0; i < kPhotos; ++i) {

@@ -5,7 +5,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-LabelEx::LabelEx(QWidget* parent) : PressableWidget(parent), color_(kGold) {}
+LabelEx::LabelEx(QWidget* parent) : PressableWidget(parent) {}
 
 void LabelEx::setCaption(const QByteArray& gbk)
 {
@@ -23,12 +23,6 @@ void LabelEx::setAlignment(Qt::Alignment a)
 void LabelEx::setTextLayout(TextLayout layout)
 {
     layout_ = layout;
-    textChanged();
-}
-
-void LabelEx::setTextColor(const QColor& c)
-{
-    color_ = c;
     textChanged();
 }
 
@@ -102,7 +96,7 @@ void LabelEx::layOutText(const QRect& box)
 void LabelEx::paintText(QPainter& p, const QRect& box) const
 {
     p.setRenderHint(QPainter::TextAntialiasing);
-    const QColor color = isEnabled() ? color_ : kGreyed;
+    const QColor color = isEnabled() ? kGold : kGreyed;
     if (layout_ == TextLayout::List) {
         for (const ListLayout::Piece& piece : list_.pieces) {
             p.setFont(piece.font);

@@ -35,8 +35,6 @@ public:
     // between them.
     qreal textShift() const { return shift_; }
     void setTextShift(qreal dx);
-    QColor textColor() const { return color_; }
-    void setTextColor(const QColor& c);
     // 0 (invisible) to 255 (opaque).
     int opacity() const { return opacity_; }
     void setOpacity(int opacity);
@@ -63,7 +61,6 @@ private:
     QMargins margins_;
     qreal shift_ = 0;
     QRect paintRect_; // textRect() the text was fitted for
-    QColor color_;
     int opacity_ = 255;
     TextLayout layout_ = TextLayout::Fitted;
     FittedText fitted_; // the scaled font, made smaller where the text would not fit

@@ -26,7 +26,6 @@
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -141,12 +140,8 @@ RegisterWindow::RegisterWindow(ProgramContext& context, QWidget* parent)
       exitProgram_([](int code) { QCoreApplication::exit(code); })
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    const QByteArray title = gbk(u"添加设置参选人名单");
-    setWindowTitle(gbkToText(title));
-    setTitle(title);
-    const QImage icon = Media::stageIconImage();
-    setTitleIcon(icon);
-    setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+    setTitle(gbk(u"添加设置参选人名单"));
+    setTitleIcon(Media::stageIconImage());
     setBackground(registerBackground());
     setCaptionButtons({CaptionButton::Minimise, CaptionButton::Close});
     setFixedSize(kRegisterWidth, kRegisterHeight);

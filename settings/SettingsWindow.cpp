@@ -166,11 +166,11 @@ void SettingsWindow::ResetSettingsDefaults()
 {
     showTexts(defaults());
     showChoices(defaults());
-    QString problem;
-    const bool deleted = DrawSettings::deleteDrawnCounts(ctx_.dir.settingsFile(), &problem);
+    QString why;
+    const bool deleted = DrawSettings::deleteDrawnCounts(ctx_.dir.settingsFile(), &why);
     clearNote();
     if (!deleted)
-        ctx_.dialogs.ShowMessageBox(gbk(kResetFailed) + textToGbk(problem), MsgStyle::Stop);
+        ctx_.dialogs.ShowMessageBox(gbk(kResetFailed) + textToGbk(why), MsgStyle::Stop);
 }
 
 void SettingsWindow::clearNote() { note_->setCaption({}); }

@@ -13,7 +13,6 @@
 #include <QAction>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QMargins>
 #include <QMenu>
 #include <QPixmap>
@@ -58,12 +57,8 @@ StagePresentation::StagePresentation(StageContext& context, QWidget* parent)
     : WindowEx(parent), ctx_(context), marqueePace_(kMarqueePeriodMs)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    const QByteArray title = gbk(u"澜岫抽奖器");
-    setWindowTitle(gbkToText(title));
-    setTitle(title);
-    const QImage icon = Media::stageIconImage();
-    setTitleIcon(icon);
-    setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+    setTitle(gbk(u"澜岫抽奖器"));
+    setTitleIcon(Media::stageIconImage());
     setCaptionButtons(
         {CaptionButton::Custom, CaptionButton::Minimise, CaptionButton::Maximise, CaptionButton::Close});
     resize(kStageWidth, kStageHeight);

@@ -3,9 +3,9 @@
 // already shown is marked, on the board with its number and counted; the board, the counts and
 // the marks agree.
 #include "draw/DrawLog.h"
+#include "tests/support/KilledChild.h"
 #include "tests/support/SessionFixture.h"
 
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QSet>
 
@@ -214,22 +214,11 @@ void DrawDurabilityTest::killedDrawLeavesWholeFiles()
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         env.insert(u"SDL_AUDIODRIVER"_s, u"dummy"_s);
         child.setProcessEnvironment(env);
-        child.start(QStringLiteral(DRAW_CHILD), {f.t.tmp.path(), QString::number(rng())});
-        QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+        const QStringList arguments{f.t.tmp.path(), QString::number(rng())};
         QByteArray out;
-        while (!out.contains('\n') && child.waitForReadyRead(20000))
-            out += child.readAllStandardOutput();
-        QVERIFY2(out.startsWith("S\n"), out.constData());
-
-        // Let it draw, reading as it goes so the pipe never fills, then kill it.
-        const QDeadlineTimer deadline(runMs(rng));
-        while (!deadline.hasExpired() && child.state() == QProcess::Running)
-            child.waitForReadyRead(int(deadline.remainingTime()));
-        child.kill();
-        QVERIFY(child.waitForFinished(20000));
-        out += child.readAllStandardOutput();
-        QVERIFY2(child.exitStatus() == QProcess::CrashExit,
-                 qPrintable(u"run %1: the child ended by itself with %2"_s.arg(run).arg(child.exitCode())));
+        runUntilKilled(child, QStringLiteral(DRAW_CHILD), arguments, runMs(rng), run, out);
+        if (QTest::currentTestFailed())
+            return;
 
         // Whole lines only; a kill can only cut the output between lines.
         const QList<QByteArray> lines = out.left(out.lastIndexOf('\n')).split('\n');

@@ -1,7 +1,7 @@
 #include "common/GbkText.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
-#include "support/TestDir.h"
+#include "tests/support/TestDir.h"
 
 #include <QDir>
 #include <QElapsedTimer>

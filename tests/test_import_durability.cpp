@@ -5,11 +5,11 @@
 #include "platform/FileIo.h"
 #include "platform/RecordDb.h"
 #include "register/PhotoImport.h"
-#include "support/PictureFolder.h"
-#include "support/RegisterFile.h"
-#include "support/TestDir.h"
+#include "tests/support/KilledChild.h"
+#include "tests/support/PictureFolder.h"
+#include "tests/support/RegisterFile.h"
+#include "tests/support/TestDir.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -63,22 +63,11 @@ void ImportDurabilityTest::killedImportCountsOnlyWhatIsStored()
     for (int run = 0; run < kRuns; ++run) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QStringLiteral(IMPORT_CHILD), {t.tmp.path(), runFolders[run]});
-        QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
         QByteArray out;
-        while (!out.contains('\n') && child.waitForReadyRead(20000))
-            out += child.readAllStandardOutput();
-        QVERIFY2(out.startsWith("S\n"), out.constData());
-
-        // Let it import, reading as it goes so the pipe never fills, then kill it.
-        const QDeadlineTimer deadline(runMs(rng));
-        while (!deadline.hasExpired() && child.state() == QProcess::Running)
-            child.waitForReadyRead(int(deadline.remainingTime()));
-        child.kill();
-        QVERIFY(child.waitForFinished(20000));
-        out += child.readAllStandardOutput();
-        QVERIFY2(child.exitStatus() == QProcess::CrashExit,
-                 qPrintable(u"run %1: the child ended by itself with %2"_s.arg(run).arg(child.exitCode())));
+        runUntilKilled(child, QStringLiteral(IMPORT_CHILD), {t.tmp.path(), runFolders[run]}, runMs(rng), run,
+                       out);
+        if (QTest::currentTestFailed())
+            return;
         int shown = 0;
         for (const QByteArray& line : out.left(out.lastIndexOf('\n')).split('\n').mid(1)) {
             if (line.startsWith("C "))

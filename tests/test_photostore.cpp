@@ -1,8 +1,8 @@
 #include "common/GbkText.h"
 #include "platform/FileIo.h"
 #include "register/PhotoStore.h"
-#include "support/PictureFolder.h"
-#include "support/TestDir.h"
+#include "tests/support/PictureFolder.h"
+#include "tests/support/TestDir.h"
 
 #include <QDir>
 #include <QFile>

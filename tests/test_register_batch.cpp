@@ -4,9 +4,9 @@
 #include "platform/FileIo.h"
 #include "platform/RecordDb.h"
 #include "register/PhotoImport.h"
-#include "support/PictureFolder.h"
-#include "support/RegisterFile.h"
-#include "support/RegisterFixture.h"
+#include "tests/support/PictureFolder.h"
+#include "tests/support/RegisterFile.h"
+#include "tests/support/RegisterFixture.h"
 
 #include <QDir>
 #include <QGroupBox>

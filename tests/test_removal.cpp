@@ -2,9 +2,9 @@
 #include "platform/FileIo.h"
 #include "platform/RecordDb.h"
 #include "register/ParticipantRemoval.h"
-#include "support/PictureFolder.h"
-#include "support/RegisterFile.h"
-#include "support/TestDir.h"
+#include "tests/support/PictureFolder.h"
+#include "tests/support/RegisterFile.h"
+#include "tests/support/TestDir.h"
 
 #include <QDir>
 #include <QTest>
