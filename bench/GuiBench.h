@@ -4,7 +4,10 @@
 #include "stage/StageWindow.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
+#include <QImageWriter>
 #include <QtConcurrent/QtConcurrentMap>
 #include <benchmark/benchmark.h>
 
@@ -48,6 +51,19 @@ inline QList<QByteArray> makePictures(int count, QByteArray (*make)(int))
     QList<int> indexes(count);
     std::iota(indexes.begin(), indexes.end(), 0);
     return QtConcurrent::blockingMapped(indexes, make);
+}
+
+// The picture as a file of that format ("jpeg", "png") and quality.
+inline QByteArray pictureFile(const QImage& image, const char* format, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    if (!writer.write(image))
+        qFatal("bench: %s", qPrintable(writer.errorString()));
+    return bytes;
 }
 
 inline int runGuiBenchmarks(int argc, char** argv, const std::function<void()>& beforeExit = {})

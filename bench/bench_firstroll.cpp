@@ -18,10 +18,8 @@
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QImageWriter>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -58,14 +56,7 @@ QByteArray cameraPhoto(int i)
                           qBound(0, qBlue(row[x]) + n, 255));
         }
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(95);
-    if (!writer.write(image))
-        qFatal("bench: %s", qPrintable(writer.errorString()));
-    return bytes;
+    return pictureFile(image, "jpeg", 95);
 }
 
 QString photoName(int i) { return u"p%1.jpg"_s.arg(i, 6, 10, QChar(u'0')); }

@@ -15,10 +15,8 @@
 #include "stage/StageWindow.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QImageWriter>
 #include <QPainter>
 #include <QRandomGenerator>
 
@@ -70,14 +68,7 @@ QByteArray makePhoto(int i)
                           qBound(0, qBlue(c) + n, 255));
         }
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, isPng(i) ? "png" : "jpeg");
-    writer.setQuality(isPng(i) ? 50 : 90);
-    if (!writer.write(image))
-        qFatal("bench: %s", qPrintable(writer.errorString()));
-    return bytes;
+    return isPng(i) ? pictureFile(image, "png", 50) : pictureFile(image, "jpeg", 90);
 }
 
 const QList<QByteArray>& photos()

@@ -15,9 +15,7 @@
 #include "stage/StageWindow.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
-#include <QImageWriter>
 
 #include <benchmark/benchmark.h>
 
@@ -60,14 +58,7 @@ QByteArray makePhoto(int index)
             row[3 * x + 2] = uchar(std::clamp(b + noise, 0, 255));
         }
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(90);
-    if (!writer.write(image))
-        qFatal("bench: %s", qPrintable(writer.errorString()));
-    return bytes;
+    return pictureFile(image, "jpeg", 90);
 }
 
 const QList<QByteArray>& photos()

@@ -38,7 +38,7 @@ Form buildForm(WindowEx* window, std::span<const ComponentSpec> table)
                 parent = tabs->page(row.page);
             else if (auto* box = qobject_cast<QWidget*>(holder))
                 parent = box;
-            Q_ASSERT_X(parent, "BuildForm", "a container must be listed before its components");
+            Q_ASSERT_X(parent, "buildForm", "a container must be listed before its components");
             if (!parent)
                 parent = window;
         }
