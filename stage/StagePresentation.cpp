@@ -41,7 +41,7 @@ constexpr char16_t kSupportContact[] = u"（项目说明 README.md）";
 
 // The largest whole number not above d; a value less than 1e-12 below a whole number counts as
 // that whole number, so a quotient that lands a hair short of it is not cut one lower.
-double floorToInt(double d)
+double FloorToInt(double d)
 {
     const double up = std::ceil(d);
     return up - d < 1e-12 ? up : std::floor(d);
@@ -338,10 +338,10 @@ void StagePresentation::OnMarqueeTick()
     const auto setLeft = [this](double x) { sloganLabel_->move(int(std::trunc(x)), sloganLabel_->y()); };
 
     if (ctx_.state.marqueeState == 0) {
-        setLeft(floorToInt(stageWidth() / 10) * 10);
+        setLeft(FloorToInt(stageWidth() / 10) * 10);
         ctx_.state.marqueeState = 1;
     }
-    const double centre = floorToInt((stageWidth() - sloganLabel_->width()) / 20) * 10;
+    const double centre = FloorToInt((stageWidth() - sloganLabel_->width()) / 20) * 10;
     if (std::abs(left() - centre) <= 1e-7) {
         ctx_.state.marqueeState = qint16(ctx_.state.marqueeState + 1);
         if (ctx_.state.marqueeState < kMarqueeRestEnd)
