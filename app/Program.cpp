@@ -14,7 +14,7 @@
 #include <QScreen>
 
 namespace {
-QSize ScreenSize()
+QSize screenSize()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->size() : QSize(kStageWidth, kStageHeight);
@@ -24,24 +24,24 @@ QSize ScreenSize()
 // current and rid of what cut-off writes left, and the kit's face as the application's: a text
 // document lays itself out in that font as soon as it is made, and the system's default face
 // would be loaded for nothing.
-QString Prepared(const QString& runDirectory)
+QString prepared(const QString& runDirectory)
 {
     Media::prepareStageSkin();
     QDir::setCurrent(runDirectory);
-    RemoveStaleTempFiles(runDirectory);
-    QApplication::setFont(KitFont({}));
+    removeStaleTempFiles(runDirectory);
+    QApplication::setFont(kitFont({}));
     return runDirectory;
 }
 } // namespace
 
 Program::Program(const QString& runDirectory)
-    : dir_(Prepared(runDirectory)), photos_(dir_.photoCacheDir(), PhotoFrameSize(ScreenSize())),
+    : dir_(prepared(runDirectory)), photos_(dir_.photoCacheDir(), photoFrameSize(screenSize())),
       context_(StageContext{{dir_, db_, sound_, random_, dialogs_, &windows_, &photos_}})
 {
     db_.setCheckRecordFile(dir_.databaseCheckFile());
-    windows_.define(ProgramWindow::Stage, [this] { return StageWindow::Load(context_); });
-    windows_.define(ProgramWindow::Settings, [this] { return SettingsWindow::Load(context_); });
-    windows_.define(ProgramWindow::Register, [this] { return RegisterWindow::Load(context_); });
+    windows_.define(ProgramWindow::Stage, [this] { return StageWindow::load(context_); });
+    windows_.define(ProgramWindow::Settings, [this] { return SettingsWindow::load(context_); });
+    windows_.define(ProgramWindow::Register, [this] { return RegisterWindow::load(context_); });
 }
 
 bool Program::start() { return windows_.LoadWindow(ProgramWindow::Stage) != nullptr; }

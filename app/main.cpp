@@ -11,7 +11,7 @@ int ProgramEntry()
     static char name[] = "jubilor";
     static char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
-    LoadQtChineseTexts(); // without them Qt's dialogs speak English
+    loadQtChineseTexts(); // without them Qt's dialogs speak English
     // Services and state live until the message loop ends; leaving this scope releases them.
     Program program(RunDirectory());
     if (!program.start())

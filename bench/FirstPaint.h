@@ -11,7 +11,7 @@
 // What a start-up child of bench_startup shares: it prints the monotonic time of the watched
 // window's first paint on its standard output, then ends the way the program does.
 
-inline qint64 MonotonicNs()
+inline qint64 monotonicNs()
 {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
@@ -24,7 +24,7 @@ public:
     {
         if (event->type() == QEvent::Paint && !told_) {
             told_ = true;
-            std::printf("%lld\n", static_cast<long long>(MonotonicNs()));
+            std::printf("%lld\n", static_cast<long long>(monotonicNs()));
             std::fflush(stdout);
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }

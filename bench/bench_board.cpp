@@ -3,19 +3,16 @@
 // is held, until the events the reload queued are handled too. Each runs in memory and on the
 // disk.
 #include "bench/GuiBench.h"
+#include "bench/StageBench.h"
 #include "common/GbkText.h"
 #include "kit/EditboxEx.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
-#include "platform/Random.h"
 #include "stage/StageWindow.h"
-#include "tests/support/RecordingSound.h"
-#include "tests/support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
@@ -25,42 +22,33 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The board as round ends write it: a heading, then numbered winners, until near the limit.
-QByteArray BigBoard()
+QByteArray bigBoard()
 {
-    QByteArray board = Gbk(u" 幸运星榜单");
+    QByteArray board = gbk(u" 幸运星榜单");
     for (int item = 0; board.size() < kBoardFileLimit - 4096; ++item) {
-        board += "\r\n\r\n" + Gbk(u"鼓励奖") + QByteArray::number(item);
+        board += "\r\n\r\n" + gbk(u"鼓励奖") + QByteArray::number(item);
         for (int n = 1; n <= 500; ++n)
             board +=
-                "\r\n\r\n" + QByteArray::number(n) + Gbk(u"、参选人") + QByteArray::number(item * 500 + n);
+                "\r\n\r\n" + QByteArray::number(n) + gbk(u"、参选人") + QByteArray::number(item * 500 + n);
     }
     return board.left(kBoardFileLimit - 4096);
 }
 
-struct Program {
-    QTemporaryDir tmp;
-    ProgramDir dir{tmp.path()};
-    RecordDb db;
-    RecordingSound sound;
-    RandomSource random;
-    ScriptedDialogs dialogs;
-    StageContext ctx{{dir, db, sound, random, dialogs}};
-    std::unique_ptr<StageWindow> stage;
-
-    explicit Program(BenchPlace place) : tmp(BenchDirTemplate(place, u"bench_board"_s))
+struct Program : StageBench {
+    explicit Program(BenchPlace place) : StageBench(place, u"bench_board"_s)
     {
-        IniWriteKey(dir.settingsFile(), Gbk(u"抽奖"), Gbk(u"抽奖形式"), "1");
+        IniWriteKey(dir.settingsFile(), gbk(u"抽奖"), gbk(u"抽奖形式"), "1");
         WriteWholeFile(dir.boardFile(), {});
-        stage = ShowBenchStage(ctx);
+        stage = showBenchStage(ctx);
     }
 };
 
-Program& program(BenchPlace place) { return SharedProgram<Program>(place); }
+Program& program(BenchPlace place) { return sharedProgram<Program>(place); }
 
 // Each iteration finds the board changed (another winner at its end), so the box is filled
 // anew: the figure is the longest the window thread is held at a time, by the reload or by any
 // one event it queued, until the box holds the whole board.
-void Reload(benchmark::State& state, BenchPlace place, const QByteArray& board, bool boardShown)
+void reload(benchmark::State& state, BenchPlace place, const QByteArray& board, bool boardShown)
 {
     Program& p = program(place);
     auto* box = p.stage->form().get<EditboxEx>(u"编辑框EX_榜单"_s);
@@ -69,7 +57,7 @@ void Reload(benchmark::State& state, BenchPlace place, const QByteArray& board, 
     int iteration = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const QByteArray written = board + (iteration++ % 2 ? Gbk(u"\r\n\r\n1、参选人") : QByteArray());
+        const QByteArray written = board + (iteration++ % 2 ? gbk(u"\r\n\r\n1、参选人") : QByteArray());
         if (!WriteWholeFile(p.dir.boardFile(), written))
             state.SkipWithError("cannot write the board");
         state.ResumeTiming();
@@ -95,11 +83,11 @@ void Reload(benchmark::State& state, BenchPlace place, const QByteArray& board, 
     state.counters["board_KiB"] = board.size() / 1024.0;
 }
 
-void BM_ReloadEmptyBoard(benchmark::State& state, BenchPlace place) { Reload(state, place, {}, false); }
-void BM_ReloadBigBoard(benchmark::State& state, BenchPlace place) { Reload(state, place, BigBoard(), false); }
+void BM_ReloadEmptyBoard(benchmark::State& state, BenchPlace place) { reload(state, place, {}, false); }
+void BM_ReloadBigBoard(benchmark::State& state, BenchPlace place) { reload(state, place, bigBoard(), false); }
 void BM_ReloadBigBoardShown(benchmark::State& state, BenchPlace place)
 {
-    Reload(state, place, BigBoard(), true);
+    reload(state, place, bigBoard(), true);
 }
 
 } // namespace
@@ -111,5 +99,5 @@ BENCHMARK_IN_BOTH_PLACES(BM_ReloadBigBoardShown,
 
 int main(int argc, char** argv)
 {
-    return RunGuiBenchmarks(argc, argv, [] { DropPrograms<Program>(); });
+    return runGuiBenchmarks(argc, argv, [] { dropPrograms<Program>(); });
 }

@@ -18,10 +18,8 @@
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QImageWriter>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -40,7 +38,7 @@ constexpr int kRollMs = 10000;
 
 // A 4000 x 3000 picture with light, shapes and sensor grain, about as costly to decode as a
 // camera's.
-QByteArray CameraPhoto(int i)
+QByteArray cameraPhoto(int i)
 {
     QImage image(4000, 3000, QImage::Format_RGB32);
     QPainter p(&image);
@@ -58,21 +56,14 @@ QByteArray CameraPhoto(int i)
                           qBound(0, qBlue(row[x]) + n, 255));
         }
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(95);
-    if (!writer.write(image))
-        qFatal("bench: %s", qPrintable(writer.errorString()));
-    return bytes;
+    return pictureFile(image, "jpeg", 95);
 }
 
-QString PhotoName(int i) { return u"p%1.jpg"_s.arg(i, 6, 10, QChar(u'0')); }
+QString photoName(int i) { return u"p%1.jpg"_s.arg(i, 6, 10, QChar(u'0')); }
 
-const QList<QByteArray>& CameraPhotos()
+const QList<QByteArray>& cameraPhotos()
 {
-    static const QList<QByteArray> photos = MakePictures(kSourcePhotos, CameraPhoto);
+    static const QList<QByteArray> photos = makePictures(kSourcePhotos, cameraPhoto);
     return photos;
 }
 
@@ -83,26 +74,26 @@ struct Program {
     QTemporaryDir tmp;
     ProgramDir dir{tmp.path() + u"/program"_s};
 
-    Program(BenchPlace place, int participants) : tmp(BenchDirTemplate(place, u"bench_firstroll"_s))
+    Program(BenchPlace place, int participants) : tmp(benchDirTemplate(place, u"bench_firstroll"_s))
     {
         const QString sources = tmp.path() + u"/sources"_s;
         if (!QDir().mkpath(sources) || !QDir().mkpath(dir.photosDir()))
             qFatal("bench: cannot make the program directory");
         for (int i = 0; i < kSourcePhotos; ++i)
-            if (!WriteWholeFile(sources + u'/' + PhotoName(i), CameraPhotos()[i]))
+            if (!WriteWholeFile(sources + u'/' + photoName(i), cameraPhotos()[i]))
                 qFatal("bench: cannot write a photo");
         for (int i = 1; i <= participants; ++i)
-            if (::link(QFile::encodeName(sources + u'/' + PhotoName(i % kSourcePhotos)).constData(),
-                       QFile::encodeName(dir.photosDir() + u'/' + PhotoName(i)).constData()) != 0)
+            if (::link(QFile::encodeName(sources + u'/' + photoName(i % kSourcePhotos)).constData(),
+                       QFile::encodeName(dir.photosDir() + u'/' + photoName(i)).constData()) != 0)
                 qFatal("bench: cannot link a photo");
-        WriteBenchRegister(dir.databaseFile(), participants, [](int i) -> QList<QByteArray> {
-            return {TextToGbk(u"参选人%1"_s.arg(i)), Gbk(u"市场部"), TextToGbk(PhotoName(i))};
+        writeBenchRegister(dir.databaseFile(), participants, [](int i) -> QList<QByteArray> {
+            return {textToGbk(u"参选人%1"_s.arg(i)), gbk(u"市场部"), textToGbk(photoName(i))};
         });
-        WriteBenchSettings(dir.settingsFile(), "2", "50");
+        writeBenchSettings(dir.settingsFile(), "2", "50");
     }
 };
 
-void Roll(benchmark::State& state, BenchPlace place, int participants, bool warm)
+void roll(benchmark::State& state, BenchPlace place, int participants, bool warm)
 {
     const Program program(place, participants);
     const ProgramDir& dir = program.dir;
@@ -110,7 +101,7 @@ void Roll(benchmark::State& state, BenchPlace place, int participants, bool warm
     RecordingSound sound;
     RandomSource random;
     ScriptedDialogs dialogs;
-    PhotoCache cache(dir.photoCacheDir(), PhotoFrameSize(QSize(kStageWidth, kStageHeight)));
+    PhotoCache cache(dir.photoCacheDir(), photoFrameSize(QSize(kStageWidth, kStageHeight)));
     if (warm) {
         cache.prepareFolder(dir.photosDir());
         cache.waitForDone();
@@ -151,11 +142,11 @@ void Roll(benchmark::State& state, BenchPlace place, int participants, bool warm
         state.SetIterationTime(rolling.nsecsElapsed() / 1e9);
     }
     // What one camera photo costs to decode at the frame's size, on this machine as loaded now.
-    const QByteArray camera = ReadWholeFile(dir.photosDir() + u'/' + PhotoName(1));
+    const QByteArray camera = ReadWholeFile(dir.photosDir() + u'/' + photoName(1));
     QElapsedTimer decoding;
     decoding.start();
     for (int i = 0; i < 4; ++i)
-        DecodePicture(camera, frame->size());
+        decodePicture(camera, frame->size());
     state.counters["decode_ms"] = decoding.nsecsElapsed() / 4e6;
     state.counters["ticks"] = ticks;
     state.counters["photos_shown"] = shownPhotos;
@@ -164,8 +155,8 @@ void Roll(benchmark::State& state, BenchPlace place, int participants, bool warm
     stage.close();
 }
 
-void BM_FirstRollCold(benchmark::State& state, BenchPlace place) { Roll(state, place, 100000, false); }
-void BM_RollWarm(benchmark::State& state, BenchPlace place) { Roll(state, place, 400, true); }
+void BM_FirstRollCold(benchmark::State& state, BenchPlace place) { roll(state, place, 100000, false); }
+void BM_RollWarm(benchmark::State& state, BenchPlace place) { roll(state, place, 400, true); }
 
 } // namespace
 
@@ -174,4 +165,4 @@ BENCHMARK_IN_BOTH_PLACES(BM_RollWarm,
 BENCHMARK_IN_BOTH_PLACES(BM_FirstRollCold,
                          [](auto* b) { b->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1); });
 
-int main(int argc, char** argv) { return RunGuiBenchmarks(argc, argv); }
+int main(int argc, char** argv) { return runGuiBenchmarks(argc, argv); }

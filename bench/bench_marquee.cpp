@@ -3,19 +3,16 @@
 // moving second costs beyond it is the marquee's own. The marquee touches no file, so it runs in
 // memory only.
 #include "bench/GuiBench.h"
+#include "bench/StageBench.h"
 #include "common/GbkText.h"
 #include "draw/DrawSettings.h"
 #include "kit/LabelEx.h"
 #include "platform/IniFile.h"
-#include "platform/Random.h"
 #include "platform/RecordDb.h"
 #include "stage/StageWindow.h"
-#include "tests/support/RecordingSound.h"
-#include "tests/support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -24,30 +21,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Program {
-    QTemporaryDir tmp{BenchDirTemplate(BenchPlace::Memory, u"bench_marquee"_s)};
-    ProgramDir dir{tmp.path()};
-    RecordDb db;
-    RecordingSound sound;
-    RandomSource random;
-    ScriptedDialogs dialogs;
-    StageContext ctx{{dir, db, sound, random, dialogs}};
-    std::unique_ptr<StageWindow> stage;
+struct Program : StageBench {
     LabelEx* slogan = nullptr;
 
-    Program()
+    Program() : StageBench(BenchPlace::Memory, u"bench_marquee"_s)
     {
-        IniWriteKey(dir.settingsFile(), Keys().抽奖, Keys().活动语句, Defaults().slogan);
-        stage = ShowBenchStage(ctx);
+        IniWriteKey(dir.settingsFile(), keys().抽奖, keys().活动语句, defaults().slogan);
+        stage = showBenchStage(ctx);
         stage->resize(1920, 1080);
         slogan = stage->form().get<LabelEx>(u"标签EX_活动语"_s);
         QApplication::processEvents();
     }
 };
 
-Program& program() { return SharedProgram<Program>(); }
+Program& program() { return sharedProgram<Program>(); }
 
-void RunEventLoopFor(int ms)
+void runEventLoopFor(int ms)
 {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
@@ -67,7 +56,7 @@ void marqueeSecond(benchmark::State& state, bool moving)
         p.slogan->move(moving ? p.stage->width() - 10 : centre, p.slogan->y());
         QApplication::processEvents();
         state.ResumeTiming();
-        RunEventLoopFor(1000);
+        runEventLoopFor(1000);
     }
     if ((p.slogan->x() == centre) == moving)
         state.SkipWithError("the slogan did not do what this benchmark measures");
@@ -83,5 +72,5 @@ BENCHMARK(BM_MarqueeSecondMoving)->Unit(benchmark::kMillisecond)->Iterations(5)-
 
 int main(int argc, char** argv)
 {
-    return RunGuiBenchmarks(argc, argv, [] { DropPrograms<Program>(); });
+    return runGuiBenchmarks(argc, argv, [] { dropPrograms<Program>(); });
 }

@@ -3,27 +3,22 @@
 // screen, with the photo cache and without it. The fastest rolling period is 50 ms. Each runs in
 // memory and on the disk.
 #include "bench/GuiBench.h"
+#include "bench/StageBench.h"
 #include "common/GbkText.h"
 #include "common/Participant.h"
 #include "kit/PictureEx.h"
 #include "platform/FileIo.h"
 #include "platform/PhotoCache.h"
 #include "platform/PhotoLoader.h"
-#include "platform/Random.h"
 #include "platform/RecordDb.h"
 #include "stage/StageForm.h"
 #include "stage/StageWindow.h"
-#include "tests/support/RecordingSound.h"
-#include "tests/support/ScriptedDialogs.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QImageWriter>
 #include <QPainter>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -73,47 +68,35 @@ QByteArray makePhoto(int i)
                           qBound(0, qBlue(c) + n, 255));
         }
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, isPng(i) ? "png" : "jpeg");
-    writer.setQuality(isPng(i) ? 50 : 90);
-    if (!writer.write(image))
-        qFatal("bench: %s", qPrintable(writer.errorString()));
-    return bytes;
+    return isPng(i) ? pictureFile(image, "png", 50) : pictureFile(image, "jpeg", 90);
 }
 
-const QList<QByteArray>& Photos()
+const QList<QByteArray>& photos()
 {
-    static const QList<QByteArray> photos = MakePictures(kPhotos, makePhoto);
+    static const QList<QByteArray> photos = makePictures(kPhotos, makePhoto);
     return photos;
 }
 
-struct Program {
-    QTemporaryDir tmp;
-    ProgramDir dir{tmp.path()};
-    RecordDb db;
-    RecordingSound sound;
-    RandomSource random;
-    ScriptedDialogs dialogs;
+struct Program : StageBench {
     std::unique_ptr<PhotoCache> cache;
-    StageContext ctx{{dir, db, sound, random, dialogs}};
-    std::unique_ptr<StageWindow> stage;
     qint64 jpegBytes = 0, pngBytes = 0;
 
-    explicit Program(BenchPlace place) : tmp(BenchDirTemplate(place, u"bench_photocache"_s))
+    explicit Program(BenchPlace place) : StageBench(place, u"bench_photocache"_s)
     {
         QDir().mkpath(dir.photosDir());
         for (int i = 0; i < kPhotos; ++i) {
-            (isPng(i) ? pngBytes : jpegBytes) += Photos()[i].size();
-            if (!WriteWholeFile(dir.photosDir() + u'/' + photoName(i), Photos()[i]))
+            (isPng(i) ? pngBytes : jpegBytes) += photos()[i].size();
+            if (!WriteWholeFile(dir.photosDir() + u'/' + photoName(i), photos()[i]))
                 qFatal("bench: cannot write photo %d", i);
         }
-        WriteBenchRegister(dir.databaseFile(), kParticipants, [](int i) -> QList<QByteArray> {
-            return {TextToGbk(u"参选人%1"_s.arg(i)), Gbk(u"市场部"), TextToGbk(photoName(i % kPhotos))};
+        writeBenchRegister(dir.databaseFile(), kParticipants, [](int i) -> QList<QByteArray> {
+            return {textToGbk(u"参选人%1"_s.arg(i)), gbk(u"市场部"), textToGbk(photoName(i % kPhotos))};
         });
-        WriteBenchSettings(dir.settingsFile(), "2", "50");
+        writeBenchSettings(dir.settingsFile(), "2", "50");
     }
+
+    // The stage reads through the cache: it goes first.
+    ~Program() { stage.reset(); }
 
     // A stage at full screen, its photos through the cache or straight from the files.
     void loadStage(bool cached)
@@ -122,9 +105,9 @@ struct Program {
         cache.reset();
         QDir(dir.photoCacheDir()).removeRecursively();
         if (cached)
-            cache = std::make_unique<PhotoCache>(dir.photoCacheDir(), PhotoFrameSize(kScreen));
+            cache = std::make_unique<PhotoCache>(dir.photoCacheDir(), photoFrameSize(kScreen));
         ctx.photoCache = cache.get();
-        stage = ShowBenchStage(ctx);
+        stage = showBenchStage(ctx);
         stage->resize(kScreen);
         QApplication::processEvents();
         stage->OnItemRadio5Clicked();
@@ -145,7 +128,7 @@ struct Program {
     }
 };
 
-Program& program(BenchPlace place) { return SharedProgram<Program>(place); }
+Program& program(BenchPlace place) { return sharedProgram<Program>(place); }
 
 void tickToScreen(benchmark::State& state, BenchPlace place, bool cached)
 {
@@ -184,7 +167,7 @@ void BM_MakeEntry(benchmark::State& state, BenchPlace place)
     const QString path = p.dir.photosDir() + u'/' + photoName(photo);
     for (auto _ : state) {
         state.PauseTiming();
-        PhotoCache cache(p.dir.photoCacheDir() + u"-make"_s, PhotoFrameSize(kScreen));
+        PhotoCache cache(p.dir.photoCacheDir() + u"-make"_s, photoFrameSize(kScreen));
         QFile::remove(cache.entryPath(path));
         state.ResumeTiming();
         cache.bytesFor(path);
@@ -204,5 +187,5 @@ BENCHMARK_IN_BOTH_PLACES(BM_MakeEntry,
 
 int main(int argc, char** argv)
 {
-    return RunGuiBenchmarks(argc, argv, [] { DropPrograms<Program>(); });
+    return runGuiBenchmarks(argc, argv, [] { dropPrograms<Program>(); });
 }

@@ -20,7 +20,7 @@ namespace {
 struct BenchFile {
     QTemporaryDir dir;
     QString base = dir.path() + u"/database"_s;
-    explicit BenchFile(BenchPlace place) : dir(BenchDirTemplate(place, u"bench_recorddb"_s)) {}
+    explicit BenchFile(BenchPlace place) : dir(benchDirTemplate(place, u"bench_recorddb"_s)) {}
 };
 
 const QString& fileWith(BenchPlace place, int records)
@@ -29,9 +29,9 @@ const QString& fileWith(BenchPlace place, int records)
     std::unique_ptr<BenchFile>& f = files[{place, records}];
     if (!f) {
         f = std::make_unique<BenchFile>(place);
-        WriteBenchRegister(f->base, records, [](int i) -> QList<QByteArray> {
+        writeBenchRegister(f->base, records, [](int i) -> QList<QByteArray> {
             const QString name = u"参选人%1"_s.arg(i);
-            return {TextToGbk(name), Gbk(u"市场部"), TextToGbk(name + u".jpg"_s)};
+            return {textToGbk(name), gbk(u"市场部"), textToGbk(name + u".jpg"_s)};
         });
     }
     return f->base;
@@ -90,7 +90,7 @@ void BM_GoToRandomReadTwo(benchmark::State& state, BenchPlace place)
         benchmark::DoNotOptimize(db.RecordDbReadField(3));
     }
     db.RecordDbGoTo(records);
-    if (db.RecordDbReadField(1) != TextToGbk(u"参选人%1"_s.arg(records)))
+    if (db.RecordDbReadField(1) != textToGbk(u"参选人%1"_s.arg(records)))
         state.SkipWithError("wrong record");
 }
 
@@ -100,8 +100,8 @@ void BM_FindEqual(benchmark::State& state, BenchPlace place)
     const int records = int(state.range(0));
     RecordDb db;
     db.RecordDbOpen(fileWith(place, records));
-    const QByteArray present = TextToGbk(u"参选人%1.jpg"_s.arg(records - 1));
-    const QByteArray absent = TextToGbk(u"没有这个人.jpg"_s);
+    const QByteArray present = textToGbk(u"参选人%1.jpg"_s.arg(records - 1));
+    const QByteArray absent = textToGbk(u"没有这个人.jpg"_s);
     bool found = false;
     for (auto _ : state) {
         db.RecordDbGoFirst();
@@ -121,9 +121,9 @@ void BM_ImportOne(benchmark::State& state, BenchPlace place)
     db.RecordDbOpen(fileWith(place, records));
     int n = 0;
     for (auto _ : state) {
-        const QByteArray photo = TextToGbk(u"导入%1.jpg"_s.arg(++n));
+        const QByteArray photo = textToGbk(u"导入%1.jpg"_s.arg(++n));
         db.RecordDbGoFirst();
-        if (db.RecordDbFindEqual(3, photo) || !db.RecordDbAdd({TextToGbk(u"导入%1"_s.arg(n)), {}, photo}))
+        if (db.RecordDbFindEqual(3, photo) || !db.RecordDbAdd({textToGbk(u"导入%1"_s.arg(n)), {}, photo}))
             state.SkipWithError("import failed");
     }
     while (db.RecordDbCount() > records) // the file is shared with the other benchmarks
@@ -141,7 +141,7 @@ void BM_RemoveFirst(benchmark::State& state, BenchPlace place)
         if (!db.RecordDbRemove(1))
             state.SkipWithError("remove failed");
         state.PauseTiming();
-        db.RecordDbAdd({Gbk(u"补充"), Gbk(u"市场部"), Gbk(u"补充.jpg")});
+        db.RecordDbAdd({gbk(u"补充"), gbk(u"市场部"), gbk(u"补充.jpg")});
         state.ResumeTiming();
     }
     if (db.RecordDbCount() != records)

@@ -20,18 +20,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString NameOf(int i) { return u"参选人%1"_s.arg(i); }
+QString nameOf(int i) { return u"参选人%1"_s.arg(i); }
 
 // A register of n participants ("参选人i", photo "参选人i.jpg"), built once and copied for each run.
-const QString& PristineRegister(int records)
+const QString& pristineRegister(int records)
 {
     static std::map<int, std::unique_ptr<QTemporaryDir>> dirs;
     std::unique_ptr<QTemporaryDir>& dir = dirs[records];
     if (!dir) {
         dir =
-            std::make_unique<QTemporaryDir>(BenchDirTemplate(BenchPlace::Memory, u"bench_register_batch"_s));
-        WriteBenchRegister(dir->filePath(u"database.edb"_s), records, [](int i) -> QList<QByteArray> {
-            return {TextToGbk(NameOf(i)), Gbk(u"市场部"), TextToGbk(NameOf(i) + u".jpg"_s)};
+            std::make_unique<QTemporaryDir>(benchDirTemplate(BenchPlace::Memory, u"bench_register_batch"_s));
+        writeBenchRegister(dir->filePath(u"database.edb"_s), records, [](int i) -> QList<QByteArray> {
+            return {textToGbk(nameOf(i)), gbk(u"市场部"), textToGbk(nameOf(i) + u".jpg"_s)};
         });
     }
     static QString path;
@@ -43,20 +43,20 @@ const QString& PristineRegister(int records)
 struct Program {
     QTemporaryDir tmp;
     ProgramDir dir{tmp.path()};
-    Program(BenchPlace place, int records) : tmp(BenchDirTemplate(place, u"bench_register_batch"_s))
+    Program(BenchPlace place, int records) : tmp(benchDirTemplate(place, u"bench_register_batch"_s))
     {
-        if (!QFile::copy(PristineRegister(records), dir.databaseFile()))
+        if (!QFile::copy(pristineRegister(records), dir.databaseFile()))
             qFatal("bench: cannot copy the register");
     }
 };
 
 // Picture files of about a small photo's size, in the place; none of them is registered yet.
-const QStringList& NewPhotoFiles(BenchPlace place, int files)
+const QStringList& newPhotoFiles(BenchPlace place, int files)
 {
     static std::map<std::pair<BenchPlace, int>, std::pair<std::unique_ptr<QTemporaryDir>, QStringList>> sets;
     auto& [dir, paths] = sets[{place, files}];
     if (!dir) {
-        dir = std::make_unique<QTemporaryDir>(BenchDirTemplate(place, u"bench_photos"_s));
+        dir = std::make_unique<QTemporaryDir>(benchDirTemplate(place, u"bench_photos"_s));
         const QByteArray picture(40 * 1024, 'p');
         for (int i = 1; i <= files; ++i) {
             paths << dir->filePath(u"新人%1.jpg"_s.arg(i));
@@ -71,7 +71,7 @@ const QStringList& NewPhotoFiles(BenchPlace place, int files)
 void BM_ImportBatch(benchmark::State& state, BenchPlace place)
 {
     const int records = int(state.range(0));
-    const QStringList& files = NewPhotoFiles(place, int(state.range(1)));
+    const QStringList& files = newPhotoFiles(place, int(state.range(1)));
     for (auto _ : state) {
         state.PauseTiming();
         auto program = std::make_unique<Program>(place, records);
@@ -80,7 +80,7 @@ void BM_ImportBatch(benchmark::State& state, BenchPlace place)
         PhotoImport import(program->dir, participants);
         int shown = 0;
         state.ResumeTiming();
-        if (!import.registerProblem().isEmpty())
+        if (!import.openRegister())
             state.SkipWithError("no register");
         const ImportResult result =
             import.importFiles(files, [&shown](int imported, int) { shown = imported; });
@@ -103,11 +103,11 @@ void BM_ImportAllRegistered(benchmark::State& state, BenchPlace place)
     Program program(place, records);
     QStringList paths;
     for (int i = 1; i <= files; ++i)
-        paths << u"/nowhere/"_s + NameOf(records - i + 1) + u".jpg"_s;
+        paths << u"/nowhere/"_s + nameOf(records - i + 1) + u".jpg"_s;
     RecordDb db;
     ParticipantRegister participants(db, program.dir);
     PhotoImport import(program.dir, participants);
-    import.registerProblem();
+    import.openRegister();
     for (auto _ : state)
         if (import.importFiles(paths, {}).skipped != files)
             state.SkipWithError("not all found");
@@ -121,13 +121,13 @@ void BM_Delete(benchmark::State& state, BenchPlace place)
     const int records = int(state.range(0));
     const int position = int(state.range(1));
     Program program(place, records);
-    const QByteArray name = TextToGbk(NameOf(position));
+    const QByteArray name = textToGbk(nameOf(position));
     QElapsedTimer clock;
     double openMs = 0, findMs = 0, removeMs = 0, refreshMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(program.dir.databaseFile());
-        QFile::copy(PristineRegister(records), program.dir.databaseFile());
+        QFile::copy(pristineRegister(records), program.dir.databaseFile());
         RecordDb db;
         ParticipantRegister participants(db, program.dir);
         ParticipantRemoval removal(program.dir, participants);
@@ -139,7 +139,7 @@ void BM_Delete(benchmark::State& state, BenchPlace place)
         const auto target = removal.find(name);
         findMs += clock.nsecsElapsed() / 1e6;
         clock.start();
-        if (!target || !removal.removeNoted(*target).isEmpty())
+        if (!target || !removal.removeNoted(*target))
             state.SkipWithError("not removed");
         removeMs += clock.nsecsElapsed() / 1e6;
         clock.start();
@@ -161,10 +161,10 @@ void BM_PhotoCopy(benchmark::State& state, BenchPlace place)
 {
     Program program(place, 1000);
     PhotoStore store(program.dir);
-    const QString source = NewPhotoFiles(place, 1000).first();
+    const QString source = newPhotoFiles(place, 1000).first();
     int i = 0;
     for (auto _ : state)
-        if (!store.copyIn(source, TextToGbk(NameOf(++i) + u".jpg"_s)))
+        if (!store.copyIn(source, textToGbk(nameOf(++i) + u".jpg"_s)))
             state.SkipWithError("copy failed");
 }
 

@@ -32,7 +32,7 @@ constexpr int kRecords = 100000;
 // The record whose name the edits change, in the middle of the register.
 constexpr int kEdited = kRecords / 2;
 
-QByteArray NameOf(int i) { return Gbk(u"参选人") + QByteArray::number(i); }
+QByteArray nameOf(int i) { return gbk(u"参选人") + QByteArray::number(i); }
 
 // One program directory per place with a register of 100,000, built once; the photo of the
 // record the edits rename is a real file, so each rename moves it.
@@ -45,10 +45,10 @@ struct Program {
     ProgramContext ctx{ProgramDir(dir.path()), db, sound, random, dialogs};
     QString pristine = dir.filePath(u"pristine.edb"_s);
 
-    explicit Program(BenchPlace place) : dir(BenchDirTemplate(place, u"bench_register_window"_s))
+    explicit Program(BenchPlace place) : dir(benchDirTemplate(place, u"bench_register_window"_s))
     {
-        WriteBenchRegister(pristine, kRecords, [](int i) -> QList<QByteArray> {
-            return {NameOf(i), Gbk(u"市场部"), NameOf(i) + ".jpg"};
+        writeBenchRegister(pristine, kRecords, [](int i) -> QList<QByteArray> {
+            return {nameOf(i), gbk(u"市场部"), nameOf(i) + ".jpg"};
         });
         restore();
     }
@@ -60,13 +60,13 @@ struct Program {
         QFile::remove(ctx.dir.databaseFile());
         if (!QFile::copy(pristine, ctx.dir.databaseFile()) ||
             !QDir(ctx.dir.photosDir()).removeRecursively() || !QDir().mkpath(ctx.dir.photosDir()) ||
-            !WriteWholeFile(ctx.dir.photosDir() + u'/' + GbkToText(NameOf(kEdited)) + u".jpg"_s,
+            !WriteWholeFile(ctx.dir.photosDir() + u'/' + gbkToText(nameOf(kEdited)) + u".jpg"_s,
                             QByteArray(40 * 1024, 'p')))
             qFatal("bench: cannot lay out the program directory");
     }
 };
 
-Program& program(BenchPlace place) { return SharedProgram<Program>(place); }
+Program& program(BenchPlace place) { return sharedProgram<Program>(place); }
 
 void paint(QTableView* grid)
 {
@@ -77,7 +77,7 @@ void BM_OpenShowFirstRows(benchmark::State& state, BenchPlace place)
 {
     Program& p = program(place);
     for (auto _ : state) {
-        std::unique_ptr<RegisterWindow> w(RegisterWindow::Load(p.ctx));
+        std::unique_ptr<RegisterWindow> w(RegisterWindow::load(p.ctx));
         w->show();
         paint(w->grid());
         state.PauseTiming();
@@ -92,7 +92,7 @@ void BM_OpenShowFirstRows(benchmark::State& state, BenchPlace place)
 void BM_JumpToLastRow(benchmark::State& state, BenchPlace place)
 {
     Program& p = program(place);
-    std::unique_ptr<RegisterWindow> w(RegisterWindow::Load(p.ctx));
+    std::unique_ptr<RegisterWindow> w(RegisterWindow::load(p.ctx));
     w->show();
     for (auto _ : state) {
         state.PauseTiming();
@@ -120,7 +120,7 @@ void BM_EditWritesAlone(benchmark::State& state, BenchPlace place)
     QByteArray photo = db.RecordDbReadField(3);
     int n = 0;
     for (auto _ : state) {
-        const QByteArray name = Gbk(u"改名") + QByteArray::number(++n);
+        const QByteArray name = gbk(u"改名") + QByteArray::number(++n);
         if (!db.RecordDbWriteField(1, name) || !photos.renameFile(photo, name + ".jpg") ||
             !db.RecordDbWriteField(3, name + ".jpg"))
             state.SkipWithError("not written");
@@ -134,7 +134,7 @@ void BM_EditWritesAlone(benchmark::State& state, BenchPlace place)
 void BM_EditName(benchmark::State& state, BenchPlace place)
 {
     Program& p = program(place);
-    std::unique_ptr<RegisterWindow> w(RegisterWindow::Load(p.ctx));
+    std::unique_ptr<RegisterWindow> w(RegisterWindow::load(p.ctx));
     w->show();
     // On view, as a row the operator double-clicks is.
     const QModelIndex cell = w->model()->index(kEdited - 1, 0);
@@ -146,7 +146,7 @@ void BM_EditName(benchmark::State& state, BenchPlace place)
         QCoreApplication::processEvents(); // the edit handler: duplicate search, keep in step, refresh
         state.PauseTiming();
         if (p.dialogs.shown.size() != 1 ||
-            p.dialogs.shown.first().text != Gbk(u"姓名与照片名同步修改成功！") ||
+            p.dialogs.shown.first().text != gbk(u"姓名与照片名同步修改成功！") ||
             !QFile::exists(p.ctx.dir.photosDir() + u"/改名%1.jpg"_s.arg(n)))
             state.SkipWithError("edit not accepted");
         p.dialogs.shown.clear();
@@ -157,12 +157,12 @@ void BM_EditName(benchmark::State& state, BenchPlace place)
 void BM_AddParticipant(benchmark::State& state, BenchPlace place)
 {
     Program& p = program(place);
-    std::unique_ptr<RegisterWindow> w(RegisterWindow::Load(p.ctx));
+    std::unique_ptr<RegisterWindow> w(RegisterWindow::load(p.ctx));
     w->show();
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        w->nameBox()->setText(TextToGbk(u"新人%1"_s.arg(++n)));
+        w->nameBox()->setText(textToGbk(u"新人%1"_s.arg(++n)));
         state.ResumeTiming();
         w->AddParticipant();
     }
@@ -177,7 +177,7 @@ void BM_BatchImport(benchmark::State& state, BenchPlace place)
 {
     Program& p = program(place);
     const int files = int(state.range(0));
-    QTemporaryDir sources(BenchDirTemplate(place, u"bench_register_window_photos"_s));
+    QTemporaryDir sources(benchDirTemplate(place, u"bench_register_window_photos"_s));
     QStringList paths;
     const QByteArray picture(40 * 1024, 'p');
     for (int i = 1; i <= files; ++i) {
@@ -188,7 +188,7 @@ void BM_BatchImport(benchmark::State& state, BenchPlace place)
     for (auto _ : state) {
         state.PauseTiming();
         p.restore();
-        std::unique_ptr<RegisterWindow> w(RegisterWindow::Load(p.ctx));
+        std::unique_ptr<RegisterWindow> w(RegisterWindow::load(p.ctx));
         w->setBatchPause([](int) {});
         w->show();
         QCoreApplication::processEvents();
@@ -223,5 +223,5 @@ BENCHMARK_IN_BOTH_PLACES(BM_BatchImport,
 
 int main(int argc, char** argv)
 {
-    return RunGuiBenchmarks(argc, argv, [] { DropPrograms<Program>(); });
+    return runGuiBenchmarks(argc, argv, [] { dropPrograms<Program>(); });
 }

@@ -4,21 +4,18 @@
 // new lines, so neither should grow with the board beyond writing the file. Each runs in memory
 // and on the disk, where the round end's synced writes cost what they cost at an event.
 #include "bench/GuiBench.h"
+#include "bench/StageBench.h"
 #include "common/GbkText.h"
 #include "common/Participant.h"
 #include "draw/DrawLog.h"
 #include "kit/Timer.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
-#include "platform/Random.h"
 #include "platform/RecordDb.h"
 #include "stage/StageWindow.h"
-#include "tests/support/RecordingSound.h"
-#include "tests/support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -30,31 +27,22 @@ namespace {
 
 constexpr int kParticipants = 20000;
 
-struct Program {
-    QTemporaryDir tmp;
-    ProgramDir dir{tmp.path()};
-    RecordDb db;
-    RecordingSound sound;
-    RandomSource random;
-    ScriptedDialogs dialogs;
-    StageContext ctx{{dir, db, sound, random, dialogs}};
-    std::unique_ptr<StageWindow> stage;
-
-    explicit Program(BenchPlace place) : tmp(BenchDirTemplate(place, u"bench_reveal"_s))
+struct Program : StageBench {
+    explicit Program(BenchPlace place) : StageBench(place, u"bench_reveal"_s)
     {
-        WriteBenchRegister(dir.databaseFile(), kParticipants, [](int i) -> QList<QByteArray> {
-            return {TextToGbk(u"参选人%1"_s.arg(i)), Gbk(u"市场部")};
+        writeBenchRegister(dir.databaseFile(), kParticipants, [](int i) -> QList<QByteArray> {
+            return {textToGbk(u"参选人%1"_s.arg(i)), gbk(u"市场部")};
         });
 
         const QString ini = dir.settingsFile();
-        const QByteArray item = Gbk(u"项目0");
-        IniWriteKey(ini, item, Gbk(u"项目名称"), Gbk(u"鼓励奖"));
-        IniWriteKey(ini, item, Gbk(u"名额"), "30000");
-        IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖方式"), "2");
-        IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖形式"), "1");
-        IniWriteKey(ini, Gbk(u"抽奖"), Gbk(u"抽奖速度"), "50");
+        const QByteArray item = gbk(u"项目0");
+        IniWriteKey(ini, item, gbk(u"项目名称"), gbk(u"鼓励奖"));
+        IniWriteKey(ini, item, gbk(u"名额"), "30000");
+        IniWriteKey(ini, gbk(u"抽奖"), gbk(u"抽奖方式"), "2");
+        IniWriteKey(ini, gbk(u"抽奖"), gbk(u"抽奖形式"), "1");
+        IniWriteKey(ini, gbk(u"抽奖"), gbk(u"抽奖速度"), "50");
 
-        stage = ShowBenchStage(ctx);
+        stage = showBenchStage(ctx);
         stage->OnItemRadio1Clicked();
     }
 
@@ -67,12 +55,12 @@ struct Program {
             stage->form().get<Timer>(timer)->setPeriod(0);
         ctx.session.drawState().phase = DrawPhase::Idle;
         dialogs.shown.clear();
-        QByteArray board = Gbk(u" 幸运星榜单\r\n\r\n鼓励奖");
+        QByteArray board = gbk(u" 幸运星榜单\r\n\r\n鼓励奖");
         for (int i = 1; i <= boardLines; ++i)
-            board += "\r\n\r\n" + QByteArray::number(i) + Gbk(u"、") + TextToGbk(u"来宾%1"_s.arg(i));
+            board += "\r\n\r\n" + QByteArray::number(i) + gbk(u"、") + textToGbk(u"来宾%1"_s.arg(i));
         WriteWholeFile(dir.boardFile(), board);
-        IniWriteKey(dir.settingsFile(), Gbk(u"项目0"), Gbk(u"单次名额"), QByteArray::number(perRound));
-        IniDeleteKey(dir.settingsFile(), Gbk(u"项目0"), Gbk(u"已抽名额"));
+        IniWriteKey(dir.settingsFile(), gbk(u"项目0"), gbk(u"单次名额"), QByteArray::number(perRound));
+        IniDeleteKey(dir.settingsFile(), gbk(u"项目0"), gbk(u"已抽名额"));
         db.RecordDbOpen(dir.databaseBase());
         db.RecordDbUndelete(true);
         DrawLog(db).forgetEntries();
@@ -81,7 +69,7 @@ struct Program {
     }
 };
 
-Program& program(BenchPlace place) { return SharedProgram<Program>(place); }
+Program& program(BenchPlace place) { return sharedProgram<Program>(place); }
 
 // The tick that draws, shows, marks and logs one winner, in a round that goes on.
 void BM_RevealWinnerTick(benchmark::State& state, BenchPlace place)
@@ -127,5 +115,5 @@ BENCHMARK_IN_BOTH_PLACES(BM_OneWinnerRound, [](auto* b) {
 
 int main(int argc, char** argv)
 {
-    return RunGuiBenchmarks(argc, argv, [] { DropPrograms<Program>(); });
+    return runGuiBenchmarks(argc, argv, [] { dropPrograms<Program>(); });
 }

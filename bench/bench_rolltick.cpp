@@ -2,6 +2,7 @@
 // JPEGs. The photo case is split into its parts (file read, decode at the frame's size, paint)
 // so a slow tick shows where its time goes. Each runs in memory and on the disk.
 #include "bench/GuiBench.h"
+#include "bench/StageBench.h"
 #include "common/GbkText.h"
 #include "common/Participant.h"
 #include "kit/LabelEx.h"
@@ -10,17 +11,11 @@
 #include "platform/IniFile.h"
 #include "platform/PhotoLoader.h"
 #include "platform/Picture.h"
-#include "platform/Random.h"
 #include "platform/RecordDb.h"
 #include "stage/StageWindow.h"
-#include "tests/support/RecordingSound.h"
-#include "tests/support/ScriptedDialogs.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
-#include <QImageWriter>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -63,56 +58,41 @@ QByteArray makePhoto(int index)
             row[3 * x + 2] = uchar(std::clamp(b + noise, 0, 255));
         }
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(90);
-    if (!writer.write(image))
-        qFatal("bench: %s", qPrintable(writer.errorString()));
-    return bytes;
+    return pictureFile(image, "jpeg", 90);
 }
 
-const QList<QByteArray>& Photos()
+const QList<QByteArray>& photos()
 {
-    static const QList<QByteArray> photos = MakePictures(kPhotos, makePhoto);
+    static const QList<QByteArray> photos = makePictures(kPhotos, makePhoto);
     return photos;
 }
 
 // One program directory per place, built once; the photos are read from the page cache in
 // either place once they have been read.
-struct Program {
-    QTemporaryDir tmp;
-    ProgramDir dir{tmp.path()};
-    RecordDb db;
-    RecordingSound sound;
-    RandomSource random; // seeded from the system, as the program's is, so RandomSeed does its work
-    ScriptedDialogs dialogs;
-    StageContext ctx{{dir, db, sound, random, dialogs}};
-    std::unique_ptr<StageWindow> stage;
+struct Program : StageBench {
     qint64 photoBytes = 0;
 
-    explicit Program(BenchPlace place) : tmp(BenchDirTemplate(place, u"bench_rolltick"_s))
+    explicit Program(BenchPlace place) : StageBench(place, u"bench_rolltick"_s)
     {
         QDir().mkpath(dir.photosDir());
         for (int i = 0; i < kPhotos; ++i) {
-            photoBytes += Photos()[i].size();
-            if (!WriteWholeFile(dir.photosDir() + u'/' + photoName(i), Photos()[i]))
+            photoBytes += photos()[i].size();
+            if (!WriteWholeFile(dir.photosDir() + u'/' + photoName(i), photos()[i]))
                 qFatal("bench: cannot write photo %d", i);
         }
-        WriteBenchRegister(dir.databaseFile(), kParticipants, [](int i) -> QList<QByteArray> {
-            return {TextToGbk(u"参选人%1"_s.arg(i)), Gbk(u"市场部"), TextToGbk(photoName(i))};
+        writeBenchRegister(dir.databaseFile(), kParticipants, [](int i) -> QList<QByteArray> {
+            return {textToGbk(u"参选人%1"_s.arg(i)), gbk(u"市场部"), textToGbk(photoName(i))};
         });
-        WriteBenchSettings(dir.settingsFile(), "1", "50");
+        writeBenchSettings(dir.settingsFile(), "1", "50");
 
-        stage = ShowBenchStage(ctx);
+        stage = showBenchStage(ctx);
         // No Start: the ticks are called here, and no timer of the stage must add its own.
         stage->OnItemRadio5Clicked();
     }
 
     void displayMode(const QByteArray& mode)
     {
-        IniWriteKey(dir.settingsFile(), Gbk(u"抽奖"), Gbk(u"抽奖形式"), mode);
+        IniWriteKey(dir.settingsFile(), gbk(u"抽奖"), gbk(u"抽奖形式"), mode);
         stage->ReloadDrawSettings();
         paint();
     }
@@ -122,7 +102,7 @@ struct Program {
 };
 
 // Built at first use, destroyed before the application object.
-Program& program(BenchPlace place) { return SharedProgram<Program>(place); }
+Program& program(BenchPlace place) { return sharedProgram<Program>(place); }
 
 // Until the photo frame shows the latest photo, which is read and decoded off the window thread.
 void waitForPhoto(const StageWindow& stage)
@@ -148,7 +128,7 @@ void rollTicks(benchmark::State& state, BenchPlace place, const QByteArray& mode
     }
     waitForPhoto(*p.stage);
     const LabelEx* nameLine = p.stage->form().get<LabelEx>(u"标签EX_幸运星"_s);
-    if (!nameLine->caption().startsWith(Gbk(u"参选人")))
+    if (!nameLine->caption().startsWith(gbk(u"参选人")))
         state.SkipWithError("no participant shown");
     if (mode == "2" && frame->image().isNull())
         state.SkipWithError("no photo shown");
@@ -188,7 +168,7 @@ void BM_PhotoDecodeAtFrame(benchmark::State& state)
     const QSize frame = p.stage->form().get<PictureEx>(u"图片框EX_照片"_s)->size();
     int i = 0;
     for (auto _ : state) {
-        const QImage image = DecodePicture(files[i++ % kPhotos], frame);
+        const QImage image = decodePicture(files[i++ % kPhotos], frame);
         if (image.isNull())
             state.SkipWithError("decode failed");
     }
@@ -200,7 +180,7 @@ void BM_PhotoDecodeFull(benchmark::State& state)
     Program& p = program(BenchPlace::Memory);
     const QByteArray file = ReadWholeFile(p.dir.photosDir() + u'/' + photoName(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(DecodePicture(file));
+        benchmark::DoNotOptimize(decodePicture(file));
 }
 
 } // namespace
@@ -216,5 +196,5 @@ BENCHMARK(BM_PhotoDecodeFull)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return RunGuiBenchmarks(argc, argv, [] { DropPrograms<Program>(); });
+    return runGuiBenchmarks(argc, argv, [] { dropPrograms<Program>(); });
 }

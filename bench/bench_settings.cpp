@@ -19,9 +19,9 @@ namespace {
 struct SettingsFile {
     QTemporaryDir dir;
     QString path = dir.filePath(u"setting.ini"_s);
-    explicit SettingsFile(BenchPlace place) : dir(BenchDirTemplate(place, u"bench_settings"_s))
+    explicit SettingsFile(BenchPlace place) : dir(benchDirTemplate(place, u"bench_settings"_s))
     {
-        if (!Defaults().save(path))
+        if (!defaults().save(path))
             qFatal("bench: cannot write %s", qPrintable(path));
         for (int item = 1; item <= 5; ++item)
             DrawSettings::writeDrawnCount(path, item, item);
@@ -48,31 +48,30 @@ void BM_ReadOneKey(benchmark::State& state, BenchPlace place)
 {
     const QString& file = settingsFile(place);
     for (auto _ : state)
-        benchmark::DoNotOptimize(IniReadKey(file, ItemSection(3), Keys().已抽名额));
+        benchmark::DoNotOptimize(IniReadKey(file, itemSection(3), keys().已抽名额));
 }
 
 // The 28 keys of a reload.
 void BM_ReadReloadKeysOneByOne(benchmark::State& state, BenchPlace place)
 {
     const QString& file = settingsFile(place);
-    const SettingsKeys& keys = Keys();
     for (auto _ : state) {
         for (int item = 1; item <= 5; ++item) {
-            for (const QByteArray& key : RowKeys())
-                benchmark::DoNotOptimize(IniReadKey(file, ItemSection(item), key));
-            benchmark::DoNotOptimize(IniReadKey(file, ItemSection(item), keys.已抽名额));
+            for (const QByteArray& key : rowKeys())
+                benchmark::DoNotOptimize(IniReadKey(file, itemSection(item), key));
+            benchmark::DoNotOptimize(IniReadKey(file, itemSection(item), keys().已抽名额));
         }
-        for (const QByteArray& key : {keys.活动语句, keys.抽奖方式, keys.抽奖形式})
-            benchmark::DoNotOptimize(IniReadKey(file, keys.抽奖, key));
+        for (const QByteArray& key : {keys().活动语句, keys().抽奖方式, keys().抽奖形式})
+            benchmark::DoNotOptimize(IniReadKey(file, keys().抽奖, key));
     }
 }
 
-void InMicroseconds(benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMicrosecond); }
+void inMicroseconds(benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMicrosecond); }
 
 } // namespace
 
-BENCHMARK_IN_BOTH_PLACES(BM_LoadDrawSettings, InMicroseconds);
-BENCHMARK_IN_BOTH_PLACES(BM_ReadOneKey, InMicroseconds);
-BENCHMARK_IN_BOTH_PLACES(BM_ReadReloadKeysOneByOne, InMicroseconds);
+BENCHMARK_IN_BOTH_PLACES(BM_LoadDrawSettings, inMicroseconds);
+BENCHMARK_IN_BOTH_PLACES(BM_ReadOneKey, inMicroseconds);
+BENCHMARK_IN_BOTH_PLACES(BM_ReadReloadKeysOneByOne, inMicroseconds);
 
 BENCHMARK_MAIN();

@@ -32,7 +32,7 @@ extern char** environ;
 namespace {
 
 // The program's start over `root`, told when the stage has painted.
-int RunProgram(int argc, char** argv, const QString& root)
+int runProgram(int argc, char** argv, const QString& root)
 {
     QApplication app(argc, argv);
     Program program(root);
@@ -50,7 +50,7 @@ struct Start {
 
 // Runs a child that prints the time of its first paint; that time less its launch, and its peak
 // resident memory.
-Start StartChild(const QList<QByteArray>& command)
+Start startChild(const QList<QByteArray>& command)
 {
     int out[2];
     if (::pipe(out) != 0)
@@ -63,7 +63,7 @@ Start StartChild(const QList<QByteArray>& command)
     for (const QByteArray& arg : command)
         args.push_back(const_cast<char*>(arg.constData()));
     args.push_back(nullptr);
-    const qint64 launched = MonotonicNs();
+    const qint64 launched = monotonicNs();
     pid_t pid = 0;
     if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0)
         qFatal("bench: cannot start %s", args[0]);
@@ -90,7 +90,7 @@ Start StartChild(const QList<QByteArray>& command)
 QByteArray self;
 double bareSeconds = 0, bareMb = 0;
 
-double Median(std::vector<double> v)
+double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -101,13 +101,13 @@ struct ProgramFiles {
     QTemporaryDir tmp;
     ProgramDir dir{tmp.path()};
 
-    ProgramFiles(BenchPlace place, int participants) : tmp(BenchDirTemplate(place, u"bench_startup"_s))
+    ProgramFiles(BenchPlace place, int participants) : tmp(benchDirTemplate(place, u"bench_startup"_s))
     {
-        WriteBenchRegister(dir.databaseFile(), participants, [](int i) -> QList<QByteArray> {
-            return {TextToGbk(u"参选人%1"_s.arg(i)), Gbk(u"市场部"), TextToGbk(u"参选人%1.jpg"_s.arg(i))};
+        writeBenchRegister(dir.databaseFile(), participants, [](int i) -> QList<QByteArray> {
+            return {textToGbk(u"参选人%1"_s.arg(i)), gbk(u"市场部"), textToGbk(u"参选人%1.jpg"_s.arg(i))};
         });
-        WriteBenchSettings(dir.settingsFile(), "2", "50");
-        IniWriteKey(dir.settingsFile(), Gbk(u"抽奖"), Gbk(u"活动语句"), Gbk(u"欢迎光临年会现场"));
+        writeBenchSettings(dir.settingsFile(), "2", "50");
+        IniWriteKey(dir.settingsFile(), gbk(u"抽奖"), gbk(u"活动语句"), gbk(u"欢迎光临年会现场"));
         const QString tune = u"/music/Backmusic.mp3"_s;
         if (!QDir().mkpath(dir.root() + u"/music"_s) ||
             !QFile::copy(QStringLiteral(JUBILOR_RUN_DIR) + tune, dir.root() + tune))
@@ -115,9 +115,9 @@ struct ProgramFiles {
     }
 };
 
-void Report(benchmark::State& state, const std::vector<double>& seconds, const std::vector<double>& mb)
+void report(benchmark::State& state, const std::vector<double>& seconds, const std::vector<double>& mb)
 {
-    const double s = Median(seconds), m = Median(mb);
+    const double s = median(seconds), m = median(mb);
     state.counters["median_s"] = s;
     state.counters["peak_MB"] = m;
     if (bareSeconds > 0) {
@@ -130,14 +130,14 @@ void BM_StartBareWindow(benchmark::State& state)
 {
     std::vector<double> seconds, mb;
     for (auto _ : state) {
-        const Start start = StartChild({JUBILOR_BARE_WINDOW});
+        const Start start = startChild({JUBILOR_BARE_WINDOW});
         state.SetIterationTime(start.seconds);
         seconds.push_back(start.seconds);
         mb.push_back(start.peakMb);
     }
-    Report(state, seconds, mb);
-    bareSeconds = Median(seconds);
-    bareMb = Median(mb);
+    report(state, seconds, mb);
+    bareSeconds = median(seconds);
+    bareMb = median(mb);
 }
 
 // The first start after another program wrote the register checks it whole; the ones after it
@@ -146,15 +146,15 @@ void BM_StartToPaintedStage(benchmark::State& state, BenchPlace place)
 {
     const ProgramFiles files(place, int(state.range(0)));
     const QList<QByteArray> command{self, "--child", QFile::encodeName(files.dir.root())};
-    const Start first = StartChild(command);
+    const Start first = startChild(command);
     std::vector<double> seconds, mb;
     for (auto _ : state) {
-        const Start start = StartChild(command);
+        const Start start = startChild(command);
         state.SetIterationTime(start.seconds);
         seconds.push_back(start.seconds);
         mb.push_back(start.peakMb);
     }
-    Report(state, seconds, mb);
+    report(state, seconds, mb);
     state.counters["first_start_s"] = first.seconds;
 }
 
@@ -173,7 +173,7 @@ int main(int argc, char** argv)
         qputenv("SDL_AUDIODRIVER", "dummy");
     if (argc == 3 && qstrcmp(argv[1], "--child") == 0) {
         int childArgc = 1;
-        return RunProgram(childArgc, argv, QFile::decodeName(argv[2]));
+        return runProgram(childArgc, argv, QFile::decodeName(argv[2]));
     }
     self = argv[0];
     benchmark::Initialize(&argc, argv);

@@ -67,7 +67,7 @@ private:
     iconv_t cd_;
 };
 
-size_t Utf8SequenceLength(const char* p, size_t left)
+size_t utf8SequenceLength(const char* p, size_t left)
 {
     const auto b = static_cast<unsigned char>(*p);
     const size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
@@ -75,7 +75,7 @@ size_t Utf8SequenceLength(const char* p, size_t left)
 }
 
 // Length of the GB18030 character that starts at i: 1, 2 or 4 bytes (never past the end).
-qsizetype CharLength(const QByteArray& gbk, qsizetype i)
+qsizetype charLength(const QByteArray& gbk, qsizetype i)
 {
     const auto lead = static_cast<unsigned char>(gbk[i]);
     if (lead < 0x81 || lead == 0xFF || i + 1 >= gbk.size())
@@ -87,7 +87,7 @@ qsizetype CharLength(const QByteArray& gbk, qsizetype i)
 
 } // namespace
 
-QString GbkToText(const QByteArray& gbk)
+QString gbkToText(const QByteArray& gbk)
 {
     const qsizetype end = gbk.indexOf('\0');
     const qsizetype size = end < 0 ? gbk.size() : end;
@@ -100,17 +100,17 @@ QString GbkToText(const QByteArray& gbk)
     return QString::fromUtf8(utf8);
 }
 
-QByteArray TextToGbk(const QString& text)
+QByteArray textToGbk(const QString& text)
 {
     if (text.isEmpty())
         return {};
     thread_local Converter encoder("GB18030", "UTF-8");
     // GB18030 maps every code point, so the replacement is only a guard.
     const QByteArray utf8 = text.toUtf8();
-    return encoder.convert(utf8.constData(), size_t(utf8.size()), QByteArray("?"), Utf8SequenceLength);
+    return encoder.convert(utf8.constData(), size_t(utf8.size()), QByteArray("?"), utf8SequenceLength);
 }
 
-QByteArray GbkCut(const QByteArray& gbk, int maxBytes)
+QByteArray gbkCut(const QByteArray& gbk, int maxBytes)
 {
     if (maxBytes <= 0)
         return {};
@@ -118,7 +118,7 @@ QByteArray GbkCut(const QByteArray& gbk, int maxBytes)
         return gbk;
     qsizetype end = 0;
     while (end < gbk.size()) {
-        const qsizetype next = end + CharLength(gbk, end);
+        const qsizetype next = end + charLength(gbk, end);
         if (next > maxBytes)
             break;
         end = next;
@@ -126,13 +126,13 @@ QByteArray GbkCut(const QByteArray& gbk, int maxBytes)
     return gbk.left(end);
 }
 
-QByteArray GbkLastBytes(const QByteArray& gbk, int n)
+QByteArray gbkLastBytes(const QByteArray& gbk, int n)
 {
     // Plain bytes on purpose: an extension is taken as the last n bytes whatever they hold.
     return n <= 0 ? QByteArray() : gbk.right(n);
 }
 
-QByteArray GbkBeforeFirstDot(const QByteArray& gbk)
+QByteArray gbkBeforeFirstDot(const QByteArray& gbk)
 {
     // A byte search is safe: no byte inside a multi-byte GB18030 character is 0x2E
     // (trail bytes are 0x30-0x39 or 0x40-0xFE, leads 0x81-0xFE).
@@ -147,7 +147,7 @@ qint32 ToInt(const QByteArray& gbk)
     QByteArray ascii;
     ascii.reserve(gbk.size());
     for (qsizetype i = 0; i < gbk.size();) {
-        const qsizetype n = CharLength(gbk, i);
+        const qsizetype n = charLength(gbk, i);
         const auto b0 = static_cast<unsigned char>(gbk[i]);
         const auto b1 = n == 2 ? static_cast<unsigned char>(gbk[i + 1]) : 0;
         if (n == 2 && b0 == 0xA3 && b1 >= 0xA1 && b1 <= 0xFE)
@@ -178,4 +178,4 @@ qint32 ToInt(const QByteArray& gbk)
     return qint32(negative ? -value : value);
 }
 
-qint16 Low16(qint32 value) { return qint16(quint16(quint32(value) & 0xFFFFu)); }
+qint16 low16(qint32 value) { return qint16(quint16(quint32(value) & 0xFFFFu)); }

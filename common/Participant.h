@@ -15,9 +15,9 @@ struct Participant {
 enum class ParticipantField { 姓名 = 1, 备注 = 2, 照片 = 3 };
 
 // Field names (GBK) and size of the participant database, in record order.
-inline const QList<QByteArray>& ParticipantFieldNames()
+inline const QList<QByteArray>& participantFieldNames()
 {
-    static const QList<QByteArray> names{Gbk(u"姓名"), Gbk(u"备注"), Gbk(u"照片")};
+    static const QList<QByteArray> names{gbk(u"姓名"), gbk(u"备注"), gbk(u"照片")};
     return names;
 }
 constexpr int kParticipantFieldSize = 20;

@@ -29,7 +29,7 @@ QString ProgramDir::backMusicFile() const { return root_ + u"/music/Backmusic.mp
 
 static std::optional<QString> fileInside(const QString& dir, const QByteArray& gbkName)
 {
-    const QString name = GbkToText(gbkName);
+    const QString name = gbkToText(gbkName);
     if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') || name.contains(u'\\') ||
         name.contains(QChar(0)))
         return std::nullopt;

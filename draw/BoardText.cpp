@@ -8,21 +8,21 @@ const QByteArray kLineBreak = "\r\n\r\n";
 
 namespace BoardText {
 
-QByteArray title() { return Gbk(u" 幸运星榜单"); }
+QByteArray title() { return gbk(u" 幸运星榜单"); }
 
-QByteArray listCaption() { return Gbk(u"本次中奖名单"); }
+QByteArray listCaption() { return gbk(u"本次中奖名单"); }
 
 QByteArray headingLine(const QByteArray& itemName) { return kLineBreak + itemName; }
 
 QByteArray winnerLine(qint32 drawn, const QByteArray& winner)
 {
-    return kLineBreak + QByteArray::number(drawn) + Gbk(u"、") + winner;
+    return kLineBreak + QByteArray::number(drawn) + gbk(u"、") + winner;
 }
 
-std::optional<QByteArray> LastHeading(const QByteArray& board)
+std::optional<QByteArray> lastHeading(const QByteArray& board)
 {
     // Winner lines are "<count>、<name>"; any other line after the title is a heading.
-    const QByteArray comma = Gbk(u"、");
+    const QByteArray comma = gbk(u"、");
     const auto isWinnerLine = [&comma](QByteArrayView line) {
         qsizetype digits = 0;
         while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9')
@@ -48,9 +48,9 @@ QByteArray listLine(const QByteArray& winner) { return kLineBreak + winner; }
 QByteArray closingLine(int item, const QByteArray& itemName, const QByteArray& lastWinner, qint64 sinceSaved)
 {
     if (item == 1)
-        return kLineBreak + Gbk(u"   恭喜") + lastWinner + Gbk(u"荣获") + itemName + Gbk(u"。");
-    return kLineBreak + Gbk(u"   恭喜以上") + QByteArray::number(sinceSaved) + Gbk(u"位荣获") + itemName +
-           Gbk(u"。");
+        return kLineBreak + gbk(u"   恭喜") + lastWinner + gbk(u"荣获") + itemName + gbk(u"。");
+    return kLineBreak + gbk(u"   恭喜以上") + QByteArray::number(sinceSaved) + gbk(u"位荣获") + itemName +
+           gbk(u"。");
 }
 
 } // namespace BoardText

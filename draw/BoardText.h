@@ -19,7 +19,7 @@ QByteArray winnerLine(qint32 drawn, const QByteArray& winner);
 // The last heading line of a board, or of lines appended to one: a round's first winner comes
 // under its item's heading unless this is already it. Nothing for a board without one (a new
 // board, or one after a restart).
-std::optional<QByteArray> LastHeading(const QByteArray& board);
+std::optional<QByteArray> lastHeading(const QByteArray& board);
 // A winner's line in the round's winners list.
 QByteArray listLine(const QByteArray& winner);
 // The winners list's closing line. Item 1 names its winner; the others count the winners drawn

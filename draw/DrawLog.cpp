@@ -6,15 +6,15 @@
 
 namespace {
 
-const SideTable& LogTable()
+const SideTable& logTable()
 {
     static const SideTable table{"draw_log", {{"item", false}, {"drawn", false}, {"board_lines", true}}};
     return table;
 }
 
-SideChange Appending(const DrawLogEntry& entry, bool replace = false)
+SideChange appending(const DrawLogEntry& entry, bool replace = false)
 {
-    return {LogTable(), {entry.item, entry.drawn, entry.boardLines}, replace};
+    return {logTable(), {entry.item, entry.drawn, entry.boardLines}, replace};
 }
 
 } // namespace
@@ -29,19 +29,19 @@ bool DrawLog::markWinner(const DrawLogEntry& entry)
                        .arg(db_.cursor());
         return false;
     }
-    return db_.RecordDbMarkDeleted(Appending(entry));
+    return db_.RecordDbMarkDeleted(appending(entry));
 }
 
 bool DrawLog::appendEntry(const DrawLogEntry& entry)
 {
     refusal_.clear();
-    return db_.RecordDbWriteSide(Appending(entry));
+    return db_.RecordDbWriteSide(appending(entry));
 }
 
 bool DrawLog::restart()
 {
     refusal_.clear();
-    return db_.RecordDbUndeleteAll(Appending(DrawLogEntry{}, true));
+    return db_.RecordDbUndeleteAll(appending(DrawLogEntry{}, true));
 }
 
 bool DrawLog::readEntries(QList<DrawLogEntry>& entries) const
@@ -49,7 +49,7 @@ bool DrawLog::readEntries(QList<DrawLogEntry>& entries) const
     refusal_.clear();
     entries.clear();
     QList<QVariantList> rows;
-    if (!db_.RecordDbReadSide(LogTable(), rows))
+    if (!db_.RecordDbReadSide(logTable(), rows))
         return false;
     for (const QVariantList& row : rows)
         entries.append({qint32(row[0].toLongLong()), qint32(row[1].toLongLong()), row[2].toByteArray()});
@@ -59,7 +59,7 @@ bool DrawLog::readEntries(QList<DrawLogEntry>& entries) const
 bool DrawLog::forgetEntries()
 {
     refusal_.clear();
-    return db_.RecordDbWriteSide({LogTable(), {}, true});
+    return db_.RecordDbWriteSide({logTable(), {}, true});
 }
 
-QString DrawLog::error() const { return refusal_.isEmpty() ? db_.lastError() : refusal_; }
+QString DrawLog::errorString() const { return refusal_.isEmpty() ? db_.errorString() : refusal_; }

@@ -34,7 +34,7 @@ public:
     // Empties the log once the board and the counts it holds are saved.
     bool forgetEntries();
     // Why the last failed call failed, for the operator.
-    QString error() const;
+    QString errorString() const;
 
 private:
     RecordDb& db_;

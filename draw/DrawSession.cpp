@@ -21,27 +21,27 @@ namespace {
 constexpr int kDefaultRollPeriodMs = 100;
 constexpr int kTicksBeforePause = 15;
 
-QByteArray FileList(const QList<UnsavedFile>& files)
+QByteArray fileList(const QList<UnsavedFile>& files)
 {
     QStringList quoted;
     for (const UnsavedFile& f : files)
         quoted << u"“"_s + QFileInfo(f.path).fileName() + u"”"_s;
-    return TextToGbk(quoted.join(u"、"_s));
+    return textToGbk(quoted.join(u"、"_s));
 }
 
-QByteArray Reasons(const QList<UnsavedFile>& files)
+QByteArray reasons(const QList<UnsavedFile>& files)
 {
     QStringList lines;
     for (const UnsavedFile& f : files)
         lines << f.why;
-    return TextToGbk(lines.join(u"\r\n"_s));
+    return textToGbk(lines.join(u"\r\n"_s));
 }
 
-QByteArray UnsavedText(const QList<UnsavedFile>& files)
+QByteArray unsavedText(const QList<UnsavedFile>& files)
 {
-    return Gbk(u"无法保存文件") + FileList(files) +
-           Gbk(u"，结果仍显示在舞台上并已记入数据库，下一轮结束或下次启动时会再次保存。\r\n\r\n") +
-           Reasons(files);
+    return gbk(u"无法保存文件") + fileList(files) +
+           gbk(u"，结果仍显示在舞台上并已记入数据库，下一轮结束或下次启动时会再次保存。\r\n\r\n") +
+           reasons(files);
 }
 } // namespace
 
@@ -69,17 +69,17 @@ void DrawSession::resumeAtStartUp()
 // no word of why.
 void DrawSession::reportUnreadableSettings()
 {
-    const QString why = IniReadProblem(dir_.settingsFile());
-    if (!why.isEmpty())
-        dialogs_.ShowMessageBox(Gbk(u"无法读取“setting.ini”，奖项和抽奖设置没有载入：") + TextToGbk(why) +
-                                    Gbk(u"\r\n\r\n在它能读取之前，设置和已抽名额都无法保存。请修复或移走该"
+    if (!settingsUnread_.isEmpty())
+        dialogs_.ShowMessageBox(gbk(u"无法读取“setting.ini”，奖项和抽奖设置没有载入：") +
+                                    textToGbk(settingsUnread_) +
+                                    gbk(u"\r\n\r\n在它能读取之前，设置和已抽名额都无法保存。请修复或移走该"
                                         u"文件后重新启动程序。"),
                                 MsgStyle::Stop);
 }
 
 void DrawSession::reloadDrawSettings()
 {
-    const DrawSettings settings = DrawSettings::load(dir_.settingsFile());
+    const DrawSettings settings = DrawSettings::load(dir_.settingsFile(), &settingsUnread_);
     for (int k = 1; k <= 5; ++k)
         state_.prizeItems[k - 1] = settings.prizeItem(k);
 
@@ -87,12 +87,12 @@ void DrawSession::reloadDrawSettings()
     const QByteArray boardBefore = std::exchange(state_.board, readBoardFile(&why));
     boardUnread_ = !why.isEmpty();
     if (boardUnread_)
-        dialogs_.ShowMessageBox(Gbk(u"无法读取“中奖名单.txt”，榜单没有载入：") + TextToGbk(why) +
-                                    Gbk(u"\r\n\r\n在它能读取之前，舞台不会改写这个文件，抽出的中奖人仍记"
+        dialogs_.ShowMessageBox(gbk(u"无法读取“中奖名单.txt”，榜单没有载入：") + textToGbk(why) +
+                                    gbk(u"\r\n\r\n在它能读取之前，舞台不会改写这个文件，抽出的中奖人仍记"
                                         u"入数据库。请修复或移走该文件后重新启动程序。"),
                                 MsgStyle::Stop);
     applyDrawLog();
-    boardHeading_ = BoardText::LastHeading(state_.board);
+    boardHeading_ = BoardText::lastHeading(state_.board);
 
     if (settings.noRepeat)
         state_.noRepeatMode = qint16(*settings.noRepeat);
@@ -117,30 +117,30 @@ std::optional<int> DrawSession::beginDraw()
 {
     // One draw at a time: a second one would reveal winners beside the first.
     if (isDrawing()) {
-        dialogs_.ShowMessageBox(Gbk(u"本轮抽奖还没有结束，请等本轮揭晓完毕后再开始。"),
+        dialogs_.ShowMessageBox(gbk(u"本轮抽奖还没有结束，请等本轮揭晓完毕后再开始。"),
                                 MsgStyle::Information);
         return std::nullopt;
     }
     if (state_.selectedItem <= 0) {
-        dialogs_.ShowMessageBox(Gbk(u"请选择抽奖项目。"), MsgStyle::Information);
+        dialogs_.ShowMessageBox(gbk(u"请选择抽奖项目。"), MsgStyle::Information);
         return std::nullopt;
     }
     // A register that exists but cannot be read is not an empty one: say what is wrong.
     const std::optional<int> records = participants_.openAndCount();
     if (!records) {
-        dialogs_.ShowMessageBox(TextToGbk(participants_.error()), MsgStyle::Stop);
+        dialogs_.ShowMessageBox(textToGbk(participants_.errorString()), MsgStyle::Stop);
         participants_.closeRegister();
         return std::nullopt;
     }
     if (*records == 0) {
-        dialogs_.ShowMessageBox(Gbk(u"参选人为空，请先添加参选人并设置抽奖参数。"), MsgStyle::Information);
+        dialogs_.ShowMessageBox(gbk(u"参选人为空，请先添加参选人并设置抽奖参数。"), MsgStyle::Information);
         participants_.closeRegister();
         return std::nullopt;
     }
     const PrizeItem& item = state_.prizeItems[state_.selectedItem - 1];
     // A drawn count above the quota (the quota lowered after draws) is finished as well.
     if (item.已抽名额 >= qint32(item.名额)) {
-        dialogs_.ShowMessageBox(Gbk(u"该奖项已抽奖完毕！"), MsgStyle::Information);
+        dialogs_.ShowMessageBox(gbk(u"该奖项已抽奖完毕！"), MsgStyle::Information);
         return std::nullopt;
     }
     state_.phase = DrawPhase::Rolling;
@@ -210,7 +210,7 @@ void DrawSession::revealTick()
 
 QByteArray DrawSession::readFailure() const
 {
-    return Gbk(u"读取参选人数据库失败：") + TextToGbk(participants_.error());
+    return gbk(u"读取参选人数据库失败：") + textToGbk(participants_.errorString());
 }
 
 void DrawSession::applyRevealRule()
@@ -240,9 +240,9 @@ void DrawSession::stopForWantOfCandidates()
     else
         returnToIdle(state_.selectedItem);
     if (!unsaved.isEmpty())
-        dialogs_.ShowMessageBox(UnsavedText(unsaved), MsgStyle::Stop);
+        dialogs_.ShowMessageBox(unsavedText(unsaved), MsgStyle::Stop);
     const int answer =
-        dialogs_.ShowMessageBox(Gbk(u"80%参选人均已中奖，候参选人太少，请添加参选人或者重新开始！"),
+        dialogs_.ShowMessageBox(gbk(u"80%参选人均已中奖，候参选人太少，请添加参选人或者重新开始！"),
                                 MsgStyle::Information | MsgStyle::YesNo);
     if (answer == MsgAnswer::Yes)
         emit moreParticipantsWanted();
@@ -266,9 +266,9 @@ void DrawSession::revealWinner()
         return nobodyDrawn(readFailure());
     if (open && state_.noRepeatMode == qint16(NoRepeatMode::WithinItem) && item.已抽名额 == 0 &&
         !participants_.unmarkAll())
-        return nobodyDrawn(Gbk(u"无法清除中奖标记：") + TextToGbk(participants_.error()));
+        return nobodyDrawn(gbk(u"无法清除中奖标记：") + textToGbk(participants_.errorString()));
 
-    switch (PickWinner(participants_, random_)) {
+    switch (pickWinner(participants_, random_)) {
     case PickResult::Picked:
         break;
     case PickResult::NobodyEligible:
@@ -292,10 +292,10 @@ void DrawSession::revealWinner()
     // winner on disk, and on the board after any crash. A commit whose last sync failed is reported
     // as failed yet stands; the log tells which it was.
     if (!drawLog_.markWinner(entry)) {
-        const QByteArray why = TextToGbk(drawLog_.error());
+        const QByteArray why = textToGbk(drawLog_.errorString());
         QList<DrawLogEntry> log;
         if (!drawLog_.readEntries(log) || log.isEmpty() || log.last() != entry)
-            return nobodyDrawn(Gbk(u"无法记录中奖人，这位参选人没有中奖：") + why);
+            return nobodyDrawn(gbk(u"无法记录中奖人，这位参选人没有中奖：") + why);
     }
     item.已抽名额 = entry.drawn;
     state_.unsaved.counts[k - 1] = true;
@@ -309,14 +309,14 @@ void DrawSession::revealWinner()
         const QList<UnsavedFile> unsaved = endRound(k);
         // Told last, once the draw is over: the results stay on screen and in memory.
         if (!unsaved.isEmpty())
-            dialogs_.ShowMessageBox(UnsavedText(unsaved), MsgStyle::Stop);
+            dialogs_.ShowMessageBox(unsavedText(unsaved), MsgStyle::Stop);
     }
 }
 
 void DrawSession::appendToBoard(const QByteArray& lines)
 {
     state_.board += lines;
-    if (std::optional<QByteArray> heading = BoardText::LastHeading(lines))
+    if (std::optional<QByteArray> heading = BoardText::lastHeading(lines))
         boardHeading_ = std::move(heading);
 }
 
@@ -351,11 +351,11 @@ void DrawSession::stopReveal(const QByteArray& why)
     QByteArray text = why + "\r\n\r\n";
     if (state_.roundCounter > 0) {
         const QList<UnsavedFile> unsaved = endRound(k);
-        text += unsaved.isEmpty() ? Gbk(u"本轮抽奖已结束，此前揭晓的中奖人已保存。")
-                                  : Gbk(u"本轮抽奖已结束。") + UnsavedText(unsaved);
+        text += unsaved.isEmpty() ? gbk(u"本轮抽奖已结束，此前揭晓的中奖人已保存。")
+                                  : gbk(u"本轮抽奖已结束。") + unsavedText(unsaved);
     } else {
         returnToIdle(k);
-        text += Gbk(u"本轮抽奖已结束，没有人中奖。");
+        text += gbk(u"本轮抽奖已结束，没有人中奖。");
     }
     dialogs_.ShowMessageBox(text, MsgStyle::Stop);
 }
@@ -376,13 +376,13 @@ void DrawSession::applyDrawLog()
     QList<DrawLogEntry> log;
     drawLogUnread_ = !readDrawLog(log);
     if (drawLogUnread_)
-        dialogs_.ShowMessageBox(Gbk(u"无法读取数据库中尚未保存的中奖记录，中奖名单和已抽名额可能不完整：") +
-                                    TextToGbk(participants_.error()),
+        dialogs_.ShowMessageBox(gbk(u"无法读取数据库中尚未保存的中奖记录，中奖名单和已抽名额可能不完整：") +
+                                    textToGbk(participants_.errorString()),
                                 MsgStyle::Stop);
     // Without a database a restart is remembered here alone.
     if (state_.unsaved.restart && (log.isEmpty() || log.first().item != 0))
         log.prepend(DrawLogEntry{});
-    state_.unsaved.merge(ReplayDrawLog(log, state_.board, state_.prizeItems));
+    state_.unsaved.merge(replayDrawLog(log, state_.board, state_.prizeItems));
 }
 
 QList<UnsavedFile> DrawSession::saveDraws()
@@ -473,20 +473,20 @@ void DrawSession::recoverInterruptedDraws()
 
     const QList<UnsavedFile> failed = saveDraws();
     if (!failed.isEmpty()) {
-        dialogs_.ShowMessageBox((unsaved.roundEnded ? Gbk(u"上次抽奖的一轮已经结束，但结果没能保存。")
-                                                    : Gbk(u"上次抽奖没有正常结束，其中的结果还没有保存。")) +
-                                    UnsavedText(failed),
+        dialogs_.ShowMessageBox((unsaved.roundEnded ? gbk(u"上次抽奖的一轮已经结束，但结果没能保存。")
+                                                    : gbk(u"上次抽奖没有正常结束，其中的结果还没有保存。")) +
+                                    unsavedText(failed),
                                 MsgStyle::Stop);
     } else if (filesBehind) {
         const bool winners =
             std::any_of(unsaved.counts.cbegin(), unsaved.counts.cend(), [](bool c) { return c; });
-        QByteArray what = Gbk(u"上次的“重新开始”没有完成，现已完成。");
+        QByteArray what = gbk(u"上次的“重新开始”没有完成，现已完成。");
         if (winners && unsaved.roundEnded)
-            what = Gbk(
+            what = gbk(
                 u"上次抽奖的一轮已经结束，但结果没能保存，现已补记到“中奖名单.txt”和各奖项的已抽名额中。");
         else if (winners)
             what =
-                Gbk(u"上次抽奖在本轮结束前中断，已揭晓的中奖人已补记到“中奖名单.txt”和各奖项的已抽名额中。");
+                gbk(u"上次抽奖在本轮结束前中断，已揭晓的中奖人已补记到“中奖名单.txt”和各奖项的已抽名额中。");
         dialogs_.ShowMessageBox(what, MsgStyle::Information);
     }
 }
@@ -499,9 +499,9 @@ bool DrawSession::restartDraws()
     // point is finished at the next start.
     const bool open = participants_.openRegister();
     bool cleared = open || !participants_.fileExists();
-    QByteArray why = TextToGbk(participants_.error());
+    QByteArray why = textToGbk(participants_.errorString());
     if (open && !drawLog_.restart()) {
-        why = TextToGbk(drawLog_.error());
+        why = textToGbk(drawLog_.errorString());
         // A commit whose last sync failed is reported as failed yet stands: a log that holds the
         // restart alone says that every mark is clear.
         QList<DrawLogEntry> log;
@@ -509,7 +509,7 @@ bool DrawSession::restartDraws()
     }
     participants_.closeRegister();
     if (!cleared) {
-        dialogs_.ShowMessageBox(Gbk(u"无法重新开始，中奖标记没有清除：") + why, MsgStyle::Stop);
+        dialogs_.ShowMessageBox(gbk(u"无法重新开始，中奖标记没有清除：") + why, MsgStyle::Stop);
         return false;
     }
     state_.unsaved.restart = true;
@@ -521,9 +521,9 @@ bool DrawSession::restartDraws()
     emit drawsRestarted();
     if (!unsaved.isEmpty())
         dialogs_.ShowMessageBox(
-            Gbk(u"“重新开始”没有完成：无法保存文件") + FileList(unsaved) +
-                Gbk(u"。中奖标记已清除；请排除下面的问题后再按一次“重新开始”，下次启动时也会补做。\r\n\r\n") +
-                Reasons(unsaved),
+            gbk(u"“重新开始”没有完成：无法保存文件") + fileList(unsaved) +
+                gbk(u"。中奖标记已清除；请排除下面的问题后再按一次“重新开始”，下次启动时也会补做。\r\n\r\n") +
+                reasons(unsaved),
             MsgStyle::Stop);
     return true;
 }

@@ -125,4 +125,6 @@ private:
     bool drawLogUnread_ = false;
     // The last reload could not read "中奖名单.txt", so it must not be overwritten.
     bool boardUnread_ = false;
+    // Why the last reload could not read "setting.ini"; empty when it could.
+    QString settingsUnread_;
 };

@@ -17,14 +17,14 @@ struct SettingsKeys {
     // The options section and its keys.
     QByteArray 抽奖, 抽奖方式, 抽奖形式, 抽奖速度, 活动语句;
 };
-const SettingsKeys& Keys();
+const SettingsKeys& keys();
 
 // The section of prize item 1..5: "项目0" .. "项目4".
-QByteArray ItemSection(int item);
+QByteArray itemSection(int item);
 
 // The four keys a settings row edits, in the order they are read and written.
-const std::array<QByteArray, 4>& RowKeys();
-// A row's texts by key, in RowKeys() order.
+const std::array<QByteArray, 4>& rowKeys();
+// A row's texts by key, in rowKeys() order.
 namespace RowColumn {
 enum : int { 项目名称, 名额, 单次名额, 奖品 };
 }
@@ -54,7 +54,7 @@ template <> struct OptionChoices<RollSpeed> {
 };
 
 // The choice a number stands for, such as a mode the stage holds; none for any other number.
-template <class Option> constexpr std::optional<Option> OptionFromNumber(qint32 number)
+template <class Option> constexpr std::optional<Option> optionFromNumber(qint32 number)
 {
     for (const Option choice : OptionChoices<Option>::all)
         if (qint32(choice) == number)
@@ -64,7 +64,7 @@ template <class Option> constexpr std::optional<Option> OptionFromNumber(qint32 
 
 // Everything "setting.ini" says, read in one go.
 struct DrawSettings {
-    // Per item 1..5, the texts of RowKeys() as stored: the settings window shows and saves them
+    // Per item 1..5, the texts of rowKeys() as stored: the settings window shows and saves them
     // as they stand, the stage reads the numbers in them (prizeItem).
     std::array<std::array<QByteArray, 4>, 5> rows{};
     // Per item, 已抽名额 as stored; the stage alone writes it.
@@ -79,8 +79,9 @@ struct DrawSettings {
     qint32 rollPeriodMs = 0;
     QByteArray slogan;
 
-    // One reading of the file; an absent or unreadable file reads as empty.
-    static DrawSettings load(const QString& file);
+    // One reading of the file; an absent or unreadable file reads as empty, and why, when given,
+    // says why an unreadable one could not be read.
+    static DrawSettings load(const QString& file, QString* why = nullptr);
 
     // Item k as the stage holds it: the numbers read from the texts, 名额 and 单次名额 in their
     // low 16 bits, absent keys "" and 0.
@@ -99,4 +100,4 @@ struct DrawSettings {
 };
 
 // The settings a reset puts into the settings window, for a save to write. No drawn counts.
-const DrawSettings& Defaults();
+const DrawSettings& defaults();

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 namespace {
-QList<QByteArray> RecordOf(const Participant& p) { return {p.姓名, p.备注, p.照片}; }
+QList<QByteArray> recordOf(const Participant& p) { return {p.姓名, p.备注, p.照片}; }
 } // namespace
 
 ParticipantRegister::ParticipantRegister(RecordDb& db, const ProgramDir& dir)
@@ -16,7 +16,7 @@ ParticipantRegister::ParticipantRegister(RecordDb& db, const ProgramDir& dir)
 QList<RecordField> ParticipantRegister::fields()
 {
     QList<RecordField> fields;
-    for (const QByteArray& name : ParticipantFieldNames())
+    for (const QByteArray& name : participantFieldNames())
         fields.append({name, kParticipantFieldSize});
     return fields;
 }
@@ -107,14 +107,14 @@ bool ParticipantRegister::writeField(int number, ParticipantField field, const Q
     return db_.RecordDbWriteField(int(field), text);
 }
 
-bool ParticipantRegister::add(const Participant& p) { return db_.RecordDbAdd(RecordOf(p)); }
+bool ParticipantRegister::add(const Participant& p) { return db_.RecordDbAdd(recordOf(p)); }
 
 bool ParticipantRegister::addAll(const QList<Participant>& participants)
 {
     QList<QList<QByteArray>> records;
     records.reserve(participants.size());
     for (const Participant& p : participants)
-        records.append(RecordOf(p));
+        records.append(recordOf(p));
     return db_.RecordDbAddAll(records);
 }
 
@@ -124,4 +124,4 @@ bool ParticipantRegister::removeEveryone() { return db_.RecordDbClear(); }
 
 bool ParticipantRegister::unmarkAll() { return db_.RecordDbUndelete(true); }
 
-QString ParticipantRegister::error() const { return db_.lastError(); }
+QString ParticipantRegister::errorString() const { return db_.errorString(); }

@@ -15,7 +15,7 @@ struct RecordField;
 // The participants: the records of "database.edb" in the program's one record database, where
 // the stage and the register find the same file open, with the same cursor, whoever opened it.
 // The cursor stands on one participant; a participant's mark means that they have won. Failed
-// calls leave error() saying why, for the operator.
+// calls leave errorString() saying why, for the operator.
 class ParticipantRegister {
 public:
     ParticipantRegister(RecordDb& db, const ProgramDir& dir);
@@ -66,7 +66,7 @@ public:
     // Clears every participant's mark.
     bool unmarkAll();
 
-    QString error() const;
+    QString errorString() const;
 
 private:
     RecordDb& db_;

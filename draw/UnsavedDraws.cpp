@@ -18,7 +18,7 @@ void UnsavedDraws::merge(const UnsavedDraws& other)
         counts[i] = counts[i] || other.counts[i];
 }
 
-UnsavedDraws ReplayDrawLog(const QList<DrawLogEntry>& log, QByteArray& board, PrizeItems& items)
+UnsavedDraws replayDrawLog(const QList<DrawLogEntry>& log, QByteArray& board, PrizeItems& items)
 {
     UnsavedDraws unsaved;
     qsizetype first = 0;

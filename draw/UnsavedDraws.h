@@ -28,4 +28,4 @@ struct UnsavedFile {
 // them to the title and 0, each logged winner's lines are appended unless the board already
 // holds them (a board written before the log was emptied), and its count is taken; round ends are
 // only told. Returns what is then still to be saved.
-UnsavedDraws ReplayDrawLog(const QList<DrawLogEntry>& log, QByteArray& board, PrizeItems& items);
+UnsavedDraws replayDrawLog(const QList<DrawLogEntry>& log, QByteArray& board, PrizeItems& items);

@@ -10,7 +10,7 @@ namespace {
 constexpr int kPickTries = 64;
 } // namespace
 
-PickResult PickWinner(ParticipantRegister& participants, RandomSource& random)
+PickResult pickWinner(ParticipantRegister& participants, RandomSource& random)
 {
     // A read that failed must never pass for "not marked" or "nobody left".
     random.RandomSeed();

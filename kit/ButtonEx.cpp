@@ -23,7 +23,7 @@ void ButtonEx::setFaces(const QList<QByteArray>& faceFiles)
 void ButtonEx::setCaption(const QByteArray& gbk)
 {
     caption_ = gbk;
-    shownText_ = PaintedText(gbk);
+    shownText_ = paintedText(gbk);
     // Not the button's text: an "&" in a caption must not become a shortcut.
     setAccessibleName(shownText_);
     update();
@@ -44,7 +44,7 @@ const QPixmap& ButtonEx::face(int index)
     if (scaled.isNull() && !size().isEmpty()) {
         // Pre-scaled with area averaging: 200-pixel faces drawn at 90 would alias if the
         // painter scaled them on every paint.
-        const QImage decoded = DecodePicture(faceFiles_[index]);
+        const QImage decoded = decodePicture(faceFiles_[index]);
         if (!decoded.isNull())
             scaled =
                 QPixmap::fromImage(decoded.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
@@ -84,9 +84,9 @@ void ButtonEx::paintEvent(QPaintEvent*)
         p.drawRoundedRect(r, radius, radius);
     }
     if (!shownText_.isEmpty()) {
-        p.setFont(ScaledFont(this));
+        p.setFont(scaledFont(this));
         const QRect textRect = down ? rect().translated(1, 1) : rect();
-        DrawShadowedText(p, textRect, Qt::AlignCenter | Qt::TextWordWrap, shownText_,
+        drawShadowedText(p, textRect, Qt::AlignCenter | Qt::TextWordWrap, shownText_,
                          enabled ? kCream : kGreyed);
     }
 }

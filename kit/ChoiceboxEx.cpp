@@ -15,7 +15,7 @@ ChoiceboxEx::ChoiceboxEx(QWidget* parent) : QAbstractButton(parent)
 void ChoiceboxEx::setCaption(const QByteArray& gbk)
 {
     caption_ = gbk;
-    shownText_ = PaintedText(gbk);
+    shownText_ = paintedText(gbk);
     // Not the box's text: an "&" in a prize's name must not become a shortcut.
     setAccessibleName(shownText_);
     update();
@@ -29,7 +29,7 @@ void ChoiceboxEx::paintEvent(QPaintEvent*)
     if (!enabled)
         p.setOpacity(0.55);
     const QColor accent = enabled ? kGold : kGreyed;
-    const QRectF box = IndicatorRect(this);
+    const QRectF box = indicatorRect(this);
     const qreal side = box.width();
 
     p.setPen(QPen(accent, qMax(1.4, side / 12)));
@@ -44,7 +44,7 @@ void ChoiceboxEx::paintEvent(QPaintEvent*)
         p.setBrush(Qt::NoBrush);
         p.drawPath(tick);
     }
-    const QRect caption = CaptionRect(this, box);
-    p.setFont(FitCaptions(ScaledFont(this), caption.width(), {shownText_}));
-    DrawCaption(p, caption, shownText_, enabled ? kCream : kGreyed);
+    const QRect caption = captionRect(this, box);
+    p.setFont(fitCaptions(scaledFont(this), caption.width(), {shownText_}));
+    drawCaption(p, caption, shownText_, enabled ? kCream : kGreyed);
 }

@@ -75,9 +75,9 @@ namespace {
 // About as much text as the editor takes in a few milliseconds.
 constexpr qsizetype kFillChars = 16 * 1024;
 
-QString EditorText(const QByteArray& gbk)
+QString editorText(const QByteArray& gbk)
 {
-    QString text = GbkToText(gbk);
+    QString text = gbkToText(gbk);
     text.replace(u"\r\n"_s, u"\n"_s);
     text.replace(u'\r', u'\n');
     return text;
@@ -90,12 +90,12 @@ QByteArray EditboxEx::text() const
     text += QStringView(unshown_).mid(unshownFrom_);
     text.replace(QChar::LineSeparator, u'\n');
     text.replace(u"\n"_s, u"\r\n"_s);
-    return TextToGbk(text);
+    return textToGbk(text);
 }
 
 void EditboxEx::setText(const QByteArray& gbk)
 {
-    QString text = EditorText(gbk);
+    QString text = editorText(gbk);
     unshown_.clear();
     unshownFrom_ = 0;
     if (!edit_->isReadOnly() || text.size() <= kFillChars) {
@@ -111,7 +111,7 @@ void EditboxEx::setText(const QByteArray& gbk)
 
 void EditboxEx::appendText(const QByteArray& gbk)
 {
-    const QString text = EditorText(gbk);
+    const QString text = editorText(gbk);
     if (unshownFrom_ < unshown_.size())
         unshown_ += text;
     else
@@ -187,7 +187,7 @@ void EditboxEx::setTextMargins(const QMargins& m)
 
 void EditboxEx::placeEditor()
 {
-    const qreal scale = FormScale(this);
+    const qreal scale = formScale(this);
     QRect area =
         rect()
             .adjusted(kEditLeft, kEditTopBottom, -kEditRight, -kEditTopBottom)
@@ -196,7 +196,7 @@ void EditboxEx::placeEditor()
     if (!multiLine_) {
         // A line that is wider than the box is painted smaller, as far as 70 %, before it
         // scrolls: a short name stays whole in a narrow box.
-        QFont f = ScaledFont(this);
+        QFont f = scaledFont(this);
         const int room = area.width() - 2; // the cursor
         const int needed = QFontMetrics(f).horizontalAdvance(edit_->toPlainText());
         if (needed > room && room > 0) {
@@ -209,7 +209,7 @@ void EditboxEx::placeEditor()
         const int line = QFontMetrics(f).lineSpacing();
         area.setTop(qMax(0, (height() - line) / 2));
         area.setHeight(qMin(line, height()));
-    } else if (const QFont f = ScaledFont(this); edit_->font() != f) {
+    } else if (const QFont f = scaledFont(this); edit_->font() != f) {
         edit_->setFont(f);
     }
     edit_->setGeometry(area);
@@ -220,7 +220,7 @@ void EditboxEx::resizeEvent(QResizeEvent*) { placeEditor(); }
 void EditboxEx::mousePressEvent(QMouseEvent* e)
 {
     // The panel's margin is part of the box.
-    if (IsLeftPress(e) && edit_->isEnabled())
+    if (isLeftPress(e) && edit_->isEnabled())
         edit_->setFocus(Qt::MouseFocusReason);
     e->ignore();
 }

@@ -20,7 +20,7 @@
 #include <QTableView>
 #include <QWidget>
 
-Form BuildForm(WindowEx* window, std::span<const ComponentSpec> table)
+Form buildForm(WindowEx* window, std::span<const ComponentSpec> table)
 {
     Form form;
     // Owned by the window, so they outlive a Form the caller dropped.
@@ -28,7 +28,7 @@ Form BuildForm(WindowEx* window, std::span<const ComponentSpec> table)
 
     for (const ComponentSpec& row : table) {
         const QString name = QString::fromUtf16(row.name);
-        const QByteArray text = TextToGbk(QString::fromUtf16(row.text ? row.text : u""));
+        const QByteArray text = textToGbk(QString::fromUtf16(row.text ? row.text : u""));
         QObject* object = nullptr;
         QWidget* widget = nullptr;
         QWidget* parent = window;
@@ -38,7 +38,7 @@ Form BuildForm(WindowEx* window, std::span<const ComponentSpec> table)
                 parent = tabs->page(row.page);
             else if (auto* box = qobject_cast<QWidget*>(holder))
                 parent = box;
-            Q_ASSERT_X(parent, "BuildForm", "a container must be listed before its components");
+            Q_ASSERT_X(parent, "buildForm", "a container must be listed before its components");
             if (!parent)
                 parent = window;
         }
@@ -95,17 +95,17 @@ Form BuildForm(WindowEx* window, std::span<const ComponentSpec> table)
         }
         case ComponentKind::SelectthefolderEx: {
             auto* tabs = new SelectthefolderEx(parent);
-            tabs->setFont(KitFont(row.font));
+            tabs->setFont(kitFont(row.font));
             for (const QByteArray& page : text.split('|'))
                 tabs->addPage(page);
             object = widget = tabs;
             break;
         }
         case ComponentKind::GroupBox:
-            object = widget = new QGroupBox(GbkToText(text), parent);
+            object = widget = new QGroupBox(gbkToText(text), parent);
             break;
         case ComponentKind::Label:
-            object = widget = new QLabel(GbkToText(text), parent);
+            object = widget = new QLabel(gbkToText(text), parent);
             break;
         case ComponentKind::ProcessBar: {
             auto* bar = new QProgressBar(parent);
@@ -125,7 +125,7 @@ Form BuildForm(WindowEx* window, std::span<const ComponentSpec> table)
         if (widget) {
             widget->setGeometry(row.x, row.y, row.w, row.h);
             widget->setProperty(kFormSizeProperty, QSize(row.w, row.h));
-            widget->setFont(KitFont(row.font));
+            widget->setFont(kitFont(row.font));
             // Explicitly hidden before the window first shows, so it never flashes up.
             widget->setHidden(!row.shown);
             // Each row goes beneath the ones before it: the table lists topmost first.

@@ -55,11 +55,11 @@ public:
     const QList<QObject*>& inOrder() const { return inOrder_; }
 
 private:
-    friend Form BuildForm(WindowEx*, std::span<const ComponentSpec>);
+    friend Form buildForm(WindowEx*, std::span<const ComponentSpec>);
     QHash<QString, QObject*> byName_;
     QList<QObject*> inOrder_;
 };
 
 // Creates the table's components on the window, in form order: places (within their container),
 // sizes, fonts, initial texts and visibility as listed.
-Form BuildForm(WindowEx* window, std::span<const ComponentSpec> table);
+Form buildForm(WindowEx* window, std::span<const ComponentSpec> table);

@@ -11,14 +11,14 @@ GbkLineEdit::GbkLineEdit(int maxBytes, QWidget* parent) : QLineEdit(parent), max
     connect(this, &QLineEdit::textChanged, this, &GbkLineEdit::keepWithinLimit);
 }
 
-int GbkLineEdit::usedBytes() const { return int(TextToGbk(text()).size()); }
+int GbkLineEdit::usedBytes() const { return int(textToGbk(text()).size()); }
 
 void GbkLineEdit::keepWithinLimit()
 {
-    const QByteArray gbk = TextToGbk(text());
+    const QByteArray gbk = textToGbk(text());
     if (gbk.size() > maxBytes_) {
         const int cursor = cursorPosition();
-        const QString kept = GbkToText(GbkCut(gbk, maxBytes_));
+        const QString kept = gbkToText(gbkCut(gbk, maxBytes_));
         setText(kept);
         setCursorPosition(qMin(cursor, int(kept.size())));
     }

@@ -7,7 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-QFont KitFont(const FontSpec& wanted)
+QFont kitFont(const FontSpec& wanted)
 {
     const QString sans = u"Noto Sans CJK SC"_s;
     QString family = sans;

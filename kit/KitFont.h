@@ -11,4 +11,4 @@ struct FontSpec {
 };
 
 // The installed font for a form's face name, in points.
-QFont KitFont(const FontSpec& wanted);
+QFont kitFont(const FontSpec& wanted);

@@ -5,12 +5,12 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-LabelEx::LabelEx(QWidget* parent) : PressableWidget(parent), color_(kGold) {}
+LabelEx::LabelEx(QWidget* parent) : PressableWidget(parent) {}
 
 void LabelEx::setCaption(const QByteArray& gbk)
 {
     caption_ = gbk;
-    shownText_ = PaintedText(gbk);
+    shownText_ = paintedText(gbk);
     textChanged();
 }
 
@@ -23,12 +23,6 @@ void LabelEx::setAlignment(Qt::Alignment a)
 void LabelEx::setTextLayout(TextLayout layout)
 {
     layout_ = layout;
-    textChanged();
-}
-
-void LabelEx::setTextColor(const QColor& c)
-{
-    color_ = c;
     textChanged();
 }
 
@@ -69,24 +63,24 @@ QRect LabelEx::textRect() const
     QRect r = rect();
     if (const QWidget* window = parentWidget(); window && y() + height() > window->height())
         r.setBottom(window->height() - y() - 1);
-    const qreal scale = FormScale(this);
+    const qreal scale = formScale(this);
     return r.marginsRemoved(QMargins(qRound(margins_.left() * scale), qRound(margins_.top() * scale),
                                      qRound(margins_.right() * scale), qRound(margins_.bottom() * scale)));
 }
 
-void LabelEx::fitText(const QRect& box)
+void LabelEx::layOutText(const QRect& box)
 {
     QRect ink;
     switch (layout_) {
     case TextLayout::Fitted:
     case TextLayout::OneLine:
         fitted_ = layout_ == TextLayout::Fitted
-                      ? FitText(ScaledFont(this), box.size(), int(align_) | Qt::TextWordWrap, shownText_)
-                      : FittedText{FitOneLine(ScaledFont(this), box.size(), shownText_), int(align_)};
+                      ? fitText(scaledFont(this), box.size(), int(align_) | Qt::TextWordWrap, shownText_)
+                      : FittedText{fitOneLine(scaledFont(this), box.size(), shownText_), int(align_)};
         ink = QFontMetrics(fitted_.font).boundingRect(box, fitted_.flags, shownText_);
         break;
     case TextLayout::List:
-        list_ = LayOutList(ScaledFont(this), box.size(), shownText_);
+        list_ = layOutList(scaledFont(this), box.size(), shownText_);
         for (const ListLayout::Piece& piece : std::as_const(list_.pieces))
             ink |= piece.rect.translated(box.topLeft());
         break;
@@ -102,16 +96,16 @@ void LabelEx::fitText(const QRect& box)
 void LabelEx::paintText(QPainter& p, const QRect& box) const
 {
     p.setRenderHint(QPainter::TextAntialiasing);
-    const QColor color = isEnabled() ? color_ : kGreyed;
+    const QColor color = isEnabled() ? kGold : kGreyed;
     if (layout_ == TextLayout::List) {
         for (const ListLayout::Piece& piece : list_.pieces) {
             p.setFont(piece.font);
-            DrawShadowedText(p, piece.rect.translated(box.topLeft()), piece.flags, piece.text, color);
+            drawShadowedText(p, piece.rect.translated(box.topLeft()), piece.flags, piece.text, color);
         }
         return;
     }
     p.setFont(fitted_.font);
-    DrawShadowedText(p, box, fitted_.flags, shownText_, color);
+    drawShadowedText(p, box, fitted_.flags, shownText_, color);
 }
 
 void LabelEx::paintEvent(QPaintEvent*)
@@ -120,7 +114,7 @@ void LabelEx::paintEvent(QPaintEvent*)
         return;
     const QRect box = textRect();
     if (!fitValid_ || box != paintRect_)
-        fitText(box);
+        layOutText(box);
     QPainter p(this);
     p.setOpacity(opacity_ / 255.0);
     if (shift_ == 0 && textImage_.isNull()) {

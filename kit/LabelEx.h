@@ -15,7 +15,7 @@ class LabelEx : public PressableWidget {
 public:
     // Fitted: the text word-wraps and is painted smaller, down to half its size, to fit whole.
     // OneLine: its lines never wrap and shrink as far as they must (a name). List: a title,
-    // entries and a closing remark, all shown at once (LayOutList).
+    // entries and a closing remark, all shown at once (layOutList).
     enum class TextLayout { Fitted, OneLine, List };
 
     explicit LabelEx(QWidget* parent = nullptr);
@@ -35,8 +35,6 @@ public:
     // between them.
     qreal textShift() const { return shift_; }
     void setTextShift(qreal dx);
-    QColor textColor() const { return color_; }
-    void setTextColor(const QColor& c);
     // 0 (invisible) to 255 (opaque).
     int opacity() const { return opacity_; }
     void setOpacity(int opacity);
@@ -54,7 +52,7 @@ protected:
 private:
     QRect textRect() const;
     void textChanged();
-    void fitText(const QRect& box);
+    void layOutText(const QRect& box);
     void paintText(QPainter& p, const QRect& box) const;
 
     QByteArray caption_;
@@ -63,7 +61,6 @@ private:
     QMargins margins_;
     qreal shift_ = 0;
     QRect paintRect_; // textRect() the text was fitted for
-    QColor color_;
     int opacity_ = 255;
     TextLayout layout_ = TextLayout::Fitted;
     FittedText fitted_; // the scaled font, made smaller where the text would not fit

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A round badge, or a triangle for a warning, with a glyph in its middle.
-QPixmap Badge(int side, QStyle::StandardPixmap kind)
+QPixmap badge(int side, QStyle::StandardPixmap kind)
 {
     QPixmap pm(side, side);
     pm.fill(Qt::transparent);
@@ -72,7 +72,7 @@ QIcon MessageBoxStyle::standardIcon(StandardPixmap icon, const QStyleOption* opt
     case SP_MessageBoxWarning:
     case SP_MessageBoxCritical:
     case SP_MessageBoxQuestion:
-        return QIcon(Badge(iconSize_, icon));
+        return QIcon(badge(iconSize_, icon));
     default:
         return QProxyStyle::standardIcon(icon, option, widget);
     }

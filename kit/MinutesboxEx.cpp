@@ -10,7 +10,7 @@ MinutesboxEx::MinutesboxEx(QWidget* parent) : QWidget(parent) {}
 void MinutesboxEx::setCaption(const QByteArray& gbk)
 {
     caption_ = gbk;
-    shownText_ = PaintedText(gbk);
+    shownText_ = paintedText(gbk);
     update();
 }
 
@@ -30,5 +30,5 @@ void MinutesboxEx::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(120, 0, 0, 230));
     p.drawRoundedRect(captionRect, 6, 6);
-    DrawShadowedText(p, captionRect, Qt::AlignCenter, shownText_, kGold);
+    drawShadowedText(p, captionRect, Qt::AlignCenter, shownText_, kGold);
 }

@@ -12,7 +12,7 @@
 
 using namespace Qt::StringLiterals;
 
-qreal FormScale(const QWidget* w)
+qreal formScale(const QWidget* w)
 {
     const QSize form = w->property(kFormSizeProperty).toSize();
     if (form.isEmpty() || w->size().isEmpty())
@@ -20,24 +20,24 @@ qreal FormScale(const QWidget* w)
     return qMin(qreal(w->width()) / form.width(), qreal(w->height()) / form.height());
 }
 
-QFont ScaledFont(const QWidget* w)
+QFont scaledFont(const QWidget* w)
 {
     QFont f = w->font();
-    const qreal scale = FormScale(w);
+    const qreal scale = formScale(w);
     if (!qFuzzyCompare(scale, 1.0))
         f.setPixelSize(qMax(1, qRound(QFontInfo(f).pixelSize() * scale)));
     return f;
 }
 
-QString PaintedText(const QByteArray& gbk)
+QString paintedText(const QByteArray& gbk)
 {
-    QString text = GbkToText(gbk);
+    QString text = gbkToText(gbk);
     text.replace(u"\r\n"_s, u"\n"_s);
     text.replace(u'\r', u'\n');
     return text;
 }
 
-void DrawShadowedText(QPainter& p, const QRect& r, int flags, const QString& text, const QColor& color)
+void drawShadowedText(QPainter& p, const QRect& r, int flags, const QString& text, const QColor& color)
 {
     const int px = QFontInfo(p.font()).pixelSize();
     const int offset = qMax(1, px / 16);
@@ -60,7 +60,7 @@ void DrawShadowedText(QPainter& p, const QRect& r, int flags, const QString& tex
 namespace {
 // The first size from `font`'s down to `least` pixels at which the text fits the box, or the
 // font at `least` when none does.
-QFont ShrinkToFit(const QFont& font, int least, QSize box, int flags, const QString& text, bool* fits)
+QFont shrinkToFit(const QFont& font, int least, QSize box, int flags, const QString& text, bool* fits)
 {
     QFont f = font;
     for (int px = QFontInfo(font).pixelSize();;) {
@@ -74,19 +74,19 @@ QFont ShrinkToFit(const QFont& font, int least, QSize box, int flags, const QStr
 }
 } // namespace
 
-FittedText FitText(const QFont& font, QSize box, int flags, const QString& text)
+FittedText fitText(const QFont& font, QSize box, int flags, const QString& text)
 {
     const int full = QFontInfo(font).pixelSize();
     bool fits = false;
     const int unwrapped = flags & ~Qt::TextWordWrap;
-    const QFont whole = ShrinkToFit(font, qMax(6, full * 55 / 100), box, unwrapped, text, &fits);
+    const QFont whole = shrinkToFit(font, qMax(6, full * 55 / 100), box, unwrapped, text, &fits);
     if (fits)
         return {whole, unwrapped};
-    return {ShrinkToFit(font, qMax(6, full / 2), box, unwrapped | Qt::TextWordWrap, text, &fits),
+    return {shrinkToFit(font, qMax(6, full / 2), box, unwrapped | Qt::TextWordWrap, text, &fits),
             unwrapped | Qt::TextWordWrap};
 }
 
-QFont FitOneLine(const QFont& font, QSize box, const QString& text)
+QFont fitOneLine(const QFont& font, QSize box, const QString& text)
 {
     const int flags = Qt::AlignCenter;
     const auto need = [&box, flags, &text](const QFont& f) {
@@ -118,7 +118,7 @@ struct ListParts {
     bool blankLines = false; // the text separates its lines with blank ones
 };
 
-ListParts SplitList(const QString& text)
+ListParts splitList(const QString& text)
 {
     ListParts parts;
     QStringList lines;
@@ -138,7 +138,7 @@ ListParts SplitList(const QString& text)
 }
 
 // A line's width as painted, which can be a pixel more than its advance.
-int LineWidth(const QFontMetrics& fm, const QString& line)
+int lineWidth(const QFontMetrics& fm, const QString& line)
 {
     return fm.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), 0, line).width();
 }
@@ -158,7 +158,7 @@ constexpr int kWrapped = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
 // name among short ones; it may shrink on its own, to this percentage of the list's size.
 constexpr int kLeastEntryPercent = 60;
 
-ListMetrics MeasureList(const ListParts& parts, const QFont& font, int width)
+ListMetrics measureList(const ListParts& parts, const QFont& font, int width)
 {
     const QFontMetrics fm(font);
     const auto wrappedHeight = [&](const QString& text) {
@@ -176,7 +176,7 @@ ListMetrics MeasureList(const ListParts& parts, const QFont& font, int width)
                   wrappedHeight(parts.closing)};
     QList<int> widths;
     for (const QString& entry : parts.entries)
-        widths << LineWidth(fm, entry);
+        widths << lineWidth(fm, entry);
     std::sort(widths.begin(), widths.end());
     if (!widths.isEmpty()) {
         const int middle = widths[widths.size() / 2];
@@ -188,20 +188,20 @@ ListMetrics MeasureList(const ListParts& parts, const QFont& font, int width)
     return m;
 }
 
-int ColumnWidth(const ListMetrics& m, int width, int columns)
+int widthOfColumn(const ListMetrics& m, int width, int columns)
 {
     return (width - (columns - 1) * m.columnGap) / columns;
 }
 
 // Whether the entries fit a column: all but the long ones whole, and those shrunk on their own as
 // far as allowed.
-bool EntriesFit(const ListMetrics& m, int columnWidth)
+bool entriesFit(const ListMetrics& m, int columnWidth)
 {
     return m.common <= columnWidth && m.widest * kLeastEntryPercent <= columnWidth * 100;
 }
 
 // The list's height with blank lines or without, in the given columns.
-int ListHeight(const ListParts& parts, const ListMetrics& m, bool blankLines, int columns)
+int listHeight(const ListParts& parts, const ListMetrics& m, bool blankLines, int columns)
 {
     const int gap = blankLines ? m.line : 0;
     const int n = int(parts.entries.size());
@@ -210,14 +210,14 @@ int ListHeight(const ListParts& parts, const ListMetrics& m, bool blankLines, in
            (parts.closing.isEmpty() ? 0 : gap + m.closingHeight);
 }
 
-ListLayout ArrangeList(const ListParts& parts, const ListMetrics& m, int width, bool blankLines, int columns)
+ListLayout arrangeList(const ListParts& parts, const ListMetrics& m, int width, bool blankLines, int columns)
 {
     ListLayout layout{m.font, blankLines, columns, {}};
     const QFontMetrics fm(m.font);
     const int gap = blankLines ? m.line : 0;
     const int n = int(parts.entries.size());
     const int rows = (n + columns - 1) / columns;
-    const int columnWidth = ColumnWidth(m, width, columns);
+    const int columnWidth = widthOfColumn(m, width, columns);
     int y = 0;
     if (!parts.title.isEmpty()) {
         layout.pieces.append({QRect(0, y, width, m.titleHeight), kWrapped, parts.title, m.font});
@@ -228,7 +228,7 @@ ListLayout ArrangeList(const ListParts& parts, const ListMetrics& m, int width, 
         const QRect cell(column * (columnWidth + m.columnGap), y + row * (m.line + gap), columnWidth, m.line);
         const QString& entry = parts.entries[i];
         const QFont font =
-            LineWidth(fm, entry) <= columnWidth ? m.font : FitOneLine(m.font, cell.size(), entry);
+            lineWidth(fm, entry) <= columnWidth ? m.font : fitOneLine(m.font, cell.size(), entry);
         layout.pieces.append({cell, Qt::AlignHCenter | Qt::AlignVCenter, entry, font});
     }
     if (n > 0)
@@ -239,9 +239,9 @@ ListLayout ArrangeList(const ListParts& parts, const ListMetrics& m, int width, 
 }
 } // namespace
 
-ListLayout LayOutList(const QFont& font, QSize box, const QString& text)
+ListLayout layOutList(const QFont& font, QSize box, const QString& text)
 {
-    const ListParts parts = SplitList(text);
+    const ListParts parts = splitList(text);
     const int width = box.width();
     const int columnsAtMost = int(qMax<qsizetype>(1, parts.entries.size()));
     const int full = QFontInfo(font).pixelSize();
@@ -250,25 +250,25 @@ ListLayout LayOutList(const QFont& font, QSize box, const QString& text)
     ListMetrics m;
     for (int px = full;; px = qMax(least, px - qMax(1, px / 20))) {
         f.setPixelSize(px);
-        m = MeasureList(parts, f, width);
-        if (parts.blankLines && EntriesFit(m, width) && ListHeight(parts, m, true, 1) <= box.height())
-            return ArrangeList(parts, m, width, true, 1);
-        for (int columns = 1; columns <= columnsAtMost && EntriesFit(m, ColumnWidth(m, width, columns));
+        m = measureList(parts, f, width);
+        if (parts.blankLines && entriesFit(m, width) && listHeight(parts, m, true, 1) <= box.height())
+            return arrangeList(parts, m, width, true, 1);
+        for (int columns = 1; columns <= columnsAtMost && entriesFit(m, widthOfColumn(m, width, columns));
              ++columns) {
-            if (ListHeight(parts, m, false, columns) <= box.height())
-                return ArrangeList(parts, m, width, false, columns);
+            if (listHeight(parts, m, false, columns) <= box.height())
+                return arrangeList(parts, m, width, false, columns);
         }
         if (px == least)
             break;
     }
     // Nothing fits even at the least size: as many columns as the widest entry allows.
     int columns = 1;
-    while (columns < columnsAtMost && EntriesFit(m, ColumnWidth(m, width, columns + 1)))
+    while (columns < columnsAtMost && entriesFit(m, widthOfColumn(m, width, columns + 1)))
         ++columns;
-    return ArrangeList(parts, m, width, false, columns);
+    return arrangeList(parts, m, width, false, columns);
 }
 
-QFont FitCaptions(const QFont& font, int width, const QStringList& captions)
+QFont fitCaptions(const QFont& font, int width, const QStringList& captions)
 {
     const QFontMetrics fm(font);
     int needed = 0;
@@ -283,30 +283,30 @@ QFont FitCaptions(const QFont& font, int width, const QStringList& captions)
     return f;
 }
 
-void DrawCaption(QPainter& p, const QRect& r, const QString& text, const QColor& color)
+void drawCaption(QPainter& p, const QRect& r, const QString& text, const QColor& color)
 {
-    DrawShadowedText(p, r, Qt::AlignLeft | Qt::AlignVCenter, text, color);
+    drawShadowedText(p, r, Qt::AlignLeft | Qt::AlignVCenter, text, color);
 }
 
-int MessageTextWidth(const QFont& font, const QString& text, int most)
+int messageTextWidth(const QFont& font, const QString& text, int most)
 {
     constexpr int kLineEms = 18;
     const int wrapAt = qMax(1, qMin(most, kLineEms * QFontInfo(font).pixelSize()));
     return QFontMetrics(font).boundingRect(QRect(0, 0, wrapAt, 1 << 20), Qt::TextWordWrap, text).width();
 }
 
-QRectF IndicatorRect(const QWidget* w)
+QRectF indicatorRect(const QWidget* w)
 {
-    const int fontPx = QFontInfo(ScaledFont(w)).pixelSize();
-    const qreal scale = FormScale(w);
+    const int fontPx = QFontInfo(scaledFont(w)).pixelSize();
+    const qreal scale = formScale(w);
     const qreal side = qBound(12 * scale, qreal(qMin(w->height() - 4, fontPx * 85 / 100)), 28 * scale);
     return {2.0, (w->height() - side) / 2.0, side, side};
 }
 
-QRect CaptionRect(const QWidget* w, const QRectF& indicator)
+QRect captionRect(const QWidget* w, const QRectF& indicator)
 {
     const int left = int(indicator.right()) + qMax(5, int(indicator.width() / 4));
     return {left, 0, w->width() - left, w->height()};
 }
 
-bool IsLeftPress(const QMouseEvent* e) { return e->button() == Qt::LeftButton; }
+bool isLeftPress(const QMouseEvent* e) { return e->button() == Qt::LeftButton; }

@@ -25,16 +25,16 @@ inline const QColor kIndicatorFill(70, 0, 0, 150);
 inline constexpr char kFormSizeProperty[] = "formSize";
 // How much larger than in its form the component is now (the smaller of the two directions);
 // 1 for a component that has no form size.
-qreal FormScale(const QWidget* w);
+qreal formScale(const QWidget* w);
 // The component's font at its form scale: text grows with the component when a window is laid
 // out larger (a stage at full screen), so it reads the same from the back of a hall.
-QFont ScaledFont(const QWidget* w);
+QFont scaledFont(const QWidget* w);
 
 // A GBK caption as painted: "\r\n" (or a lone "\r") breaks the line.
-QString PaintedText(const QByteArray& gbk);
+QString paintedText(const QByteArray& gbk);
 // Text with a thin dark outline and a soft shadow below-right, so it stays legible on a busy
 // picture and on a washed-out projector.
-void DrawShadowedText(QPainter& p, const QRect& r, int flags, const QString& text, const QColor& color);
+void drawShadowedText(QPainter& p, const QRect& r, int flags, const QString& text, const QColor& color);
 // How `text` is painted into `box`: `font`, or smaller down to half its size, so that the text
 // fits whole instead of losing lines at the edges. Its own lines are kept while a moderately
 // smaller font lets them fit (a name is not broken in two); otherwise they are word-wrapped.
@@ -42,10 +42,10 @@ struct FittedText {
     QFont font;
     int flags = 0; // the flags given, with Qt::TextWordWrap where the lines had to wrap
 };
-FittedText FitText(const QFont& font, QSize box, int flags, const QString& text);
+FittedText fitText(const QFont& font, QSize box, int flags, const QString& text);
 // `font`, or smaller as far as needed (one pixel at a time) for the text's own lines to fit
 // `box`; they are never wrapped: a name reads on one line.
-QFont FitOneLine(const QFont& font, QSize box, const QString& text);
+QFont fitOneLine(const QFont& font, QSize box, const QString& text);
 
 // How a list is painted into a box of `box`'s size: its first line is a title, the lines after it
 // are entries and an indented last line (one that begins with a blank) is a closing remark.
@@ -66,18 +66,18 @@ struct ListLayout {
     int columns = 1;
     QList<Piece> pieces; // title, entries in order, closing remark
 };
-ListLayout LayOutList(const QFont& font, QSize box, const QString& text);
+ListLayout layOutList(const QFont& font, QSize box, const QString& text);
 // The font for one-line captions in a room `width` wide: `font`, or smaller (to 60 % at most) so
 // that the widest of `captions` fits rather than being cut off. Captions fitted together, such as
 // those of a group of radios, read at one size.
-QFont FitCaptions(const QFont& font, int width, const QStringList& captions);
+QFont fitCaptions(const QFont& font, int width, const QStringList& captions);
 // A one-line caption in the painter's font, at the left and vertically centred.
-void DrawCaption(QPainter& p, const QRect& r, const QString& text, const QColor& color);
+void drawCaption(QPainter& p, const QRect& r, const QString& text, const QColor& color);
 // The width a message box gives its text: the text wrapped at 18 times its font's size (18
 // Chinese characters), so a box over a large window holds the same words a line as over a small
 // one; never more than `most`.
-int MessageTextWidth(const QFont& font, const QString& text, int most);
+int messageTextWidth(const QFont& font, const QString& text, int most);
 // The square the check and radio indicators are drawn in, at the left, vertically centred.
-QRectF IndicatorRect(const QWidget* w);
-QRect CaptionRect(const QWidget* w, const QRectF& indicator);
-bool IsLeftPress(const QMouseEvent* e);
+QRectF indicatorRect(const QWidget* w);
+QRect captionRect(const QWidget* w, const QRectF& indicator);
+bool isLeftPress(const QMouseEvent* e);

@@ -6,12 +6,12 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
-QImage DecodeFor(const QByteArray& bytes, QSize size)
+QImage decodeFor(const QByteArray& bytes, QSize size)
 {
     if (bytes.isEmpty())
         return {};
     // Before it has a size the picture is decoded whole; the first resize decodes it again.
-    return DecodePicture(bytes, size.isEmpty() ? QSize() : size);
+    return decodePicture(bytes, size.isEmpty() ? QSize() : size);
 }
 } // namespace
 
@@ -56,7 +56,7 @@ void PictureEx::startDecode()
     if (decoding_->isRunning())
         return; // finishDecode starts the latest bytes
     decodingGeneration_ = generation_;
-    decoding_->setFuture(QtConcurrent::run(DecodeFor, bytes_, size()));
+    decoding_->setFuture(QtConcurrent::run(decodeFor, bytes_, size()));
 }
 
 void PictureEx::finishDecode()

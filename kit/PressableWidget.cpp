@@ -6,7 +6,7 @@
 
 void PressableWidget::mousePressEvent(QMouseEvent* e)
 {
-    if (!IsLeftPress(e)) {
+    if (!isLeftPress(e)) {
         e->ignore();
         return;
     }

@@ -28,12 +28,12 @@ constexpr int kTextPx = 22;
 constexpr int kDesignHeight = 540;
 constexpr double kLargest = 3.0;
 
-double BoxScale(const QWidget* owner)
+double boxScale(const QWidget* owner)
 {
     return owner ? qBound(1.0, owner->height() / double(kDesignHeight), kLargest) : 1.0;
 }
 
-QString SkinSheet(double scale)
+QString skinSheet(double scale)
 {
     const auto px = [scale](int n) { return QString::number(int(std::lround(n * scale))); };
     return uR"(
@@ -89,13 +89,13 @@ private:
 int QtDialogs::ShowMessageBox(const QByteArray& text, int style, const QByteArray& title)
 {
     QWidget* owner = QApplication::activeWindow();
-    const double scale = BoxScale(owner);
+    const double scale = boxScale(owner);
     // Outlives the box, which only borrows it.
     MessageBoxStyle look(int(std::lround(kTextPx * 2.4 * scale)));
     SkinnedMessageBox box(owner);
     box.setStyle(&look);
-    box.setFont(KitFont({u"微软雅黑", 16}));
-    box.setStyleSheet(SkinSheet(scale));
+    box.setFont(kitFont({u"微软雅黑", 16}));
+    box.setStyleSheet(skinSheet(scale));
     switch (style & 0xF0) {
     case MsgStyle::Stop:
         box.setIcon(QMessageBox::Critical);
@@ -113,8 +113,8 @@ int QtDialogs::ShowMessageBox(const QByteArray& text, int style, const QByteArra
         box.setIcon(QMessageBox::NoIcon);
         break;
     }
-    box.setWindowTitle(title.isEmpty() ? u"信息："_s : GbkToText(title));
-    QString shown = GbkToText(text);
+    box.setWindowTitle(title.isEmpty() ? u"信息："_s : gbkToText(title));
+    QString shown = gbkToText(text);
     shown.replace(u"\r\n"_s, u"\n"_s);
     // Plain text: names typed by users must not be read as markup.
     box.setTextFormat(Qt::PlainText);
@@ -126,7 +126,7 @@ int QtDialogs::ShowMessageBox(const QByteArray& text, int style, const QByteArra
         const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
         const int room = screen ? screen->availableGeometry().width() * 8 / 10 - look.iconSize()
                                 : std::numeric_limits<int>::max();
-        label->setMinimumWidth(MessageTextWidth(textFont, shown, room));
+        label->setMinimumWidth(messageTextWidth(textFont, shown, room));
     }
 
     switch (style & 0xF) {
@@ -183,17 +183,17 @@ int QtDialogs::ShowMessageBox(const QByteArray& text, int style, const QByteArra
     }
 }
 
-QString QtDialogs::ChooseOpenFile(const QByteArray& title, const QString& filter)
+QString QtDialogs::chooseOpenFile(const QByteArray& title, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), GbkToText(title), QString(), filter);
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), gbkToText(title), QString(), filter);
 }
 
-QStringList QtDialogs::ChooseOpenFiles(const QByteArray& title, const QString& filter)
+QStringList QtDialogs::chooseOpenFiles(const QByteArray& title, const QString& filter)
 {
-    return QFileDialog::getOpenFileNames(QApplication::activeWindow(), GbkToText(title), QString(), filter);
+    return QFileDialog::getOpenFileNames(QApplication::activeWindow(), gbkToText(title), QString(), filter);
 }
 
-bool LoadQtChineseTexts()
+bool loadQtChineseTexts()
 {
     auto* translator = new QTranslator(QCoreApplication::instance());
     if (!translator->load(u"qtbase_zh_CN"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

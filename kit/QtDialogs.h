@@ -9,10 +9,10 @@ class QWidget;
 class QtDialogs final : public Dialogs {
 public:
     int ShowMessageBox(const QByteArray& text, int style, const QByteArray& title = {}) override;
-    QString ChooseOpenFile(const QByteArray& title, const QString& filter) override;
-    QStringList ChooseOpenFiles(const QByteArray& title, const QString& filter) override;
+    QString chooseOpenFile(const QByteArray& title, const QString& filter) override;
+    QStringList chooseOpenFiles(const QByteArray& title, const QString& filter) override;
 };
 
 // Loads Qt's own Chinese texts (the file dialogs' "查找范围", "打开", ...), so that no English
 // shows inside the program's windows. False when they are not installed.
-bool LoadQtChineseTexts();
+bool loadQtChineseTexts();

@@ -18,7 +18,7 @@ RadiobuttonsEx::RadiobuttonsEx(QWidget* parent) : QAbstractButton(parent)
 void RadiobuttonsEx::setCaption(const QByteArray& gbk)
 {
     caption_ = gbk;
-    shownText_ = PaintedText(gbk);
+    shownText_ = paintedText(gbk);
     // Not the radio's text: an "&" in an item's name must not become a shortcut.
     setAccessibleName(shownText_);
     // The group's captions share one size.
@@ -32,7 +32,7 @@ void RadiobuttonsEx::setCaption(const QByteArray& gbk)
 
 QFont RadiobuttonsEx::fittedAlone() const
 {
-    return FitCaptions(ScaledFont(this), CaptionRect(this, IndicatorRect(this)).width(), {shownText_});
+    return fitCaptions(scaledFont(this), captionRect(this, indicatorRect(this)).width(), {shownText_});
 }
 
 QFont RadiobuttonsEx::captionFont() const
@@ -72,7 +72,7 @@ void RadiobuttonsEx::paintEvent(QPaintEvent*)
     if (!enabled)
         p.setOpacity(0.5);
     const QColor accent = enabled ? kGold : kGreyed;
-    const QRectF box = IndicatorRect(this);
+    const QRectF box = indicatorRect(this);
     const qreal side = box.width();
 
     p.setPen(QPen(accent, qMax(1.4, side / 11)));
@@ -89,5 +89,5 @@ void RadiobuttonsEx::paintEvent(QPaintEvent*)
         p.drawEllipse(dot);
     }
     p.setFont(captionFont());
-    DrawCaption(p, CaptionRect(this, box), shownText_, enabled ? kCream : kGreyed);
+    drawCaption(p, captionRect(this, box), shownText_, enabled ? kCream : kGreyed);
 }

@@ -15,7 +15,7 @@ SelectthefolderEx::SelectthefolderEx(QWidget* parent) : QWidget(parent)
 QWidget* SelectthefolderEx::addPage(const QByteArray& gbkCaption)
 {
     auto* page = new QWidget(this);
-    page->setObjectName(PaintedText(gbkCaption));
+    page->setObjectName(paintedText(gbkCaption));
     pages_.append(page);
     captions_.append(gbkCaption);
     placePages();
@@ -99,7 +99,7 @@ void SelectthefolderEx::paintEvent(QPaintEvent*)
             clip.addRect(tab);
             return clip;
         }()));
-        DrawShadowedText(p, tab.toRect(), Qt::AlignCenter, PaintedText(captions_[i]),
+        drawShadowedText(p, tab.toRect(), Qt::AlignCenter, paintedText(captions_[i]),
                          !isEnabled() ? kGreyed
                          : current    ? kGold
                                       : kCream);
@@ -109,7 +109,7 @@ void SelectthefolderEx::paintEvent(QPaintEvent*)
 void SelectthefolderEx::mousePressEvent(QMouseEvent* e)
 {
     const int tab = tabAt(e->position().toPoint());
-    if (!IsLeftPress(e) || tab < 0) {
+    if (!isLeftPress(e) || tab < 0) {
         e->ignore();
         return;
     }

@@ -18,7 +18,7 @@ constexpr int kButtonWidth = 40;
 constexpr int kRightMargin = 2;
 const QColor kGlyph(255, 246, 226);
 
-void DrawGlyph(QPainter& p, WindowEx::CaptionButton kind, QPointF c, bool maximised)
+void drawGlyph(QPainter& p, WindowEx::CaptionButton kind, QPointF c, bool maximised)
 {
     p.save();
     p.setPen(QPen(kGlyph, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
@@ -74,13 +74,13 @@ WindowEx::WindowEx(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The kit's own face from the start: what is made inside the window before the form gives
     // it its font is laid out in a face the window uses anyway, not in the system's default.
-    setFont(KitFont({}));
+    setFont(kitFont({}));
 }
 
 void WindowEx::setTitle(const QByteArray& gbk)
 {
     title_ = gbk;
-    setWindowTitle(GbkToText(gbk)); // for the task bar
+    setWindowTitle(gbkToText(gbk)); // for the task bar
     update(0, 0, width(), titleBarHeight());
 }
 
@@ -164,9 +164,9 @@ void WindowEx::paintTitleBar(QPainter& p)
 
     const int buttonsLeft = buttons_.isEmpty() ? width() : captionButtonRect(1).left();
     if (!title_.isEmpty() && buttonsLeft - 8 > x) {
-        p.setFont(KitFont({u"微软雅黑", 11, true}));
+        p.setFont(kitFont({u"微软雅黑", 11, true}));
         const QRect textRect(x, 0, buttonsLeft - 8 - x, barHeight);
-        const QString text = p.fontMetrics().elidedText(GbkToText(title_), Qt::ElideRight, textRect.width());
+        const QString text = p.fontMetrics().elidedText(gbkToText(title_), Qt::ElideRight, textRect.width());
         p.setPen(QColor(0, 0, 0, 170));
         p.drawText(textRect.translated(1, 1), Qt::AlignLeft | Qt::AlignVCenter, text);
         p.setPen(kGlyph);
@@ -185,7 +185,7 @@ void WindowEx::paintTitleBar(QPainter& p)
             p.drawRoundedRect(QRectF(r).adjusted(2, 3, -2, -3), 5, 5);
         }
         const QPointF centre = QRectF(r).center() + (pressed ? QPointF(0.5, 0.5) : QPointF());
-        DrawGlyph(p, kind, centre, isMaximized());
+        drawGlyph(p, kind, centre, isMaximized());
     }
     p.restore();
 }

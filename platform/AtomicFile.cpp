@@ -16,7 +16,7 @@ namespace {
 // the start-up clean-up away from any other hidden file.
 constexpr char kTempTag[] = ".jubilor-";
 
-bool IsTempName(const QByteArray& name)
+bool isTempName(const QByteArray& name)
 {
     const qsizetype tag = name.lastIndexOf(kTempTag);
     const qsizetype digits = name.size() - tag - qsizetype(sizeof kTempTag - 1);
@@ -31,13 +31,13 @@ bool IsTempName(const QByteArray& name)
 }
 
 // A new, empty temp file for `name`, locked; -1 with errno set.
-int CreateTempFile(int dirFd, const QByteArray& folder, const QByteArray& name, QByteArray& tempPath)
+int createTempFile(int dirFd, const QByteArray& folder, const QByteArray& name, QByteArray& tempPath)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         // Within NAME_MAX however long the target's name is.
         tempPath = folder + '.' + name.left(200) + kTempTag +
                    QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        UniqueFd fd(RetryOnSignal([&] {
+        UniqueFd fd(retryOnSignal([&] {
             return ::openat(dirFd, tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                             0666);
         }));
@@ -79,7 +79,7 @@ bool AtomicFile::begin(int dirFd, const QByteArray& folder, const QByteArray& na
     discard();
     dirFd_ = dirFd;
     targetPath_ = folder + name;
-    fd_.reset(CreateTempFile(dirFd, folder, name, tempPath_));
+    fd_.reset(createTempFile(dirFd, folder, name, tempPath_));
     return fd_.get() >= 0;
 }
 
@@ -97,7 +97,7 @@ bool AtomicFile::commit(Durability durability)
         return ::renameat(dirFd_, tempPath_.constData(), dirFd_, targetPath_.constData());
     };
     const bool synced = durability == Durability::Unsynced || ::fsync(fd_.get()) == 0;
-    if (!synced || RetryOnSignal(renameIn) != 0) {
+    if (!synced || retryOnSignal(renameIn) != 0) {
         discard();
         return false;
     }
@@ -116,7 +116,7 @@ void AtomicFile::discard()
     errno = saved;
 }
 
-int RemoveStaleTempFiles(const QString& dir)
+int removeStaleTempFiles(const QString& dir)
 {
     QStringList folders{dir};
     for (const QString& sub :
@@ -125,10 +125,10 @@ int RemoveStaleTempFiles(const QString& dir)
     int removed = 0;
     for (const QString& folder : folders) {
         for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            if (!IsTempName(QFile::encodeName(name)))
+            if (!isTempName(QFile::encodeName(name)))
                 continue;
             const QByteArray path = QFile::encodeName(folder + u'/' + name);
-            const UniqueFd fd(OpenFd(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW));
+            const UniqueFd fd(openFd(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW));
             if (fd.get() < 0)
                 continue;
             // A write in progress holds its lock; one killed part way holds none.

@@ -14,7 +14,7 @@ enum class Durability { Synced, Unsynced };
 
 // A file written whole under a temp name beside its target, then renamed over it: a reader, and
 // the disk after a crash, find the old file or the new one, never a part. The temp file is named
-// ".NAME.jubilor-…" and locked for as long as this object holds it, so that RemoveStaleTempFiles
+// ".NAME.jubilor-…" and locked for as long as this object holds it, so that removeStaleTempFiles
 // leaves it alone while it is written and removes it once a killed process has left it behind.
 // A temp file that is not committed is removed with the object.
 class AtomicFile {
@@ -30,13 +30,13 @@ public:
     bool begin(int dirFd, const QByteArray& folder, const QByteArray& name);
     int fd() const { return fd_.get(); }
 
-    bool writeBytes(const char* data, size_t size) { return WriteAll(fd_.get(), data, size); }
-    bool copyFrom(int sourceFd) { return CopyAll(sourceFd, fd_.get()); }
+    bool writeBytes(const char* data, size_t size) { return writeAll(fd_.get(), data, size); }
+    bool copyFrom(int sourceFd) { return copyAll(sourceFd, fd_.get()); }
     // Lets the disk start on what is written, so that the sync of the commit finds little left.
     void startWriteback() const;
 
     // Syncs the content (Synced), then renames the temp file over the target. The folder is not
-    // synced here: one SyncFolder makes the renames of a whole group durable. False with errno
+    // synced here: one syncFolder makes the renames of a whole group durable. False with errno
     // set; the temp file is removed then, and the target left as it was.
     bool commit(Durability durability);
     // Gives the write up: the temp file is removed, the target left as it was.
@@ -52,4 +52,4 @@ private:
 // Removes the temp files that writes killed part way left in the folder and in its direct
 // subfolders. Only names of the form AtomicFile gives its temp files are touched, and only when
 // no running write holds them. Returns how many were removed.
-int RemoveStaleTempFiles(const QString& dir);
+int removeStaleTempFiles(const QString& dir);

@@ -31,7 +31,7 @@ public:
     virtual int ShowMessageBox(const QByteArray& text, int style, const QByteArray& title = {}) = 0;
     // A file-open dialog for one existing file (title GBK, filter in Qt's "text (*.x)" form);
     // the full path chosen, or empty on Cancel.
-    virtual QString ChooseOpenFile(const QByteArray& title, const QString& filter) = 0;
+    virtual QString chooseOpenFile(const QByteArray& title, const QString& filter) = 0;
     // The same for any number of existing files: the full paths chosen, empty on Cancel.
-    virtual QStringList ChooseOpenFiles(const QByteArray& title, const QString& filter) = 0;
+    virtual QStringList chooseOpenFiles(const QByteArray& title, const QString& filter) = 0;
 };

@@ -45,7 +45,7 @@ private:
     int trailLeft_ = 0;
 };
 
-bool SameName(const QByteArray& left, const QByteArray& right)
+bool sameName(const QByteArray& left, const QByteArray& right)
 {
     // Folding keeps the length, and names hold no zero byte.
     if (left.size() != right.size())
@@ -64,7 +64,7 @@ bool SameName(const QByteArray& left, const QByteArray& right)
 
 // A name that could end its line, close a section header, split key from value, or turn its
 // line into a section or a comment is refused, so no call can shape the file around it.
-std::optional<QByteArray> CleanName(const QByteArray& name, bool isKey)
+std::optional<QByteArray> cleanName(const QByteArray& name, bool isKey)
 {
     const QByteArray trimmed = name.trimmed(); // the file keeps no blanks around names
     if (trimmed.isEmpty())
@@ -87,21 +87,21 @@ struct Line {
     QByteArray value;
 };
 
-qsizetype LineEndSize(QByteArrayView raw)
+qsizetype lineEndSize(QByteArrayView raw)
 {
     if (raw.endsWith("\r\n"))
         return 2;
     return raw.endsWith('\n') ? 1 : 0;
 }
 
-QByteArray LineEnd(const QByteArray& raw) { return raw.right(LineEndSize(raw)); }
+QByteArray lineEnd(const QByteArray& raw) { return raw.right(lineEndSize(raw)); }
 
 // Views until the name and the value are taken: every reading parses the whole file.
-Line Parse(const QByteArray& raw)
+Line parse(const QByteArray& raw)
 {
     Line line;
     line.raw = raw;
-    QByteArrayView text = QByteArrayView(raw).chopped(LineEndSize(raw));
+    QByteArrayView text = QByteArrayView(raw).chopped(lineEndSize(raw));
     // A reader's line ends at a zero byte; the next line is read as usual.
     if (const qsizetype zero = text.indexOf('\0'); zero >= 0)
         text.truncate(zero);
@@ -132,7 +132,7 @@ struct IniText {
         while (at < bytes.size()) {
             const qsizetype end = bytes.indexOf('\n', at);
             const qsizetype next = end < 0 ? bytes.size() : end + 1;
-            lines.append(Parse(bytes.mid(at, next - at)));
+            lines.append(parse(bytes.mid(at, next - at)));
             at = next;
         }
     }
@@ -149,7 +149,7 @@ struct IniText {
     QByteArray newLineEnd() const
     {
         for (const Line& line : lines)
-            if (const QByteArray end = LineEnd(line.raw); !end.isEmpty())
+            if (const QByteArray end = lineEnd(line.raw); !end.isEmpty())
                 return end;
         return "\r\n";
     }
@@ -158,7 +158,7 @@ struct IniText {
     std::optional<std::pair<qsizetype, qsizetype>> section(const QByteArray& name) const
     {
         for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (lines[i].kind != Line::Section || !SameName(lines[i].name, name))
+            if (lines[i].kind != Line::Section || !sameName(lines[i].name, name))
                 continue;
             qsizetype end = i + 1;
             while (end < lines.size() && lines[end].kind != Line::Section)
@@ -172,7 +172,7 @@ struct IniText {
     qsizetype key(std::pair<qsizetype, qsizetype> range, const QByteArray& name) const
     {
         for (qsizetype i = range.first + 1; i < range.second; ++i)
-            if (lines[i].kind == Line::Key && SameName(lines[i].name, name))
+            if (lines[i].kind == Line::Key && sameName(lines[i].name, name))
                 return i;
         return -1;
     }
@@ -180,9 +180,9 @@ struct IniText {
     void insert(qsizetype at, const QByteArray& text)
     {
         // The line before gets the line end it lacked as the file's last line.
-        if (at > 0 && LineEnd(lines[at - 1].raw).isEmpty())
+        if (at > 0 && lineEnd(lines[at - 1].raw).isEmpty())
             lines[at - 1].raw += newLineEnd();
-        lines.insert(at, Parse(text + newLineEnd()));
+        lines.insert(at, parse(text + newLineEnd()));
     }
 
     void set(const QByteArray& sectionName, const QByteArray& keyName, const QByteArray& value)
@@ -196,8 +196,8 @@ struct IniText {
             return;
         }
         if (const qsizetype at = key(*range, keyName); at >= 0) {
-            const QByteArray end = LineEnd(lines[at].raw);
-            lines[at] = Parse(lines[at].name + '=' + value + end);
+            const QByteArray end = lineEnd(lines[at].raw);
+            lines[at] = parse(lines[at].name + '=' + value + end);
             return;
         }
         // After the section's last line that is not blank, so blank lines before the next
@@ -216,7 +216,7 @@ struct IniText {
             return false;
         bool removed = false;
         for (qsizetype i = range->second - 1; i > range->first; --i) {
-            if (lines[i].kind == Line::Key && SameName(lines[i].name, keyName)) {
+            if (lines[i].kind == Line::Key && sameName(lines[i].name, keyName)) {
                 lines.removeAt(i);
                 removed = true;
             }
@@ -228,7 +228,7 @@ struct IniText {
 // Re-reads the file, applies one change and saves the whole file atomically. change returns false
 // when it found nothing to change; the file is then left untouched. A file that cannot be read
 // (or is too large, or not a regular file) is not rewritten from nothing, which would lose it.
-template <typename Change> bool Update(const QString& file, QString* why, Change change)
+template <typename Change> bool update(const QString& file, QString* why, Change change)
 {
     QString problem;
     const QByteArray before = ReadWholeFile(file, kSettingsFileLimit, &problem);
@@ -250,7 +250,7 @@ template <typename Change> bool Update(const QString& file, QString* why, Change
     return WriteWholeFile(file, after, why);
 }
 
-bool Refused(QString* why, const QString& file)
+bool refused(QString* why, const QString& file)
 {
     if (why)
         *why = QStringLiteral("无法写入文件“%1”：节名或键名无效。").arg(file);
@@ -263,21 +263,21 @@ struct IniSnapshot::Lines {
     IniText ini;
 };
 
-IniSnapshot::IniSnapshot(const QString& file)
-    : lines_(std::make_shared<const Lines>(Lines{IniText(ReadWholeFile(file, kSettingsFileLimit))}))
+IniSnapshot::IniSnapshot(const QString& file, QString* why)
+    : lines_(std::make_shared<const Lines>(Lines{IniText(ReadWholeFile(file, kSettingsFileLimit, why))}))
 {
 }
 
 QByteArray IniSnapshot::value(const QByteArray& section, const QByteArray& key) const
 {
-    const auto sec = CleanName(section, false);
-    const auto name = CleanName(key, true);
+    const auto sec = cleanName(section, false);
+    const auto name = cleanName(key, true);
     if (!sec || !name)
         return {};
     const IniText& ini = lines_->ini;
     const auto range = ini.section(*sec);
     const qsizetype at = range ? ini.key(*range, *name) : -1;
-    return at < 0 ? QByteArray() : GbkCut(ini.lines[at].value, kMaxValueBytes);
+    return at < 0 ? QByteArray() : gbkCut(ini.lines[at].value, kMaxValueBytes);
 }
 
 QByteArray IniReadKey(const QString& file, const QByteArray& section, const QByteArray& key)
@@ -285,23 +285,16 @@ QByteArray IniReadKey(const QString& file, const QByteArray& section, const QByt
     return IniSnapshot(file).value(section, key);
 }
 
-QString IniReadProblem(const QString& file)
-{
-    QString why;
-    ReadWholeFile(file, kSettingsFileLimit, &why);
-    return why;
-}
-
 bool IniWriteKey(const QString& file, const QByteArray& section, const QByteArray& key,
                  const QByteArray& value, QString* why)
 {
-    const auto sec = CleanName(section, false);
-    const auto name = CleanName(key, true);
+    const auto sec = cleanName(section, false);
+    const auto name = cleanName(key, true);
     if (!sec || !name)
-        return Refused(why, file);
+        return refused(why, file);
     QByteArray line = value;
     line.replace('\r', ' ').replace('\n', ' ');
-    return Update(file, why, [&](IniText& ini) {
+    return update(file, why, [&](IniText& ini) {
         ini.set(*sec, *name, line);
         return true;
     });
@@ -311,15 +304,15 @@ bool IniWriteKeys(const QString& file, const QList<IniEntry>& entries, QString* 
 {
     QList<IniEntry> clean;
     for (const IniEntry& e : entries) {
-        const auto sec = CleanName(e.section, false);
-        const auto name = CleanName(e.key, true);
+        const auto sec = cleanName(e.section, false);
+        const auto name = cleanName(e.key, true);
         if (!sec || !name)
-            return Refused(why, file);
+            return refused(why, file);
         QByteArray line = e.value;
         line.replace('\r', ' ').replace('\n', ' ');
         clean.append({*sec, *name, line});
     }
-    return Update(file, why, [&](IniText& ini) {
+    return update(file, why, [&](IniText& ini) {
         for (const IniEntry& e : clean)
             ini.set(e.section, e.key, e.value);
         return true;
@@ -328,12 +321,12 @@ bool IniWriteKeys(const QString& file, const QList<IniEntry>& entries, QString* 
 
 bool IniDeleteKey(const QString& file, const QByteArray& section, const QByteArray& key, QString* why)
 {
-    const auto sec = CleanName(section, false);
-    const auto name = CleanName(key, true);
+    const auto sec = cleanName(section, false);
+    const auto name = cleanName(key, true);
     if (!sec || !name)
-        return Refused(why, file);
+        return refused(why, file);
     if (!QFile::exists(file))
         return true; // deleting never creates the file
     // The section stays even when its last key goes.
-    return Update(file, why, [&](IniText& ini) { return ini.remove(*sec, *name); });
+    return update(file, why, [&](IniText& ini) { return ini.remove(*sec, *name); });
 }

@@ -11,7 +11,7 @@
 // one read and written, as on Windows; the later copies stay in the file.
 
 // The key's value; "" when the file, section or key is absent, or when the file is not a regular
-// file or larger than kSettingsFileLimit (IniReadProblem tells why). At most 10,239 bytes are
+// file or larger than kSettingsFileLimit (an IniSnapshot of it tells why). At most 10,239 bytes are
 // seen.
 QByteArray IniReadKey(const QString& file, const QByteArray& section, const QByteArray& key);
 
@@ -19,7 +19,9 @@ QByteArray IniReadKey(const QString& file, const QByteArray& section, const QByt
 // many keys reads and parses the file once.
 class IniSnapshot {
 public:
-    explicit IniSnapshot(const QString& file);
+    // A file that cannot be read (too large, not a regular file, unreadable) reads as empty; why,
+    // when given, then says so for the operator, and is emptied otherwise (a missing file included).
+    explicit IniSnapshot(const QString& file, QString* why = nullptr);
     // What IniReadKey would have given for the key when the file was read.
     QByteArray value(const QByteArray& section, const QByteArray& key) const;
 
@@ -27,10 +29,6 @@ private:
     struct Lines;
     std::shared_ptr<const Lines> lines_;
 };
-
-// Why the file cannot be read (too large, not a regular file, unreadable), for the operator;
-// empty when it can be read or does not exist.
-QString IniReadProblem(const QString& file);
 
 // Writes the key, creating the file and the section when missing. Every line the change does not
 // touch stays byte for byte. CR and LF in the value are written as blanks, so a value can never

@@ -23,9 +23,9 @@ constexpr qint64 kRollingPauseMs = 300;
 
 using Source = PhotoCache::Source;
 
-qint64 Now() { return QDateTime::currentMSecsSinceEpoch(); }
+qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
-Source Stat(const QString& path)
+Source sourceOf(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.isFile())
@@ -57,7 +57,7 @@ QString PhotoCache::entryPath(const QString& photoPath) const
 
 QByteArray PhotoCache::freshEntry(const QString& photoPath) const
 {
-    const Source source = Stat(photoPath);
+    const Source source = sourceOf(photoPath);
     if (source.size < 0)
         return {};
     const QByteArray entry = ReadWholeFile(entryPath(photoPath));
@@ -80,17 +80,17 @@ QByteArray PhotoCache::freshEntry(const QString& photoPath) const
 
 bool PhotoCache::makeEntry(const QString& photoPath) const
 {
-    const Source source = Stat(photoPath);
+    const Source source = sourceOf(photoPath);
     if (source.size < 0)
         return false;
-    const QImage image = DecodePicture(ReadWholeFile(photoPath), frame_);
+    const QImage image = decodePicture(ReadWholeFile(photoPath), frame_);
     return !writeEntry(photoPath, source, image).isEmpty();
 }
 
 QByteArray PhotoCache::writeEntry(const QString& photoPath, const Source& source, const QImage& image) const
 {
     // A photo changed while it was read is made again when it is next asked for.
-    if (image.isNull() || Stat(photoPath) != source)
+    if (image.isNull() || sourceOf(photoPath) != source)
         return {};
 
     QByteArray picture;
@@ -115,17 +115,17 @@ QByteArray PhotoCache::writeEntry(const QString& photoPath, const Source& source
 
 PhotoCache::ShownPhoto PhotoCache::load(const QString& photoPath, QSize size)
 {
-    lastLoad_ = Now();
+    lastLoad_ = nowMs();
     if (QByteArray picture = freshEntry(photoPath); !picture.isEmpty()) {
-        QImage image = DecodePicture(picture, size);
+        QImage image = decodePicture(picture, size);
         return {std::move(picture), std::move(image)};
     }
-    const Source source = Stat(photoPath);
+    const Source source = sourceOf(photoPath);
     QByteArray own = ReadWholeFile(photoPath);
     if (own.isEmpty())
         return {};
     // One decode serves both: the entry at the frame's size, the picture shown at its own.
-    const QImage atFrame = DecodePicture(own, frame_);
+    const QImage atFrame = decodePicture(own, frame_);
     if (atFrame.isNull())
         return {std::move(own), {}};
     QImage image = atFrame;
@@ -195,7 +195,7 @@ void PhotoCache::makeEach(const QStringList& photoPaths)
     for (const QString& path : photoPaths) {
         // While the stage rolls photos in, their decodes have the cores: these entries are only
         // made ahead of need.
-        while (!stopping_ && lastLoad_.load() + kRollingPauseMs > Now())
+        while (!stopping_ && lastLoad_.load() + kRollingPauseMs > nowMs())
             QThread::msleep(kRollingPauseMs);
         if (stopping_)
             return;

@@ -52,7 +52,7 @@ void PhotoLoader::start(Request request)
             image = std::move(photo.image);
         } else {
             bytes = ReadWholeFile(request.path);
-            image = DecodePicture(bytes, request.size);
+            image = decodePicture(bytes, request.size);
         }
         // The destructor waits for this worker, so the loader is still there to queue to; a
         // call queued to a loader that is then destroyed is dropped with it.

@@ -17,7 +17,7 @@ QSize fitted(QSize size, QSize fit)
 // A reader told the format and kept from looking further loads that one decoder; any other
 // reader loads every decoder Qt has (TIFF, WebP, MNG and the rest, with their libraries), even
 // for a PNG, to ask each of them.
-QByteArray KnownFormat(const QByteArray& bytes)
+QByteArray knownFormat(const QByteArray& bytes)
 {
     if (bytes.startsWith("\xFF\xD8\xFF"))
         return "jpeg";
@@ -33,7 +33,7 @@ QByteArray KnownFormat(const QByteArray& bytes)
 }
 
 // format: the one decoder to use, or empty to let the reader find it.
-QImage Decode(const QByteArray& bytes, const QByteArray& format, QSize fit)
+QImage decode(const QByteArray& bytes, const QByteArray& format, QSize fit)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -71,15 +71,15 @@ QImage Decode(const QByteArray& bytes, const QByteArray& format, QSize fit)
 
 } // namespace
 
-QImage DecodePicture(const QByteArray& bytes, QSize fit)
+QImage decodePicture(const QByteArray& bytes, QSize fit)
 {
     if (bytes.isEmpty())
         return {};
-    const QByteArray format = KnownFormat(bytes);
+    const QByteArray format = knownFormat(bytes);
     if (!format.isEmpty()) {
-        if (QImage image = Decode(bytes, format, fit); !image.isNull())
+        if (QImage image = decode(bytes, format, fit); !image.isNull())
             return image;
     }
     // Bytes that are not what they start like are tried with every decoder.
-    return Decode(bytes, {}, fit);
+    return decode(bytes, {}, fit);
 }

@@ -7,4 +7,4 @@
 // Decodes a picture file's bytes (JPEG, PNG, GIF, BMP and the rest Qt reads). With a valid fit,
 // a large picture is decoded at reduced size, scaled to fit inside it keeping its proportions.
 // A null image for empty or unreadable bytes.
-QImage DecodePicture(const QByteArray& bytes, QSize fit = {});
+QImage decodePicture(const QByteArray& bytes, QSize fit = {});

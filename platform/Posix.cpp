@@ -14,7 +14,7 @@ void UniqueFd::reset(int fd)
     fd_ = fd;
 }
 
-QString ErrnoText(int code)
+QString errnoText(int code)
 {
     switch (code) {
     case EACCES:
@@ -56,15 +56,15 @@ QString ErrnoText(int code)
     }
 }
 
-int OpenFd(const char* path, int flags, mode_t mode)
+int openFd(const char* path, int flags, mode_t mode)
 {
-    return RetryOnSignal([&] { return ::open(path, flags | O_CLOEXEC, mode); });
+    return retryOnSignal([&] { return ::open(path, flags | O_CLOEXEC, mode); });
 }
 
-bool WriteAll(int fd, const char* data, size_t size)
+bool writeAll(int fd, const char* data, size_t size)
 {
     while (size > 0) {
-        const ssize_t n = RetryOnSignal([&] { return ::write(fd, data, size); });
+        const ssize_t n = retryOnSignal([&] { return ::write(fd, data, size); });
         if (n < 0)
             return false;
         // No regular file takes nothing without saying why; looping on it would never end.
@@ -78,23 +78,23 @@ bool WriteAll(int fd, const char* data, size_t size)
     return true;
 }
 
-bool CopyAll(int from, int to)
+bool copyAll(int from, int to)
 {
     char buf[65536];
     for (;;) {
-        const ssize_t n = RetryOnSignal([&] { return ::read(from, buf, sizeof buf); });
+        const ssize_t n = retryOnSignal([&] { return ::read(from, buf, sizeof buf); });
         if (n <= 0)
             return n == 0;
-        if (!WriteAll(to, buf, size_t(n)))
+        if (!writeAll(to, buf, size_t(n)))
             return false;
     }
 }
 
-void SyncFolder(int dirFd) { ::fsync(dirFd); }
+void syncFolder(int dirFd) { ::fsync(dirFd); }
 
-void SyncFolder(const QByteArray& path)
+void syncFolder(const QByteArray& path)
 {
-    const UniqueFd dir(OpenFd(path.constData(), O_RDONLY | O_DIRECTORY));
+    const UniqueFd dir(openFd(path.constData(), O_RDONLY | O_DIRECTORY));
     if (dir.get() >= 0)
-        SyncFolder(dir.get());
+        syncFolder(dir.get());
 }

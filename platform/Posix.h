@@ -12,7 +12,7 @@
 // interrupts a call must not turn into a failed write, and a descriptor must not outlive its use.
 
 // Calls again while a signal interrupts the call; the result and errno of the last call.
-template <typename Call> auto RetryOnSignal(Call call)
+template <typename Call> auto retryOnSignal(Call call)
 {
     decltype(call()) rc;
     do {
@@ -45,18 +45,18 @@ private:
 
 // What an errno value says, in Chinese for the operator (the system's own text where no Chinese
 // one is known).
-QString ErrnoText(int code);
+QString errnoText(int code);
 
 // open() with O_CLOEXEC; -1 with errno set.
-int OpenFd(const char* path, int flags, mode_t mode = 0);
+int openFd(const char* path, int flags, mode_t mode = 0);
 
 // The whole buffer written; false with errno set.
-bool WriteAll(int fd, const char* data, size_t size);
+bool writeAll(int fd, const char* data, size_t size);
 
 // The rest of the source streamed into the destination; false with errno set.
-bool CopyAll(int from, int to);
+bool copyAll(int from, int to);
 
 // Makes the renames and removals made in the folder durable. Some file systems refuse to sync a
 // folder; the change itself is made by then, so that is no failure of the caller's.
-void SyncFolder(int dirFd);
-void SyncFolder(const QByteArray& path);
+void syncFolder(int dirFd);
+void syncFolder(const QByteArray& path);

@@ -183,7 +183,7 @@ enum class HeaderVerdict { Ours, NotOurs, Damaged, Unreadable };
 HeaderVerdict checkHeader(const QString& path, bool checkSize = true)
 {
     // Without blocking: a FIFO or a device under the name must not hang the caller.
-    const UniqueFd fd(OpenFd(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK));
+    const UniqueFd fd(openFd(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK));
     if (fd.get() < 0)
         return HeaderVerdict::Unreadable;
     struct stat st {};
@@ -679,7 +679,7 @@ struct RecordDb::Impl {
             return false;
         sqlite3_stmt* st = writeField[position - 1];
         sqlite3_bind_int64(st, 1, ord);
-        bindBytes(st, 2, GbkCut(text, fields[position - 1].size));
+        bindBytes(st, 2, gbkCut(text, fields[position - 1].size));
         if (!run(st))
             return false;
         return sqlite3_changes(conn.db) == 1 ? true : noRecord(cursor);
@@ -818,18 +818,18 @@ struct RecordDb::Impl {
     }
 };
 
-RecordDb::RecordDb() : d(std::make_unique<Impl>()) {}
+RecordDb::RecordDb() : d_(std::make_unique<Impl>()) {}
 RecordDb::~RecordDb() = default;
 
 bool RecordDb::RecordDbCreate(const QString& path, const QList<RecordField>& fields)
 {
     const QString target = normalizedPath(path);
     if (target.isEmpty()) {
-        d->error = QStringLiteral("没有给出数据库文件名。");
+        d_->error = QStringLiteral("没有给出数据库文件名。");
         return false;
     }
     auto fail = [&](const QString& why) {
-        d->error = QStringLiteral("无法创建数据库文件“%1”：%2").arg(nativeName(target), why);
+        d_->error = QStringLiteral("无法创建数据库文件“%1”：%2").arg(nativeName(target), why);
         return false;
     };
     if (fields.isEmpty() || fields.size() > kMaxFields)
@@ -840,8 +840,8 @@ bool RecordDb::RecordDbCreate(const QString& path, const QList<RecordField>& fie
     if (QFileInfo(target).isDir())
         return fail(QStringLiteral("同名的文件夹已存在"));
     // SQLite must not have the file open while it is replaced.
-    if (d->conn.db && samePath(d->path, target))
-        d->close();
+    if (d_->conn.db && samePath(d_->path, target))
+        d_->close();
 
     // Built beside the target and renamed over it, so a failure leaves any old file whole.
     const QString temp = target + u".new"_s;
@@ -894,33 +894,33 @@ bool RecordDb::RecordDbCreate(const QString& path, const QList<RecordField>& fie
     // A journal left by a crash of the old file would otherwise be played back into the new one.
     ::unlink(QFile::encodeName(target + u"-journal"_s).constData());
     if (::rename(tempName.constData(), QFile::encodeName(target).constData()) != 0) {
-        const QString why = ErrnoText(errno);
+        const QString why = errnoText(errno);
         ::unlink(tempName.constData());
         return fail(why);
     }
-    SyncFolder(QFile::encodeName(QFileInfo(target).absolutePath()));
-    d->error.clear();
+    syncFolder(QFile::encodeName(QFileInfo(target).absolutePath()));
+    d_->error.clear();
     return true;
 }
 
 bool RecordDb::RecordDbOpen(const QString& path)
 {
     if (isOpen(path)) {
-        d->error = QStringLiteral("数据库文件“%1”已经打开。").arg(nativeName(d->path));
+        d_->error = QStringLiteral("数据库文件“%1”已经打开。").arg(nativeName(d_->path));
         return false;
     }
     const QString target = normalizedPath(path);
-    if (d->revive(target))
+    if (d_->revive(target))
         return true;
     // One database is current: a failed open leaves none.
-    d->close();
+    d_->close();
     if (target.isEmpty()) {
-        d->error = QStringLiteral("没有给出数据库文件名。");
+        d_->error = QStringLiteral("没有给出数据库文件名。");
         return false;
     }
     const QFileInfo info(target);
     if (!info.exists()) {
-        d->error = QStringLiteral("找不到数据库文件“%1”。").arg(nativeName(target));
+        d_->error = QStringLiteral("找不到数据库文件“%1”。").arg(nativeName(target));
         return false;
     }
     const QString notOurs =
@@ -929,7 +929,7 @@ bool RecordDb::RecordDbOpen(const QString& path)
         return QStringLiteral("数据库文件“%1”已损坏（%2），没有打开。").arg(nativeName(target), why);
     };
     if (info.isDir()) {
-        d->error = notOurs;
+        d_->error = notOurs;
         return false;
     }
     const bool journal = QFileInfo(target + u"-journal"_s).size() > 0;
@@ -937,19 +937,19 @@ bool RecordDb::RecordDbOpen(const QString& path)
     case HeaderVerdict::Ours:
         break;
     case HeaderVerdict::NotOurs:
-        d->error = notOurs;
+        d_->error = notOurs;
         return false;
     case HeaderVerdict::Damaged:
-        d->error = damaged(QStringLiteral("文件长度或文件头有误"));
+        d_->error = damaged(QStringLiteral("文件长度或文件头有误"));
         return false;
     case HeaderVerdict::Unreadable:
-        d->error = QStringLiteral("无法读取数据库文件“%1”。").arg(nativeName(target));
+        d_->error = QStringLiteral("无法读取数据库文件“%1”。").arg(nativeName(target));
         return false;
     }
 
     // The header is ours: SQLite may now open it for writing, which also rolls back a transaction
     // cut off by a crash. Nothing below writes to the file otherwise.
-    Impl& s = *d;
+    Impl& s = *d_;
     if (sqlite3_open_v2(QFile::encodeName(target).constData(), &s.conn.db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         s.error = QStringLiteral("无法打开数据库文件“%1”：%2").arg(nativeName(target), s.conn.message());
@@ -1011,51 +1011,51 @@ bool RecordDb::RecordDbOpen(const QString& path)
     return true;
 }
 
-void RecordDb::RecordDbClose() { d->park(); }
+void RecordDb::RecordDbClose() { d_->park(); }
 
 void RecordDb::RecordDbClose(const QString& path)
 {
-    if (d->isOpen() && samePath(d->path, normalizedPath(path)))
-        d->park();
+    if (d_->isOpen() && samePath(d_->path, normalizedPath(path)))
+        d_->park();
 }
 
-int RecordDb::RecordDbCount() const { return d->recordCount(); }
+int RecordDb::RecordDbCount() const { return d_->recordCount(); }
 
-void RecordDb::RecordDbGoFirst() { d->cursor = 1; }
+void RecordDb::RecordDbGoFirst() { d_->cursor = 1; }
 
 void RecordDb::RecordDbGoTo(int n)
 {
-    if (!d->isOpen())
+    if (!d_->isOpen())
         return;
     // With the count unreadable the cursor goes where asked; the reads there then fail or find no record.
-    const int count = d->recordCount();
-    d->cursor = count < 0 ? std::max(n, 1) : std::clamp(n, 1, std::max(1, count));
+    const int count = d_->recordCount();
+    d_->cursor = count < 0 ? std::max(n, 1) : std::clamp(n, 1, std::max(1, count));
 }
 
-QByteArray RecordDb::RecordDbReadField(int position, bool* ok) const { return d->readField(position, ok); }
+QByteArray RecordDb::RecordDbReadField(int position, bool* ok) const { return d_->readField(position, ok); }
 
 QByteArray RecordDb::RecordDbReadField(const QByteArray& name, bool* ok) const
 {
-    return d->readField(d->fieldPosition(name), ok);
+    return d_->readField(d_->fieldPosition(name), ok);
 }
 
 bool RecordDb::RecordDbWriteField(int position, const QByteArray& text)
 {
-    return d->writeFieldAt(position, text);
+    return d_->writeFieldAt(position, text);
 }
 
 bool RecordDb::RecordDbWriteField(const QByteArray& name, const QByteArray& text)
 {
-    return d->writeFieldAt(d->fieldPosition(name), text);
+    return d_->writeFieldAt(d_->fieldPosition(name), text);
 }
 
 bool RecordDb::RecordDbAdd(const QList<QByteArray>& fields)
 {
-    Impl& s = *d;
+    Impl& s = *d_;
     if (!s.isOpen())
         return s.noDatabase();
     for (int i = 0; i < s.fields.size(); ++i)
-        bindBytes(s.insert, i + 1, i < fields.size() ? GbkCut(fields[i], s.fields[i].size) : QByteArray());
+        bindBytes(s.insert, i + 1, i < fields.size() ? gbkCut(fields[i], s.fields[i].size) : QByteArray());
     if (!s.run(s.insert))
         return false;
     // The record is in the file; a failed read of its number only leaves the cursor on the last one.
@@ -1067,7 +1067,7 @@ bool RecordDb::RecordDbAdd(const QList<QByteArray>& fields)
 
 bool RecordDb::RecordDbAddAll(const QList<QList<QByteArray>>& records)
 {
-    Impl& s = *d;
+    Impl& s = *d_;
     if (!s.isOpen())
         return s.noDatabase();
     if (records.isEmpty())
@@ -1081,7 +1081,7 @@ bool RecordDb::RecordDbAddAll(const QList<QList<QByteArray>>& records)
                 ResetGuard guard{s.insert};
                 for (int i = 0; i < s.fields.size(); ++i)
                     bindBytes(s.insert, i + 1,
-                              i < fields.size() ? GbkCut(fields[i], s.fields[i].size) : QByteArray());
+                              i < fields.size() ? gbkCut(fields[i], s.fields[i].size) : QByteArray());
                 if (sqlite3_step(s.insert) != SQLITE_DONE)
                     return false;
             }
@@ -1099,7 +1099,7 @@ bool RecordDb::RecordDbAddAll(const QList<QList<QByteArray>>& records)
 
 bool RecordDb::RecordDbFind(const std::function<bool(const RecordView&)>& condition, bool* ok)
 {
-    Impl& s = *d;
+    Impl& s = *d_;
     if (ok)
         *ok = s.isOpen();
     if (!s.isOpen())
@@ -1142,7 +1142,7 @@ bool RecordDb::RecordDbFind(const std::function<bool(const RecordView&)>& condit
 
 bool RecordDb::RecordDbFindEqual(int position, const QByteArray& text, bool* ok)
 {
-    Impl& s = *d;
+    Impl& s = *d_;
     if (ok)
         *ok = s.isOpen();
     if (!s.isOpen())
@@ -1174,11 +1174,11 @@ bool RecordDb::RecordDbFindEqual(int position, const QByteArray& text, bool* ok)
     return true;
 }
 
-bool RecordDb::RecordDbMarkDeleted() { return d->setMark(true); }
+bool RecordDb::RecordDbMarkDeleted() { return d_->setMark(true); }
 
 bool RecordDb::RecordDbIsDeleted(bool* ok) const
 {
-    const Impl& s = *d;
+    const Impl& s = *d_;
     if (ok)
         *ok = true;
     if (!s.isOpen())
@@ -1199,15 +1199,15 @@ bool RecordDb::RecordDbIsDeleted(bool* ok) const
 bool RecordDb::RecordDbUndelete(bool all)
 {
     if (!all)
-        return d->setMark(false);
-    if (!d->isOpen())
-        return d->noDatabase();
-    return d->run(d->undeleteAll);
+        return d_->setMark(false);
+    if (!d_->isOpen())
+        return d_->noDatabase();
+    return d_->run(d_->undeleteAll);
 }
 
 bool RecordDb::RecordDbRemove(int number)
 {
-    Impl& s = *d;
+    Impl& s = *d_;
     if (!s.isOpen())
         return s.noDatabase();
     if (!s.conn.exec("BEGIN IMMEDIATE"))
@@ -1236,39 +1236,39 @@ bool RecordDb::RecordDbRemove(int number)
 
 bool RecordDb::RecordDbClear()
 {
-    if (!d->isOpen())
-        return d->noDatabase();
-    if (!d->run(d->clearAll))
+    if (!d_->isOpen())
+        return d_->noDatabase();
+    if (!d_->run(d_->clearAll))
         return false;
-    d->cursor = 1;
+    d_->cursor = 1;
     return true;
 }
 
-bool RecordDb::isOpen() const { return d->isOpen(); }
+bool RecordDb::isOpen() const { return d_->isOpen(); }
 
 bool RecordDb::isOpen(const QString& path) const
 {
-    if (!d->isOpen() || !samePath(d->path, normalizedPath(path)))
+    if (!d_->isOpen() || !samePath(d_->path, normalizedPath(path)))
         return false;
     // Another handle may have created the file anew or removed it; the old one is gone then.
     struct stat st {};
-    return ::stat(QFile::encodeName(d->path).constData(), &st) == 0 && st.st_dev == d->device &&
-           st.st_ino == d->inode;
+    return ::stat(QFile::encodeName(d_->path).constData(), &st) == 0 && st.st_dev == d_->device &&
+           st.st_ino == d_->inode;
 }
-int RecordDb::cursor() const { return d->cursor; }
-QString RecordDb::currentPath() const { return d->isOpen() ? d->path : QString(); }
-QList<RecordField> RecordDb::fields() const { return d->isOpen() ? d->fields : QList<RecordField>(); }
+int RecordDb::cursor() const { return d_->cursor; }
+QString RecordDb::currentPath() const { return d_->isOpen() ? d_->path : QString(); }
+QList<RecordField> RecordDb::fields() const { return d_->isOpen() ? d_->fields : QList<RecordField>(); }
 void RecordDb::setBusyTimeout(int ms)
 {
-    d->busyTimeoutMs = ms;
-    if (d->conn.db)
-        sqlite3_busy_timeout(d->conn.db, ms);
+    d_->busyTimeoutMs = ms;
+    if (d_->conn.db)
+        sqlite3_busy_timeout(d_->conn.db, ms);
 }
-QString RecordDb::lastError() const { return d->error; }
+QString RecordDb::errorString() const { return d_->error; }
 
-void RecordDb::setCheckRecordFile(const QString& recordFile) { d->checkRecordFile = recordFile; }
+void RecordDb::setCheckRecordFile(const QString& recordFile) { d_->checkRecordFile = recordFile; }
 
-bool RecordDb::lastOpenCheckedEveryPage() const { return d->fullyChecked; }
+bool RecordDb::lastOpenCheckedEveryPage() const { return d_->fullyChecked; }
 
 // ---- Side tables ---------------------------------------------------------------------
 
@@ -1372,7 +1372,7 @@ bool RecordDb::Impl::readyForSide(const SideChange& change) const
 
 bool RecordDb::RecordDbMarkDeleted(const SideChange& alongside)
 {
-    Impl& s = *d;
+    Impl& s = *d_;
     if (!s.readyForSide(alongside))
         return false;
     const qint64 ord = s.cursorOrd();
@@ -1399,7 +1399,7 @@ bool RecordDb::RecordDbMarkDeleted(const SideChange& alongside)
 
 bool RecordDb::RecordDbUndeleteAll(const SideChange& alongside)
 {
-    Impl& s = *d;
+    Impl& s = *d_;
     if (!s.readyForSide(alongside))
         return false;
     const bool ok = inWriteTransaction(
@@ -1411,7 +1411,7 @@ bool RecordDb::RecordDbUndeleteAll(const SideChange& alongside)
 
 bool RecordDb::RecordDbWriteSide(const SideChange& change)
 {
-    Impl& s = *d;
+    Impl& s = *d_;
     if (!s.readyForSide(change))
         return false;
     return inWriteTransaction(
@@ -1420,7 +1420,7 @@ bool RecordDb::RecordDbWriteSide(const SideChange& change)
 
 bool RecordDb::RecordDbReadSide(const SideTable& table, QList<QVariantList>& rows) const
 {
-    const Impl& s = *d;
+    const Impl& s = *d_;
     rows.clear();
     if (!s.readyForSide({table, {}, false}))
         return false;

@@ -48,7 +48,7 @@ struct SideChange {
 // it. A read that still fails never gives an answer that looks like a normal one:
 // RecordDbCount() gives -1; RecordDbIsDeleted(), RecordDbReadField(), RecordDbFind() and
 // RecordDbFindEqual() set *ok to false (RecordDbIsDeleted() then answers true, so an unreadable
-// record is never taken for an unmarked one). lastError() says why; every call that reaches an
+// record is never taken for an unmarked one). errorString() says why; every call that reaches an
 // open database and succeeds clears it. A call with no database current leaves it as it is, so the
 // reason a RecordDbOpen() failed stays readable.
 class RecordDb {
@@ -61,7 +61,7 @@ public:
     // A path without extension gets ".edb". Writes a new, empty file, not opened.
     bool RecordDbCreate(const QString& path, const QList<RecordField>& fields);
     // Makes the file current, cursor on record 1. False for a missing file (not created), a file
-    // that is not a record database (lastError() says why; the file is left untouched), and for
+    // that is not a record database (errorString() says why; the file is left untouched), and for
     // the file already open (compared by full path ignoring case), which changes nothing. When the
     // file under that path is no longer the one held open (another handle created it anew), the
     // new one is opened.
@@ -91,7 +91,7 @@ public:
     // the cursor to the last record, the first match takes the cursor. Served by an index.
     bool RecordDbFindEqual(int position, const QByteArray& text, bool* ok = nullptr);
 
-    // Marks only an unmarked record: a record already marked is refused, with lastError() set.
+    // Marks only an unmarked record: a record already marked is refused, with errorString() set.
     bool RecordDbMarkDeleted();
     bool RecordDbIsDeleted(bool* ok = nullptr) const;
     // Clears the mark of the current record, or with all = true of every record; the cursor stays.
@@ -108,7 +108,7 @@ public:
     int cursor() const;          // 1-based; 1 in an empty table
     QString currentPath() const; // absolute, "" with none current
     QList<RecordField> fields() const;
-    QString lastError() const; // why the last failed call failed, for the operator
+    QString errorString() const; // why the last failed call failed, for the operator
     // How long a call waits for another program's lock on the file; a few seconds unless set.
     void setBusyTimeout(int ms);
     // Opening a file checks every page of it, unless the file is as it was when this object
@@ -133,5 +133,5 @@ public:
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> d;
+    std::unique_ptr<Impl> d_;
 };

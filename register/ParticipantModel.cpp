@@ -83,13 +83,13 @@ QVariant ParticipantModel::data(const QModelIndex& index, int role) const
         return {};
     const Page* rows = page(index.row() / kPageRows);
     const int at = index.row() % kPageRows;
-    return at < rows->size() ? GbkToText((*rows)[at][index.column()]) : QString();
+    return at < rows->size() ? gbkToText((*rows)[at][index.column()]) : QString();
 }
 
 QVariant ParticipantModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < kColumns)
-        return GbkToText(ParticipantFieldNames()[section]);
+        return gbkToText(participantFieldNames()[section]);
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
@@ -126,13 +126,13 @@ bool ParticipantModel::setData(const QModelIndex& index, const QVariant& value, 
     const int row = index.row() + 1;
     const int column = index.column() + 1;
     const auto field = ParticipantField(column);
-    const QByteArray text = GbkCut(TextToGbk(value.toString()), kParticipantFieldSize);
+    const QByteArray text = gbkCut(textToGbk(value.toString()), kParticipantFieldSize);
     QByteArray earlier;
     {
         Borrowed db(participants_);
         if (!db.ok() || row > participants_.count()) {
             emit writeFailed(db.ok() ? QStringLiteral("第 %1 条记录已不存在。").arg(row)
-                                     : participants_.error());
+                                     : participants_.errorString());
             return false;
         }
         participants_.goTo(row);
@@ -140,7 +140,7 @@ bool ParticipantModel::setData(const QModelIndex& index, const QVariant& value, 
         if (earlier == text)
             return false;
         if (!participants_.writeField(row, field, text)) {
-            emit writeFailed(participants_.error());
+            emit writeFailed(participants_.errorString());
             return false;
         }
     }

@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool SameFields(const Participant& a, const Participant& b)
+bool sameFields(const Participant& a, const Participant& b)
 {
     return a.姓名 == b.姓名 && a.备注 == b.备注 && a.照片 == b.照片;
 }
@@ -39,38 +39,45 @@ std::optional<Participant> ParticipantRemoval::current() const
     return p;
 }
 
-std::optional<ParticipantRemoval::Target> ParticipantRemoval::find(const QByteArray& name, bool* readFailed)
+std::optional<ParticipantRemoval::Target> ParticipantRemoval::find(const QByteArray& name, bool* ok)
 {
-    bool ok = true;
+    bool read = true;
     std::optional<Target> target;
-    if (participants_.openRegister() && DeleteNameMatches(name, &ok)) {
+    if (participants_.openRegister() && DeleteNameMatches(name, &read)) {
         if (const std::optional<Participant> fields = current())
             target = Target{participants_.cursor(), *fields};
         else
-            ok = false;
+            read = false;
     }
-    if (readFailed)
-        *readFailed = !ok;
+    if (ok)
+        *ok = read;
     return target;
 }
 
-QString ParticipantRemoval::removeNoted(const Target& target)
+bool ParticipantRemoval::failWith(const QString& why)
 {
-    const QString who = GbkToText(target.fields.姓名);
+    error_ = why;
+    return false;
+}
+
+bool ParticipantRemoval::removeNoted(const Target& target)
+{
+    error_.clear();
+    const QString who = gbkToText(target.fields.姓名);
     if (!participants_.openRegister())
-        return u"无法打开参选人数据库，“%1”没有删除。\n%2"_s.arg(who, participants_.error());
+        return failWith(u"无法打开参选人数据库，“%1”没有删除。\n%2"_s.arg(who, participants_.errorString()));
     // Marks may change meanwhile (a draw goes on); the fields of the noted record may not.
     if (target.number > participants_.count())
-        return u"参选人名单已经改变，“%1”没有删除。"_s.arg(who);
+        return failWith(u"参选人名单已经改变，“%1”没有删除。"_s.arg(who));
     participants_.goTo(target.number);
     const std::optional<Participant> now = current();
     if (!now)
-        return u"无法读取参选人数据库，“%1”没有删除。\n%2"_s.arg(who, participants_.error());
-    if (!SameFields(*now, target.fields))
-        return u"参选人名单已经改变，“%1”没有删除。"_s.arg(who);
+        return failWith(u"无法读取参选人数据库，“%1”没有删除。\n%2"_s.arg(who, participants_.errorString()));
+    if (!sameFields(*now, target.fields))
+        return failWith(u"参选人名单已经改变，“%1”没有删除。"_s.arg(who));
     if (!participants_.removeParticipant(target.number))
-        return u"“%1”没有删除。\n%2"_s.arg(who, participants_.error());
+        return failWith(u"“%1”没有删除。\n%2"_s.arg(who, participants_.errorString()));
     if (!target.fields.照片.isEmpty() && !photoNamedByAnyone(target.fields.照片))
         store_.removePhoto(target.fields.照片);
-    return {};
+    return true;
 }

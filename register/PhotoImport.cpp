@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool SameContent(const QString& a, const QString& b)
+bool sameContent(const QString& a, const QString& b)
 {
     QFile fa(a), fb(b);
     if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
@@ -36,11 +36,13 @@ PhotoImport::PhotoImport(const ProgramDir& dir, ParticipantRegister& participant
 {
 }
 
-QString PhotoImport::registerProblem()
+bool PhotoImport::openRegister()
 {
+    error_.clear();
     if (participants_.openRegister())
-        return {};
-    return u"无法打开参选人数据库，没有导入任何照片。\n%1"_s.arg(participants_.error());
+        return true;
+    error_ = u"无法打开参选人数据库，没有导入任何照片。\n%1"_s.arg(participants_.errorString());
+    return false;
 }
 
 bool PhotoImport::UploadPhotoMatches(const QByteArray& photo, bool* ok)
@@ -56,7 +58,7 @@ ImportResult PhotoImport::importFiles(const QStringList& paths, const Progress& 
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const QString fileName = QFileInfo(paths[i]).fileName();
         QString why;
-        switch (gather(paths[i], fileName, why)) {
+        switch (gather(paths[i], fileName, &why)) {
         case Outcome::Waiting:
             break;
         case Outcome::Registered:
@@ -79,39 +81,39 @@ ImportResult PhotoImport::importFiles(const QStringList& paths, const Progress& 
     return result;
 }
 
-PhotoImport::Outcome PhotoImport::gather(const QString& path, const QString& fileName, QString& why)
+PhotoImport::Outcome PhotoImport::gather(const QString& path, const QString& fileName, QString* why)
 {
-    auto fail = [&why](const QString& reason) {
-        why = reason;
+    auto fail = [why](const QString& reason) {
+        *why = reason;
         return Outcome::Failed;
     };
     // A name that is no UTF-8 text reaches us with replacement characters: it would be stored
     // as another name than the file has.
     if (fileName.contains(QChar::ReplacementCharacter))
         return fail(u"文件名含有无法识别的字符。"_s);
-    const QByteArray fullName = TextToGbk(fileName);
-    const QByteArray photo = ImportedPhotoName(fullName);
-    if (const QString refusal = store_.refusal(photo); !refusal.isEmpty())
-        return fail(refusal);
+    const QByteArray fullName = textToGbk(fileName);
+    const QByteArray photo = importedPhotoName(fullName);
+    if (!store_.acceptsName(photo))
+        return fail(store_.errorString());
     // Registered already: by a participant, or by a file of this group still waiting.
     bool readable = true;
     const auto waiting = std::find_if(waiting_.cbegin(), waiting_.cend(),
                                       [&photo](const Waiting& w) { return w.photo == photo; });
     const bool registered = waiting != waiting_.cend() || UploadPhotoMatches(photo, &readable);
     if (!readable)
-        return fail(u"无法读取参选人数据库：%1"_s.arg(participants_.error()));
+        return fail(u"无法读取参选人数据库：%1"_s.arg(participants_.errorString()));
     if (registered) {
         // A cut name may be another file's: only the same picture counts as registered.
         const QString holder = waiting != waiting_.cend() ? waiting->path : *store_.pathOf(photo);
-        if (photo != fullName && !SameContent(path, holder))
+        if (photo != fullName && !sameContent(path, holder))
             return fail(
                 u"文件名超过 %1 字节，截短后的照片名“%2”已被其他参选人使用。"_s.arg(kParticipantFieldSize)
-                    .arg(GbkToText(photo)));
+                    .arg(gbkToText(photo)));
         return Outcome::Registered;
     }
     if (!group_.add(path, photo))
-        return fail(store_.error());
-    waiting_.append({fileName, path, photo, GbkBeforeFirstDot(fullName)});
+        return fail(store_.errorString());
+    waiting_.append({fileName, path, photo, gbkBeforeFirstDot(fullName)});
     return Outcome::Waiting;
 }
 
@@ -136,7 +138,7 @@ void PhotoImport::storeGroup(ImportResult& result)
             result.photos.append(w.photo);
         return;
     }
-    const QString why = participants_.error();
+    const QString why = participants_.errorString();
     for (const Waiting& w : stored) {
         // A photo no participant names must not stay behind as a stray one. A commit reported
         // failed may still have been made: its participants keep their photos.

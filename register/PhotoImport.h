@@ -13,7 +13,7 @@ class ParticipantRegister;
 // A chosen file that did not become a participant, and why (for the operator).
 struct ImportFailure {
     QString fileName;
-    QString reason;
+    QString why;
 };
 
 struct ImportResult {
@@ -47,9 +47,11 @@ public:
 
     // A span of 0 stores every file on its own.
     void setGroupSpan(std::chrono::milliseconds span) { groupSpan_ = span; }
-    // Opens the register; empty when participants can be added, otherwise why not.
-    QString registerProblem();
+    // Opens the register; false, with errorString() set, when no participant can be added.
+    bool openRegister();
     ImportResult importFiles(const QStringList& paths, const Progress& progress);
+    // Why the register could not be opened, for the operator.
+    QString errorString() const { return error_; }
 
 private:
     // A file copied beside photos/, waiting for its group to be stored.
@@ -63,8 +65,8 @@ private:
     // Whether a participant, marked or not, already holds this 照片.
     bool UploadPhotoMatches(const QByteArray& photo, bool* ok = nullptr);
     enum class Outcome { Waiting, Registered, Failed };
-    // `why` is set when the file cannot become a participant.
-    Outcome gather(const QString& path, const QString& fileName, QString& why);
+    // *why is set when the file cannot become a participant.
+    Outcome gather(const QString& path, const QString& fileName, QString* why);
     // Stores the photos waiting, then adds their participants in one commit.
     void storeGroup(ImportResult& result);
 
@@ -73,4 +75,5 @@ private:
     PhotoGroup group_;
     QList<Waiting> waiting_;
     std::chrono::milliseconds groupSpan_ = kGroupSpan;
+    QString error_;
 };

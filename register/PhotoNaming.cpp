@@ -9,16 +9,16 @@ constexpr int kExtensionBytes = 4;
 constexpr int kLongestDotExtension = 5;
 
 // Where the extension starts: the longest whole-character prefix that leaves at least four bytes.
-qsizetype ExtensionStart(const QByteArray& gbk)
+qsizetype extensionStart(const QByteArray& gbk)
 {
     if (gbk.size() <= kExtensionBytes)
         return 0;
-    return GbkCut(gbk, int(gbk.size()) - kExtensionBytes).size();
+    return gbkCut(gbk, int(gbk.size()) - kExtensionBytes).size();
 }
 
 // The part from the last "." when it is short enough to be an extension; empty otherwise. A GBK
 // trail byte is never "." (0x2E), so the byte found is a real dot.
-QByteArray DotExtension(const QByteArray& name)
+QByteArray dotExtension(const QByteArray& name)
 {
     const qsizetype dot = name.lastIndexOf('.');
     if (dot < 0 || name.size() - dot > kLongestDotExtension)
@@ -27,29 +27,29 @@ QByteArray DotExtension(const QByteArray& name)
 }
 } // namespace
 
-QByteArray PhotoExtension(const QByteArray& fileName) { return fileName.mid(ExtensionStart(fileName)); }
+QByteArray photoExtension(const QByteArray& fileName) { return fileName.mid(extensionStart(fileName)); }
 
-QByteArray StoredExtension(const QByteArray& photo)
+QByteArray storedExtension(const QByteArray& photo)
 {
-    const QByteArray dotted = DotExtension(photo);
-    return dotted.isEmpty() ? PhotoExtension(photo) : dotted;
+    const QByteArray dotted = dotExtension(photo);
+    return dotted.isEmpty() ? photoExtension(photo) : dotted;
 }
 
-QByteArray PhotoNameFor(const QByteArray& name, const QByteArray& extension)
+QByteArray photoNameFor(const QByteArray& name, const QByteArray& extension)
 {
     const int room = qMax(0, kParticipantFieldSize - int(extension.size()));
-    return GbkCut(GbkCut(name, room) + extension, kParticipantFieldSize);
+    return gbkCut(gbkCut(name, room) + extension, kParticipantFieldSize);
 }
 
-QByteArray NameFromPhoto(const QByteArray& photo)
+QByteArray nameFromPhoto(const QByteArray& photo)
 {
-    return photo.left(photo.size() - StoredExtension(photo).size());
+    return photo.left(photo.size() - storedExtension(photo).size());
 }
 
-QByteArray ImportedPhotoName(const QByteArray& fileName)
+QByteArray importedPhotoName(const QByteArray& fileName)
 {
     if (fileName.size() <= kParticipantFieldSize)
         return fileName;
-    const QByteArray extension = DotExtension(fileName);
-    return PhotoNameFor(fileName.left(fileName.size() - extension.size()), extension);
+    const QByteArray extension = dotExtension(fileName);
+    return photoNameFor(fileName.left(fileName.size() - extension.size()), extension);
 }

@@ -20,26 +20,28 @@ namespace {
 
 // Moves without ever replacing an existing entry. Falls back to link + unlink where the file
 // system has no RENAME_NOREPLACE; both fail with EEXIST when the target is taken.
-int RenameNoReplace(int dirFd, const char* from, const char* to)
+int renameNoReplace(int dirFd, const char* from, const char* to)
 {
-    if (RetryOnSignal([&] { return ::renameat2(dirFd, from, dirFd, to, RENAME_NOREPLACE); }) == 0)
+    if (retryOnSignal([&] { return ::renameat2(dirFd, from, dirFd, to, RENAME_NOREPLACE); }) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return -1;
-    if (RetryOnSignal([&] { return ::linkat(dirFd, from, dirFd, to, 0); }) != 0)
+    if (retryOnSignal([&] { return ::linkat(dirFd, from, dirFd, to, 0); }) != 0)
         return -1;
-    return RetryOnSignal([&] { return ::unlinkat(dirFd, from, 0); });
+    return retryOnSignal([&] { return ::unlinkat(dirFd, from, 0); });
 }
 
-// Why the file cannot become a photo; empty when it can. A photo larger than the stage and the
-// preview read would be copied and counted, and then never shown.
-QString SourceRefusal(const QString& path, const struct stat& st)
+// Whether the file can become a photo; false with *why set otherwise. A photo larger than the
+// stage and the preview read would be copied and counted, and then never shown.
+bool canBePhoto(const QString& path, const struct stat& st, QString* why)
 {
     if (!S_ISREG(st.st_mode))
-        return u"“%1”不是一个普通文件。"_s.arg(path);
-    if (st.st_size > kPhotoFileLimit)
-        return u"“%1”超过 %2 MB，不能作为照片。"_s.arg(path).arg(kPhotoFileLimit >> 20);
-    return {};
+        *why = u"“%1”不是一个普通文件。"_s.arg(path);
+    else if (st.st_size > kPhotoFileLimit)
+        *why = u"“%1”超过 %2 MB，不能作为照片。"_s.arg(path).arg(kPhotoFileLimit >> 20);
+    else
+        return true;
+    return false;
 }
 
 } // namespace
@@ -48,7 +50,7 @@ PhotoStore::PhotoStore(const ProgramDir& dir) : photosDir_(dir.photosDir()) {}
 
 QByteArray PhotoStore::diskName(const QByteArray& gbkName, QString* why) const
 {
-    const QString shown = GbkToText(gbkName);
+    const QString shown = gbkToText(gbkName);
     auto refuse = [&](const QString& reason) {
         *why = reason;
         return QByteArray();
@@ -58,7 +60,7 @@ QByteArray PhotoStore::diskName(const QByteArray& gbkName, QString* why) const
     if (gbkName.contains('\0'))
         return refuse(u"照片名“%1”含有空字符，不能作为文件名。"_s.arg(shown));
     // Bytes that are no GB18030 text would be stored under a different name than they say.
-    if (TextToGbk(shown) != gbkName)
+    if (textToGbk(shown) != gbkName)
         return refuse(u"照片名“%1”含有无法识别的字符，不能作为文件名。"_s.arg(shown));
     if (shown == u"." || shown == u"..")
         return refuse(u"照片名“%1”不是文件名。"_s.arg(shown));
@@ -74,11 +76,10 @@ QByteArray PhotoStore::diskName(const QByteArray& gbkName, QString* why) const
     return native;
 }
 
-QString PhotoStore::refusal(const QByteArray& gbkName) const
+bool PhotoStore::acceptsName(const QByteArray& gbkName) const
 {
     QString why;
-    diskName(gbkName, &why);
-    return why;
+    return !diskName(gbkName, &why).isEmpty() || failWith(why);
 }
 
 std::optional<QString> PhotoStore::pathOf(const QByteArray& gbkName) const
@@ -86,7 +87,7 @@ std::optional<QString> PhotoStore::pathOf(const QByteArray& gbkName) const
     QString why;
     if (diskName(gbkName, &why).isEmpty())
         return std::nullopt;
-    return photosDir_ + u'/' + GbkToText(gbkName);
+    return photosDir_ + u'/' + gbkToText(gbkName);
 }
 
 bool PhotoStore::hasPhoto(const QByteArray& gbkName) const
@@ -99,7 +100,7 @@ bool PhotoStore::hasPhoto(const QByteArray& gbkName) const
     return ::lstat(QFile::encodeName(photosDir_ + u'/').append(name).constData(), &st) == 0;
 }
 
-bool PhotoStore::failWith(const QString& why)
+bool PhotoStore::failWith(const QString& why) const
 {
     error_ = why;
     return false;
@@ -109,17 +110,17 @@ int PhotoStore::openFolder(bool create)
 {
     const QByteArray dir = QFile::encodeName(photosDir_);
     if (create && ::mkdir(dir.constData(), 0777) != 0 && errno != EEXIST) {
-        failWith(u"无法创建照片文件夹“%1”：%2"_s.arg(photosDir_, ErrnoText(errno)));
+        failWith(u"无法创建照片文件夹“%1”：%2"_s.arg(photosDir_, errnoText(errno)));
         return -1;
     }
     // O_NOFOLLOW: the folder must not be a link that leads the photos elsewhere.
-    const int fd = OpenFd(dir.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    const int fd = openFd(dir.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     if (fd < 0) {
         const int code = errno;
         if (code == ELOOP || code == ENOTDIR)
             failWith(u"照片文件夹“%1”不是一个文件夹，照片不能存放在别处。"_s.arg(photosDir_));
         else
-            failWith(u"无法打开照片文件夹“%1”：%2"_s.arg(photosDir_, ErrnoText(code)));
+            failWith(u"无法打开照片文件夹“%1”：%2"_s.arg(photosDir_, errnoText(code)));
     }
     return fd;
 }
@@ -128,15 +129,14 @@ int PhotoStore::openSource(const QString& sourcePath)
 {
     // O_NONBLOCK so that opening a FIFO or a device cannot hang; it is refused just below.
     const QByteArray source = QFile::encodeName(sourcePath);
-    UniqueFd in(OpenFd(source.constData(), O_RDONLY | O_NONBLOCK));
-    QString refusal;
+    UniqueFd in(openFd(source.constData(), O_RDONLY | O_NONBLOCK));
     struct stat st {};
-    if (in.get() < 0 || ::fstat(in.get(), &st) != 0)
-        refusal = u"无法读取“%1”：%2"_s.arg(sourcePath, ErrnoText(errno));
-    else
-        refusal = SourceRefusal(sourcePath, st);
-    if (!refusal.isEmpty()) {
-        failWith(refusal);
+    QString why;
+    const bool opened = in.get() >= 0 && ::fstat(in.get(), &st) == 0;
+    if (!opened)
+        why = u"无法读取“%1”：%2"_s.arg(sourcePath, errnoText(errno));
+    if (!opened || !canBePhoto(sourcePath, st, &why)) {
+        failWith(why);
         return -1;
     }
     ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
@@ -164,16 +164,16 @@ bool PhotoStore::renameFile(const QByteArray& fromGbk, const QByteArray& toGbk)
     const UniqueFd dir(openFolder(false));
     if (dir.get() < 0)
         return false;
-    if (RenameNoReplace(dir.get(), from.constData(), to.constData()) != 0) {
+    if (renameNoReplace(dir.get(), from.constData(), to.constData()) != 0) {
         const int code = errno;
         if (code == EEXIST)
-            return failWith(u"照片“%1”已经存在，不能覆盖。"_s.arg(GbkToText(toGbk)));
+            return failWith(u"照片“%1”已经存在，不能覆盖。"_s.arg(gbkToText(toGbk)));
         if (code == ENOENT)
-            return failWith(u"照片“%1”不存在。"_s.arg(GbkToText(fromGbk)));
+            return failWith(u"照片“%1”不存在。"_s.arg(gbkToText(fromGbk)));
         return failWith(
-            u"无法把照片“%1”改名为“%2”：%3"_s.arg(GbkToText(fromGbk), GbkToText(toGbk), ErrnoText(code)));
+            u"无法把照片“%1”改名为“%2”：%3"_s.arg(gbkToText(fromGbk), gbkToText(toGbk), errnoText(code)));
     }
-    SyncFolder(dir.get());
+    syncFolder(dir.get());
     return true;
 }
 
@@ -189,12 +189,12 @@ bool PhotoStore::removePhoto(const QByteArray& gbkName)
     const UniqueFd dir(openFolder(false));
     if (dir.get() < 0)
         return false;
-    if (RetryOnSignal([&] { return ::unlinkat(dir.get(), name.constData(), 0); }) != 0) {
+    if (retryOnSignal([&] { return ::unlinkat(dir.get(), name.constData(), 0); }) != 0) {
         if (errno == ENOENT)
             return true;
-        return failWith(u"无法删除照片“%1”：%2"_s.arg(GbkToText(gbkName), ErrnoText(errno)));
+        return failWith(u"无法删除照片“%1”：%2"_s.arg(gbkToText(gbkName), errnoText(errno)));
     }
-    SyncFolder(dir.get());
+    syncFolder(dir.get());
     return true;
 }
 
@@ -218,11 +218,11 @@ bool PhotoGroup::add(const QString& sourcePath, const QByteArray& gbkName)
     }
     AtomicFile copy;
     if (!copy.begin(dir_.get(), {}, name)) {
-        const QString why = ErrnoText(errno);
-        return store_.failWith(u"无法在照片文件夹中写入“%1”：%2"_s.arg(GbkToText(gbkName), why));
+        const QString why = errnoText(errno);
+        return store_.failWith(u"无法在照片文件夹中写入“%1”：%2"_s.arg(gbkToText(gbkName), why));
     }
     if (!copy.copyFrom(in.get())) {
-        const QString why = ErrnoText(errno);
+        const QString why = errnoText(errno);
         return store_.failWith(u"无法复制“%1”到照片文件夹：%2"_s.arg(sourcePath, why));
     }
     copy.startWriteback();
@@ -236,10 +236,10 @@ QList<PhotoGroup::Failure> PhotoGroup::store()
     for (Waiting& w : std::exchange(waiting_, {})) {
         if (w.copy.commit(Durability::Synced))
             continue;
-        const QString why = ErrnoText(errno);
-        failures.append({w.gbkName, u"无法把照片“%1”存入照片文件夹：%2"_s.arg(GbkToText(w.gbkName), why)});
+        const QString why = errnoText(errno);
+        failures.append({w.gbkName, u"无法把照片“%1”存入照片文件夹：%2"_s.arg(gbkToText(w.gbkName), why)});
     }
     if (dir_.get() >= 0)
-        SyncFolder(dir_.get());
+        syncFolder(dir_.get());
     return failures;
 }

@@ -17,21 +17,21 @@ class PhotoStore {
 public:
     explicit PhotoStore(const ProgramDir& dir);
 
-    // Empty when the name can name a file in photos/; otherwise why not (for the operator).
-    QString refusal(const QByteArray& gbkName) const;
+    // Whether the name can name a file in photos/; false with errorString() set.
+    bool acceptsName(const QByteArray& gbkName) const;
     std::optional<QString> pathOf(const QByteArray& gbkName) const; // nullopt when refused
     bool hasPhoto(const QByteArray& gbkName) const;
     // Copies a picture file (any path) into photos/ under gbkName, creating photos/ when
     // missing; atomic (temp file, fsync, rename); never reads a non-regular file or one larger
     // than kPhotoFileLimit, which nothing would show.
-    // Replaces an existing photo of that name. False with error() set.
+    // Replaces an existing photo of that name. False with errorString() set.
     bool copyIn(const QString& sourcePath, const QByteArray& gbkName);
-    // Renames within photos/; refuses (false, error()) when the target exists, so a rename
+    // Renames within photos/; refuses (false, errorString()) when the target exists, so a rename
     // never replaces another participant's photo; a missing source is an error too.
     bool renameFile(const QByteArray& fromGbk, const QByteArray& toGbk);
     // Deletes the photo; a missing file is no error.
     bool removePhoto(const QByteArray& gbkName);
-    QString error() const { return error_; } // why the last failed call failed, for the operator
+    QString errorString() const { return error_; } // why the last failed call failed, for the operator
 
 private:
     friend class PhotoGroup;
@@ -42,10 +42,10 @@ private:
     // A picture file to copy, opened for reading; -1 with error_ set for anything but a regular
     // file of at most kPhotoFileLimit.
     int openSource(const QString& sourcePath);
-    bool failWith(const QString& why);
+    bool failWith(const QString& why) const;
 
     QString photosDir_;
-    QString error_;
+    mutable QString error_;
 };
 
 // Photos copied into photos/ together, with one sync of the folder for the whole group (the batch
@@ -58,7 +58,7 @@ public:
     PhotoGroup(const PhotoGroup&) = delete;
     PhotoGroup& operator=(const PhotoGroup&) = delete;
 
-    // Copies the picture file beside its final name, unsynced; false with the store's error() set.
+    // Copies the picture file beside its final name, unsynced; false with the store's errorString() set.
     bool add(const QString& sourcePath, const QByteArray& gbkName);
 
     struct Failure {

@@ -44,9 +44,9 @@ const ComponentSpec kTable[] = {
 };
 } // namespace
 
-std::span<const ComponentSpec> RegisterFormTable() { return kTable; }
+std::span<const ComponentSpec> registerFormTable() { return kTable; }
 
-int WholeFieldWidth(const QFontMetricsF& metrics)
+int wholeFieldWidth(const QFontMetricsF& metrics)
 {
     const qreal widest = std::max(metrics.horizontalAdvance(QStringLiteral("一二三四五六七八九十")),
                                   metrics.horizontalAdvance(QStringLiteral("11010519491231002X")));
@@ -54,7 +54,7 @@ int WholeFieldWidth(const QFontMetricsF& metrics)
     return int(std::ceil(widest)) + 1;
 }
 
-QFont UploadSentenceFont(QFont font)
+QFont uploadSentenceFont(QFont font)
 {
     // The monospaced member of the same family draws the same Chinese glyphs; only its blanks differ.
     QStringList families = font.families();
@@ -63,7 +63,7 @@ QFont UploadSentenceFont(QFont font)
     return font;
 }
 
-UploadLine LayOutUploadLine(const QFontMetricsF& sentence, const QString& text, int panelWidth, int top,
+UploadLine layOutUploadLine(const QFontMetricsF& sentence, const QString& text, int panelWidth, int top,
                             int height)
 {
     const qreal width = sentence.horizontalAdvance(text);

@@ -11,14 +11,14 @@
 class QFontMetricsF;
 
 // The participant register's component table, topmost first.
-std::span<const ComponentSpec> RegisterFormTable();
+std::span<const ComponentSpec> registerFormTable();
 
 constexpr int kRegisterWidth = 680;
 constexpr int kRegisterHeight = 520;
 
 // The width a grid column needs so that a 20-byte field of Chinese text (ten full-width
 // characters) or an ID number in the remark reads whole in the font.
-int WholeFieldWidth(const QFontMetricsF& metrics);
+int wholeFieldWidth(const QFontMetricsF& metrics);
 
 // The upload panel's sentence and the two numbers that stand in its gaps of blanks: the count of
 // files done (up to "9999") and the percentage (up to "100%").
@@ -27,7 +27,7 @@ struct UploadLine {
 };
 // The face the sentence is painted in: the same Chinese characters, with blanks half a character
 // wide, so that six of them hold a number.
-QFont UploadSentenceFont(QFont font);
+QFont uploadSentenceFont(QFont font);
 // The sentence centred in the panel's width on its line, each number over the gap it fills.
-UploadLine LayOutUploadLine(const QFontMetricsF& sentence, const QString& text, int panelWidth, int top,
+UploadLine layOutUploadLine(const QFontMetricsF& sentence, const QString& text, int panelWidth, int top,
                             int height);

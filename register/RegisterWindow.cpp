@@ -26,7 +26,6 @@
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -59,10 +58,10 @@ const char16_t* const kHelpLines[] = {
     u"  5、若需要采取其他抽奖方式（如电话号码、身份证、数字等抽奖方式），可再备注一栏中添加相应内容。",
 };
 
-QByteArray Quoted(const QByteArray& text) { return Gbk(u"“") + text + Gbk(u"”"); }
+QByteArray quoted(const QByteArray& text) { return gbk(u"“") + text + gbk(u"”"); }
 
 // The stage's festive picture, cut to the register's proportions rather than stretched.
-QImage RegisterBackground()
+QImage registerBackground()
 {
     const QSize size(kRegisterWidth, kRegisterHeight);
     const QImage wide =
@@ -71,18 +70,22 @@ QImage RegisterBackground()
                      size.height());
 }
 
-// Empties the photos folder and makes it anew. A photos folder that is a link to somewhere else
-// is left alone: emptying it would delete files outside the program's directory.
-QString EmptyPhotosFolder(const QString& dir)
+// Empties the photos folder and makes it anew; false with *why set otherwise. A photos folder that
+// is a link to somewhere else is left alone: emptying it would delete files outside the program's
+// directory.
+bool emptyPhotosFolder(const QString& dir, QString* why)
 {
     const QFileInfo info(dir);
+    const QString shown = QDir::toNativeSeparators(dir);
     if (info.isSymLink())
-        return u"照片文件夹“%1”是一个链接，为安全起见没有清空。"_s.arg(QDir::toNativeSeparators(dir));
-    if (info.exists() && !QDir(dir).removeRecursively())
-        return u"照片文件夹“%1”没能全部清空。"_s.arg(QDir::toNativeSeparators(dir));
-    if (!QDir().mkpath(dir))
-        return u"无法创建照片文件夹“%1”。"_s.arg(QDir::toNativeSeparators(dir));
-    return {};
+        *why = u"照片文件夹“%1”是一个链接，为安全起见没有清空。"_s.arg(shown);
+    else if (info.exists() && !QDir(dir).removeRecursively())
+        *why = u"照片文件夹“%1”没能全部清空。"_s.arg(shown);
+    else if (!QDir().mkpath(dir))
+        *why = u"无法创建照片文件夹“%1”。"_s.arg(shown);
+    else
+        return true;
+    return false;
 }
 
 constexpr const char16_t* kGridStyle = uR"(
@@ -119,13 +122,13 @@ constexpr int kBatchPauseMs = 2000;
 // A box lists this many files at most; a batch of thousands would not fit on the screen.
 constexpr int kListedFailures = 20;
 
-QByteArray FailureList(const QList<ImportFailure>& failures)
+QByteArray failureList(const QList<ImportFailure>& failures)
 {
-    QByteArray text = TextToGbk(u"以下 %1 个文件没有导入：\r\n"_s.arg(failures.size()));
+    QByteArray text = textToGbk(u"以下 %1 个文件没有导入：\r\n"_s.arg(failures.size()));
     for (qsizetype i = 0; i < failures.size() && i < kListedFailures; ++i)
-        text += TextToGbk(failures[i].fileName + u"："_s + failures[i].reason) + "\r\n";
+        text += textToGbk(failures[i].fileName + u"："_s + failures[i].why) + "\r\n";
     if (failures.size() > kListedFailures)
-        text += TextToGbk(u"……还有 %1 个文件。\r\n"_s.arg(failures.size() - kListedFailures));
+        text += textToGbk(u"……还有 %1 个文件。\r\n"_s.arg(failures.size() - kListedFailures));
     text.chop(2);
     return text;
 }
@@ -137,17 +140,13 @@ RegisterWindow::RegisterWindow(ProgramContext& context, QWidget* parent)
       exitProgram_([](int code) { QCoreApplication::exit(code); })
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    const QByteArray title = Gbk(u"添加设置参选人名单");
-    setWindowTitle(GbkToText(title));
-    setTitle(title);
-    const QImage icon = Media::stageIconImage();
-    setTitleIcon(icon);
-    setWindowIcon(QIcon(QPixmap::fromImage(icon)));
-    setBackground(RegisterBackground());
+    setTitle(gbk(u"添加设置参选人名单"));
+    setTitleIcon(Media::stageIconImage());
+    setBackground(registerBackground());
     setCaptionButtons({CaptionButton::Minimise, CaptionButton::Close});
     setFixedSize(kRegisterWidth, kRegisterHeight);
 
-    form_ = BuildForm(this, RegisterFormTable());
+    form_ = buildForm(this, registerFormTable());
     grid_ = form_.get<QTableView>(u"表格1"_s);
     nameBox_ = form_.get<EditboxEx>(u"编辑框EX_姓名"_s);
     remarkBox_ = form_.get<EditboxEx>(u"编辑框EX_备注"_s);
@@ -175,16 +174,16 @@ RegisterWindow::RegisterWindow(ProgramContext& context, QWidget* parent)
 
 RegisterWindow::~RegisterWindow() = default;
 
-RegisterWindow* RegisterWindow::Load(ProgramContext& context)
+RegisterWindow* RegisterWindow::load(ProgramContext& context)
 {
     auto* window = new RegisterWindow(context);
     if (context.windows)
         context.windows->placeOverStage(window);
-    window->OnRegisterCreated();
+    window->onRegisterCreated();
     return window;
 }
 
-void RegisterWindow::OnRegisterCreated() { RefreshRegisterGrid(); }
+void RegisterWindow::onRegisterCreated() { RefreshRegisterGrid(); }
 
 void RegisterWindow::styleControls()
 {
@@ -206,17 +205,17 @@ void RegisterWindow::styleControls()
     const int cellMargins =
         2 * (grid_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid_) + 1);
     const int wholeField =
-        WholeFieldWidth(QFontMetricsF(grid_->font())) + cellMargins + (grid_->showGrid() ? 1 : 0);
+        wholeFieldWidth(QFontMetricsF(grid_->font())) + cellMargins + (grid_->showGrid() ? 1 : 0);
     columns->resizeSection(0, wholeField);
     columns->resizeSection(1, wholeField);
 
     preview_->setPicture({});
     uploadPanel_->setStyleSheet(QString::fromUtf16(kUploadStyle));
-    uploadSentence_->setFont(UploadSentenceFont(uploadSentence_->font()));
+    uploadSentence_->setFont(uploadSentenceFont(uploadSentence_->font()));
     uploadSentence_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     const QRect line = uploadSentence_->geometry();
     const UploadLine placed =
-        LayOutUploadLine(QFontMetricsF(uploadSentence_->font()), uploadSentence_->text(),
+        layOutUploadLine(QFontMetricsF(uploadSentence_->font()), uploadSentence_->text(),
                          uploadPanel_->width(), line.top(), line.height());
     uploadSentence_->setGeometry(placed.sentence);
     uploadCount_->setGeometry(placed.count);
@@ -299,7 +298,7 @@ void RegisterWindow::showStop(const QByteArray& text) { ctx_.dialogs.ShowMessage
 
 void RegisterWindow::reportWriteFailure(const QString& why)
 {
-    showStop(Gbk(u"修改没有保存：") + TextToGbk(why));
+    showStop(gbk(u"修改没有保存：") + textToGbk(why));
     RefreshRegisterGrid();
 }
 
@@ -372,7 +371,7 @@ bool RegisterWindow::AddNameMatches(const QByteArray& name)
 void RegisterWindow::restoreCell(int row, ParticipantField field, const QByteArray& earlier)
 {
     if (!participants_.writeField(row, field, earlier))
-        showStop(Gbk(u"无法恢复原来的内容：") + TextToGbk(participants_.error()));
+        showStop(gbk(u"无法恢复原来的内容：") + textToGbk(participants_.errorString()));
 }
 
 void RegisterWindow::OnGridCellEdited(int row, int column, const QByteArray& earlier)
@@ -384,13 +383,13 @@ void RegisterWindow::OnGridCellEdited(int row, int column, const QByteArray& ear
     if (field != ParticipantField::备注) {
         if (v.isEmpty()) {
             restoreCell(row, field, earlier);
-            showInfo(Gbk(u"姓名和照片名不能为空！"));
+            showInfo(gbk(u"姓名和照片名不能为空！"));
         } else if (participants_.countHolding(field, v, 2) >= 2) {
             restoreCell(row, field, earlier);
-            showInfo(Quoted(v) + Gbk(u"已经存在，请另取名！"));
+            showInfo(quoted(v) + gbk(u"已经存在，请另取名！"));
         } else if (field == ParticipantField::姓名 ? keepPhotoInStep(row, earlier)
                                                    : keepNameInStep(row, earlier)) {
-            showInfo(Gbk(u"姓名与照片名同步修改成功！"));
+            showInfo(gbk(u"姓名与照片名同步修改成功！"));
         }
     }
     RefreshRegisterGrid();
@@ -403,14 +402,14 @@ bool RegisterWindow::keepPhotoInStep(int row, const QByteArray& earlierName)
     const Participant p = model_->record(row);
     if (p.照片.isEmpty())
         return true;
-    const QByteArray photo = PhotoNameFor(p.姓名, StoredExtension(p.照片));
+    const QByteArray photo = photoNameFor(p.姓名, storedExtension(p.照片));
     if (photo == p.照片)
         return true;
     QByteArray refused;
     if (participants_.find(ParticipantField::照片, photo))
-        refused = Quoted(photo) + Gbk(u"已经存在，请另取名！");
-    else if (const QString why = photos_->refusal(photo); !why.isEmpty())
-        refused = TextToGbk(why);
+        refused = quoted(photo) + gbk(u"已经存在，请另取名！");
+    else if (!photos_->acceptsName(photo))
+        refused = textToGbk(photos_->errorString());
     if (!refused.isEmpty()) {
         restoreCell(row, ParticipantField::姓名, earlierName);
         showInfo(refused);
@@ -419,15 +418,15 @@ bool RegisterWindow::keepPhotoInStep(int row, const QByteArray& earlierName)
     const bool hasFile = photos_->hasPhoto(p.照片);
     if (hasFile && !renamePhoto(p.照片, photo)) {
         restoreCell(row, ParticipantField::姓名, earlierName);
-        showStop(Gbk(u"照片改名失败，姓名没有修改：") + TextToGbk(photos_->error()));
+        showStop(gbk(u"照片改名失败，姓名没有修改：") + textToGbk(photos_->errorString()));
         return false;
     }
     if (!participants_.writeField(row, ParticipantField::照片, photo)) {
-        const QByteArray why = TextToGbk(participants_.error());
+        const QByteArray why = textToGbk(participants_.errorString());
         if (hasFile)
             renamePhoto(photo, p.照片);
         restoreCell(row, ParticipantField::姓名, earlierName);
-        showStop(Gbk(u"修改没有保存：") + why);
+        showStop(gbk(u"修改没有保存：") + why);
         return false;
     }
     return true;
@@ -438,28 +437,28 @@ bool RegisterWindow::keepPhotoInStep(int row, const QByteArray& earlierName)
 bool RegisterWindow::keepNameInStep(int row, const QByteArray& earlierPhoto)
 {
     const Participant p = model_->record(row);
-    if (const QString why = photos_->refusal(p.照片); !why.isEmpty()) {
+    if (!photos_->acceptsName(p.照片)) {
         restoreCell(row, ParticipantField::照片, earlierPhoto);
-        showInfo(TextToGbk(why));
+        showInfo(textToGbk(photos_->errorString()));
         return false;
     }
     const bool hasFile = !earlierPhoto.isEmpty() && photos_->hasPhoto(earlierPhoto);
     if (hasFile && !renamePhoto(earlierPhoto, p.照片)) {
         restoreCell(row, ParticipantField::照片, earlierPhoto);
-        showStop(Gbk(u"照片改名失败，照片名没有修改：") + TextToGbk(photos_->error()));
+        showStop(gbk(u"照片改名失败，照片名没有修改：") + textToGbk(photos_->errorString()));
         return false;
     }
     // A long 姓名 is cut in its photo name: only a change of the name part is the name's.
     const bool inStep =
-        !earlierPhoto.isEmpty() && PhotoNameFor(p.姓名, StoredExtension(earlierPhoto)) == earlierPhoto;
-    const QByteArray name = NameFromPhoto(p.照片);
-    if (inStep && !name.isEmpty() && name != NameFromPhoto(earlierPhoto) &&
+        !earlierPhoto.isEmpty() && photoNameFor(p.姓名, storedExtension(earlierPhoto)) == earlierPhoto;
+    const QByteArray name = nameFromPhoto(p.照片);
+    if (inStep && !name.isEmpty() && name != nameFromPhoto(earlierPhoto) &&
         !participants_.writeField(row, ParticipantField::姓名, name)) {
-        const QByteArray why = TextToGbk(participants_.error());
+        const QByteArray why = textToGbk(participants_.errorString());
         if (hasFile)
             renamePhoto(p.照片, earlierPhoto);
         restoreCell(row, ParticipantField::照片, earlierPhoto);
-        showStop(Gbk(u"修改没有保存：") + why);
+        showStop(gbk(u"修改没有保存：") + why);
         return false;
     }
     return true;
@@ -490,8 +489,8 @@ void RegisterWindow::ShowRegisterHelp()
 {
     QByteArray text;
     for (const char16_t* line : kHelpLines)
-        text += (text.isEmpty() ? QByteArray() : QByteArray("\r\n")) + Gbk(line);
-    ctx_.dialogs.ShowMessageBox(text, MsgStyle::Ok, Gbk(u"添加注意事项："));
+        text += (text.isEmpty() ? QByteArray() : QByteArray("\r\n")) + gbk(line);
+    ctx_.dialogs.ShowMessageBox(text, MsgStyle::Ok, gbk(u"添加注意事项："));
 }
 
 void RegisterWindow::BackToSettings()
@@ -509,21 +508,22 @@ void RegisterWindow::BackToSettings()
 void RegisterWindow::ClearAllParticipants()
 {
     participants_.openRegister();
-    const int answer = ctx_.dialogs.ShowMessageBox(Gbk(u"系统全部数据将要被清空？"),
-                                                   MsgStyle::Warning | MsgStyle::OkCancel, Gbk(u"警告："));
+    const int answer = ctx_.dialogs.ShowMessageBox(gbk(u"系统全部数据将要被清空？"),
+                                                   MsgStyle::Warning | MsgStyle::OkCancel, gbk(u"警告："));
     if (answer == MsgAnswer::Ok) {
         // The records go first: photos deleted while their records stay (the register held by
         // another program, or damaged) would be lost for good. The box may have run long, and
         // the stage can have closed the database meanwhile.
         if (participants_.fileExists() && !(participants_.openRegister() && participants_.removeEveryone())) {
-            showStop(Gbk(u"参选人没有清空：") + TextToGbk(participants_.error()));
+            showStop(gbk(u"参选人没有清空：") + textToGbk(participants_.errorString()));
         } else {
-            const QString folderProblem = EmptyPhotosFolder(ctx_.dir.photosDir());
+            QString why;
+            const bool emptied = emptyPhotosFolder(ctx_.dir.photosDir(), &why);
             nameBox_->setText({});
             remarkBox_->setText({});
             preview_->setPicture({});
-            if (!folderProblem.isEmpty())
-                showStop(TextToGbk(folderProblem));
+            if (!emptied)
+                showStop(textToGbk(why));
         }
     }
     RefreshRegisterGrid();
@@ -533,31 +533,31 @@ void RegisterWindow::InitialiseSampleData()
 {
     nameBox_->setText({});
     if (!participants_.fileExists()) {
-        const int answer = ctx_.dialogs.ShowMessageBox(Gbk(u"系统文件不存在，是否创建初始化文件！"),
+        const int answer = ctx_.dialogs.ShowMessageBox(gbk(u"系统文件不存在，是否创建初始化文件！"),
                                                        MsgStyle::Question | MsgStyle::YesNo);
         if (answer != MsgAnswer::Yes) {
-            showStop(Gbk(u"系统将会退出！"));
+            showStop(gbk(u"系统将会退出！"));
             exitProgram_(0);
             return;
         }
         if (!participants_.create()) {
-            showStop(Gbk(u"连接数据库失败！"));
+            showStop(gbk(u"连接数据库失败！"));
             exitProgram_(0);
             return;
         }
-        showInfo(Gbk(u"恭喜你！连接数据库成功，软件已经被激活可用。"));
+        showInfo(gbk(u"恭喜你！连接数据库成功，软件已经被激活可用。"));
     }
 
     bool stored = participants_.openRegister() && participants_.removeEveryone();
     for (const SampleRow& row : kSamples) {
         if (!stored)
             break;
-        const QByteArray name = Gbk(row.name);
-        stored = participants_.add({name, Gbk(row.remark), name + ".jpg"});
+        const QByteArray name = gbk(row.name);
+        stored = participants_.add({name, gbk(row.remark), name + ".jpg"});
     }
     // The board and the photos belong to the samples: without them they stay as they are.
     if (!stored) {
-        showStop(Gbk(u"测试数据没有写入：") + TextToGbk(participants_.error()));
+        showStop(gbk(u"测试数据没有写入：") + textToGbk(participants_.errorString()));
         RefreshRegisterGrid();
         return;
     }
@@ -565,28 +565,29 @@ void RegisterWindow::InitialiseSampleData()
     QByteArray missing;
     QList<QByteArray> copied;
     for (const SampleRow& row : kSamples) {
-        const QByteArray photo = Gbk(row.name) + ".jpg";
+        const QByteArray photo = gbk(row.name) + ".jpg";
         const std::optional<QString> source = ctx_.dir.imagePath(photo);
         if (source && photos_->copyIn(*source, photo))
             copied << photo;
         else
-            missing += (missing.isEmpty() ? QByteArray() : Gbk(u"、")) + photo;
+            missing += (missing.isEmpty() ? QByteArray() : gbk(u"、")) + photo;
     }
     warmPhotoCache(copied);
     RefreshRegisterGrid();
     QString why;
-    if (!WriteWholeFile(ctx_.dir.boardFile(), Gbk(u" 幸运星榜单"), &why))
-        showStop(Gbk(u"无法重置中奖名单文件“中奖名单.txt”：") + TextToGbk(why));
+    if (!WriteWholeFile(ctx_.dir.boardFile(), gbk(u" 幸运星榜单"), &why))
+        showStop(gbk(u"无法重置中奖名单文件“中奖名单.txt”：") + textToGbk(why));
     if (!missing.isEmpty())
-        showInfo(Gbk(u"以下样例照片没能复制到照片文件夹：") + missing +
-                 (photos_->error().isEmpty() ? QByteArray() : "\r\n" + TextToGbk(photos_->error())));
+        showInfo(
+            gbk(u"以下样例照片没能复制到照片文件夹：") + missing +
+            (photos_->errorString().isEmpty() ? QByteArray() : "\r\n" + textToGbk(photos_->errorString())));
 }
 
 // ---- Adding one participant ---------------------------------------------------------
 
 void RegisterWindow::ChoosePhoto()
 {
-    const QString file = ctx_.dialogs.ChooseOpenFile(Gbk(u"上传照片"), photoFilter(u"图片文件"_s));
+    const QString file = ctx_.dialogs.chooseOpenFile(gbk(u"上传照片"), photoFilter(u"图片文件"_s));
     if (file.isEmpty())
         return;
     chosenPhotoFile_ = file;
@@ -599,13 +600,13 @@ void RegisterWindow::AddParticipant()
 {
     const QByteArray typed = nameBox_->text();
     if (typed.isEmpty()) {
-        showInfo(Gbk(u"姓名不能为空！"));
+        showInfo(gbk(u"姓名不能为空！"));
         return;
     }
     // What the record will hold: a name too long for the field is compared as it will be stored.
-    const QByteArray name = GbkCut(typed, kParticipantFieldSize);
+    const QByteArray name = gbkCut(typed, kParticipantFieldSize);
     if (!participants_.openRegister()) {
-        showStop(Gbk(u"无法添加参选人：") + TextToGbk(participants_.error()));
+        showStop(gbk(u"无法添加参选人：") + textToGbk(participants_.errorString()));
         return;
     }
     // A name that is taken is asked about as the register always has; a name that can name no
@@ -616,34 +617,34 @@ void RegisterWindow::AddParticipant()
     };
     const int taken = MsgStyle::Information | MsgStyle::YesNo;
     if (AddNameMatches(name)) {
-        refuse(Quoted(typed) + Gbk(u"已经存在，请另取名！"), taken);
+        refuse(quoted(typed) + gbk(u"已经存在，请另取名！"), taken);
         return;
     }
 
     const bool withPhoto = choosePhotoButton_->isHidden();
     QByteArray photo;
     if (withPhoto) {
-        photo = PhotoNameFor(name, PhotoExtension(TextToGbk(QFileInfo(chosenPhotoFile_).fileName())));
+        photo = photoNameFor(name, photoExtension(textToGbk(QFileInfo(chosenPhotoFile_).fileName())));
         if (participants_.find(ParticipantField::照片, photo)) {
-            refuse(Quoted(photo) + Gbk(u"已经存在，请另取名！"), taken);
+            refuse(quoted(photo) + gbk(u"已经存在，请另取名！"), taken);
             return;
         }
-        if (const QString why = photos_->refusal(photo); !why.isEmpty()) {
-            refuse(TextToGbk(why), MsgStyle::Information);
+        if (!photos_->acceptsName(photo)) {
+            refuse(textToGbk(photos_->errorString()), MsgStyle::Information);
             return;
         }
         if (!photos_->copyIn(chosenPhotoFile_, photo)) {
-            showStop(Gbk(u"照片没能复制，参选人没有添加：") + TextToGbk(photos_->error()));
+            showStop(gbk(u"照片没能复制，参选人没有添加：") + textToGbk(photos_->errorString()));
             return;
         }
     }
     // The copy may have waited on a slow disk; the database is opened again if the stage closed it.
     participants_.openRegister();
     if (!participants_.add({name, remarkBox_->text(), photo})) {
-        const QByteArray why = TextToGbk(participants_.error());
+        const QByteArray why = textToGbk(participants_.errorString());
         if (withPhoto)
             photos_->removePhoto(photo);
-        showStop(Gbk(u"参选人没有添加：") + why);
+        showStop(gbk(u"参选人没有添加：") + why);
         return;
     }
     if (withPhoto) {
@@ -663,19 +664,19 @@ void RegisterWindow::DeleteParticipant()
 {
     const QByteArray name = nameBox_->text();
     ParticipantRemoval removal(ctx_.dir, participants_);
-    bool readFailed = false;
-    const std::optional<ParticipantRemoval::Target> target = removal.find(name, &readFailed);
+    bool read = true;
+    const std::optional<ParticipantRemoval::Target> target = removal.find(name, &read);
     if (!target) {
-        if (readFailed || (!participants_.isOpen() && participants_.fileExists()))
-            showStop(Gbk(u"无法打开参选人数据库：") + TextToGbk(participants_.error()));
+        if (!read || (!participants_.isOpen() && participants_.fileExists()))
+            showStop(gbk(u"无法打开参选人数据库：") + textToGbk(participants_.errorString()));
         else
-            showStop(Gbk(u"“") + name + Gbk(u"”不存在或者已经被删除！"));
+            showStop(gbk(u"“") + name + gbk(u"”不存在或者已经被删除！"));
     } else {
-        const int answer = ctx_.dialogs.ShowMessageBox(Gbk(u"确定删除“") + name + Gbk(u"”?"),
+        const int answer = ctx_.dialogs.ShowMessageBox(gbk(u"确定删除“") + name + gbk(u"”?"),
                                                        MsgStyle::Question | MsgStyle::YesNo);
         if (answer == MsgAnswer::Yes) {
-            if (const QString why = removal.removeNoted(*target); !why.isEmpty())
-                showStop(TextToGbk(why));
+            if (!removal.removeNoted(*target))
+                showStop(textToGbk(removal.errorString()));
         }
         nameBox_->setText({});
         remarkBox_->setText({});
@@ -689,17 +690,17 @@ void RegisterWindow::BatchUploadPhotos()
 {
     PhotoImport import(ctx_.dir, participants_);
     // Without a register nothing can be added: say so before a file is chosen or copied.
-    QString problem = import.registerProblem();
+    bool open = import.openRegister();
     QStringList paths;
-    if (problem.isEmpty()) {
-        paths = ctx_.dialogs.ChooseOpenFiles(Gbk(u"批量添加参选人"), photoFilter(u"所有图片格式文件"_s));
+    if (open) {
+        paths = ctx_.dialogs.chooseOpenFiles(gbk(u"批量添加参选人"), photoFilter(u"所有图片格式文件"_s));
         // The dialog runs its own loop: the stage may have closed the register meanwhile.
         if (!paths.isEmpty())
-            problem = import.registerProblem();
+            open = import.openRegister();
     }
-    if (!problem.isEmpty())
-        showStop(TextToGbk(problem));
-    if (!problem.isEmpty() || paths.isEmpty()) {
+    if (!open)
+        showStop(textToGbk(import.errorString()));
+    if (!open || paths.isEmpty()) {
         RefreshRegisterGrid();
         return;
     }
@@ -738,7 +739,7 @@ void RegisterWindow::BatchUploadPhotos()
     uploadPanel_->setTitle(u"照片上传完毕"_s);
     RefreshRegisterGrid();
     if (!result.failures.isEmpty())
-        ctx_.dialogs.ShowMessageBox(FailureList(result.failures), MsgStyle::Warning);
+        ctx_.dialogs.ShowMessageBox(failureList(result.failures), MsgStyle::Warning);
 }
 
 void RegisterWindow::showUploadProgress(int imported, int percent)

@@ -32,8 +32,8 @@ public:
     ~RegisterWindow() override;
 
     // Builds the window and runs its created handler; the loader shows it.
-    static RegisterWindow* Load(ProgramContext& context);
-    void OnRegisterCreated();
+    static RegisterWindow* load(ProgramContext& context);
+    void onRegisterCreated();
 
     // The grid.
     void RefreshRegisterGrid();

@@ -58,4 +58,4 @@ const ComponentSpec kTable[] = {
 // clang-format on
 } // namespace
 
-std::span<const ComponentSpec> SettingsFormTable() { return kTable; }
+std::span<const ComponentSpec> settingsFormTable() { return kTable; }

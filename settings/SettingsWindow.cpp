@@ -30,24 +30,24 @@ const char16_t kSavedForLater[] = u"设置已保存。舞台正在抽奖，本�
 SettingsWindow::SettingsWindow(ProgramContext& context, QWidget* parent) : WindowEx(parent), ctx_(context)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setTitle(Gbk(u"设置抽奖"));
+    setTitle(gbk(u"设置抽奖"));
     setTitleIcon(Media::stageIconImage());
     setBackground(Media::settingsBackground());
     setCaptionButtons({CaptionButton::Minimise, CaptionButton::Close});
     setFixedSize(kSettingsWidth, kSettingsHeight);
 
-    form_ = BuildForm(this, SettingsFormTable());
+    form_ = buildForm(this, settingsFormTable());
     bindControls();
     for (const auto& row : rows_)
         for (EditboxEx* box : row)
             box->setMultiLine(false);
     slogan_->setMultiLine(false);
     note_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    showTexts(Defaults()); // the form's texts; its radios are unchecked
+    showTexts(defaults()); // the form's texts; its radios are unchecked
     connectHandlers();
 }
 
-SettingsWindow* SettingsWindow::Load(ProgramContext& context)
+SettingsWindow* SettingsWindow::load(ProgramContext& context)
 {
     auto* window = new SettingsWindow(context);
     if (context.windows)
@@ -150,7 +150,7 @@ void SettingsWindow::SaveSettings()
     lastSaveWritten_ = fromControls().save(ctx_.dir.settingsFile(), &why);
     clearNote();
     if (!lastSaveWritten_)
-        ctx_.dialogs.ShowMessageBox(Gbk(kSaveFailed) + TextToGbk(why), MsgStyle::Stop);
+        ctx_.dialogs.ShowMessageBox(gbk(kSaveFailed) + textToGbk(why), MsgStyle::Stop);
     // The stage shows what the file holds, saved or not; without a stage open, the file is
     // read when the stage is next loaded.
     emit ctx_.events.settingsSaved();
@@ -159,25 +159,25 @@ void SettingsWindow::SaveSettings()
 void SettingsWindow::noteSavedForLater()
 {
     if (lastSaveWritten_)
-        note_->setCaption(Gbk(kSavedForLater));
+        note_->setCaption(gbk(kSavedForLater));
 }
 
 void SettingsWindow::ResetSettingsDefaults()
 {
-    showTexts(Defaults());
-    showChoices(Defaults());
-    QString problem;
-    const bool deleted = DrawSettings::deleteDrawnCounts(ctx_.dir.settingsFile(), &problem);
+    showTexts(defaults());
+    showChoices(defaults());
+    QString why;
+    const bool deleted = DrawSettings::deleteDrawnCounts(ctx_.dir.settingsFile(), &why);
     clearNote();
     if (!deleted)
-        ctx_.dialogs.ShowMessageBox(Gbk(kResetFailed) + TextToGbk(problem), MsgStyle::Stop);
+        ctx_.dialogs.ShowMessageBox(gbk(kResetFailed) + textToGbk(why), MsgStyle::Stop);
 }
 
 void SettingsWindow::clearNote() { note_->setCaption({}); }
 
 void SettingsWindow::ShowSettingsHelp()
 {
-    ctx_.dialogs.ShowMessageBox(Gbk(kHelpText), MsgStyle::Ok, Gbk(u"说明："));
+    ctx_.dialogs.ShowMessageBox(gbk(kHelpText), MsgStyle::Ok, gbk(u"说明："));
 }
 
 void SettingsWindow::BackToStage()

@@ -22,7 +22,7 @@ public:
     explicit SettingsWindow(ProgramContext& context, QWidget* parent = nullptr);
 
     // Builds the window and runs its created handler; the window loader shows it.
-    static SettingsWindow* Load(ProgramContext& context);
+    static SettingsWindow* load(ProgramContext& context);
 
     // Created handler: every box and option from the settings file.
     void LoadSettingsWindow();
@@ -55,7 +55,7 @@ private:
 
     ProgramContext& ctx_;
     Form form_;
-    std::array<std::array<EditboxEx*, 4>, 5> rows_{}; // per item, in RowKeys() order
+    std::array<std::array<EditboxEx*, 4>, 5> rows_{}; // per item, in rowKeys() order
     Radios<NoRepeatMode> noRepeatRadios_;             // 抽奖方式
     Radios<DisplayMode> displayRadios_;               // 抽奖形式
     Radios<RollSpeed> speedRadios_;                   // 抽奖速度

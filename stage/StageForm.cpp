@@ -48,9 +48,9 @@ const ComponentSpec kTable[] = {
 };
 } // namespace
 
-std::span<const ComponentSpec> StageFormTable() { return kTable; }
+std::span<const ComponentSpec> stageFormTable() { return kTable; }
 
-QSize PhotoFrameSize(QSize stage)
+QSize photoFrameSize(QSize stage)
 {
     for (const ComponentSpec& row : kTable)
         if (QStringView(row.name) == u"图片框EX_照片")

@@ -7,10 +7,10 @@
 #include <span>
 
 // The draw stage's component table, topmost first.
-std::span<const ComponentSpec> StageFormTable();
+std::span<const ComponentSpec> stageFormTable();
 
 constexpr int kStageWidth = 960;
 constexpr int kStageHeight = 540;
 
 // The photo frame's size on a stage of the given size.
-QSize PhotoFrameSize(QSize stage);
+QSize photoFrameSize(QSize stage);

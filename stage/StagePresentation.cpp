@@ -13,7 +13,6 @@
 #include <QAction>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QMargins>
 #include <QMenu>
 #include <QPixmap>
@@ -48,9 +47,9 @@ double FloorToInt(double d)
     return up - d < 1e-12 ? up : std::floor(d);
 }
 
-QByteArray Notice(const char16_t* first, const char16_t* last)
+QByteArray notice(const char16_t* first, const char16_t* last)
 {
-    return Gbk(first) + Gbk(kSupportContact) + Gbk(last);
+    return gbk(first) + gbk(kSupportContact) + gbk(last);
 }
 } // namespace
 
@@ -58,17 +57,13 @@ StagePresentation::StagePresentation(StageContext& context, QWidget* parent)
     : WindowEx(parent), ctx_(context), marqueePace_(kMarqueePeriodMs)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    const QByteArray title = Gbk(u"澜岫抽奖器");
-    setWindowTitle(GbkToText(title));
-    setTitle(title);
-    const QImage icon = Media::stageIconImage();
-    setTitleIcon(icon);
-    setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+    setTitle(gbk(u"澜岫抽奖器"));
+    setTitleIcon(Media::stageIconImage());
     setCaptionButtons(
         {CaptionButton::Custom, CaptionButton::Minimise, CaptionButton::Maximise, CaptionButton::Close});
     resize(kStageWidth, kStageHeight);
 
-    form_ = BuildForm(this, StageFormTable());
+    form_ = buildForm(this, stageFormTable());
     marqueeTimer_ = form_.get<Timer>(u"时钟3"_s);
     sloganLabel_ = form_.get<LabelEx>(u"标签EX_活动语"_s);
     restartLabel_ = form_.get<LabelEx>(u"标签EX_重新开始"_s);
@@ -83,7 +78,7 @@ StagePresentation::~StagePresentation() = default;
 
 void StagePresentation::buildMenu()
 {
-    menu_ = new QMenu(GbkToText(Gbk(u"设置")), this);
+    menu_ = new QMenu(gbkToText(gbk(u"设置")), this);
     menu_->setObjectName(u"设置"_s);
     struct Item {
         const char16_t* caption;
@@ -208,7 +203,7 @@ void StagePresentation::OnSettingsMenu()
 
 void StagePresentation::ShowAboutNotice()
 {
-    ctx_.dialogs.ShowMessageBox(Notice(u"为了更好地完善和改进本软件，若发现问题，欢迎大家联系在线客服 ",
+    ctx_.dialogs.ShowMessageBox(notice(u"为了更好地完善和改进本软件，若发现问题，欢迎大家联系在线客服 ",
                                        u"发表意见和纠正错误。\r\n感谢您对本软件的支持和关注，谢谢！！"),
                                 MsgStyle::Information);
 }
@@ -216,7 +211,7 @@ void StagePresentation::ShowAboutNotice()
 void StagePresentation::ShowUpdateNotice()
 {
     ctx_.dialogs.ShowMessageBox(
-        Notice(u"欢迎使用澜岫抽奖软件，最新版本请到官方网站查询和下载，或者联系在线客服 ",
+        notice(u"欢迎使用澜岫抽奖软件，最新版本请到官方网站查询和下载，或者联系在线客服 ",
                u"咨询版本情况。\r\n感谢您对本软件的支持和关注，谢谢！！"),
         MsgStyle::Information);
 }

@@ -64,7 +64,7 @@ StageWindow::StageWindow(StageContext& context, QWidget* parent)
 
 StageWindow::~StageWindow() = default;
 
-StageWindow* StageWindow::Load(StageContext& context)
+StageWindow* StageWindow::load(StageContext& context)
 {
     auto* stage = new StageWindow(context);
     stage->centreOnScreen();
@@ -90,7 +90,7 @@ void StageWindow::connectHandlers()
     connect(form().get<LabelEx>(u"标签EX_重新开始"_s), &LabelEx::leftButtonDown, this,
             &StageWindow::RestartDraw);
     connect(photoLoader_, &PhotoLoader::loaded, this, &StageWindow::onPhotoLoaded);
-    connect(&ctx_.events, &ProgramEvents::settingsSaved, this, &StageWindow::ReloadWhenIdle);
+    connect(&ctx_.events, &ProgramEvents::settingsSaved, this, &StageWindow::reloadWhenIdle);
 
     connect(&session_, &DrawSession::settingsReloaded, this, &StageWindow::showReloadedSettings);
     connect(&session_, &DrawSession::cueDue, this, &StageWindow::playCue);
@@ -138,7 +138,7 @@ void StageWindow::showReloadedSettings(const DrawSettings& settings, bool boardR
     }
 }
 
-void StageWindow::ReloadWhenIdle()
+void StageWindow::reloadWhenIdle()
 {
     reloadPending_ = true;
     applyPendingReload();
@@ -163,7 +163,7 @@ void StageWindow::closeEvent(QCloseEvent* event)
     WindowEx::closeEvent(event);
     if (!event->isAccepted())
         return;
-    disconnect(&ctx_.events, &ProgramEvents::settingsSaved, this, &StageWindow::ReloadWhenIdle);
+    disconnect(&ctx_.events, &ProgramEvents::settingsSaved, this, &StageWindow::reloadWhenIdle);
     disconnect(&session_, nullptr, this, nullptr);
 }
 
@@ -187,7 +187,7 @@ void StageWindow::OnStartClicked()
 
     ctx_.sound.StopAllSound();
     statusLabel_->setVisible(true);
-    statusLabel_->setCaption(Gbk(u"正在\r\n抽奖"));
+    statusLabel_->setCaption(gbk(u"正在\r\n抽奖"));
     startButton_->setVisible(false);
     winnersList_->setCaption(session_.drawState().roundWinners);
     winnersList_->setVisible(false);
@@ -248,11 +248,11 @@ void StageWindow::OnPauseClicked()
     ctx_.sound.StopAllSound();
     pauseButton_->setVisible(false);
     statusLabel_->setVisible(true);
-    statusLabel_->setCaption(Gbk(u"即将\r\n揭晓"));
+    statusLabel_->setCaption(gbk(u"即将\r\n揭晓"));
     photoLoader_->cancel();
     photoFrame_->setPicture(Media::defaultPhoto());
-    nameLine_->setCaption(Gbk(u"读取中…"));
-    displayLine_->setCaption(Gbk(u"读取中…"));
+    nameLine_->setCaption(gbk(u"读取中…"));
+    displayLine_->setCaption(gbk(u"读取中…"));
     revealTimer_->setPeriod(kRevealPeriodMs);
 }
 
@@ -292,8 +292,8 @@ void StageWindow::playCue(RevealCue cue)
 void StageWindow::showWinnerSoon()
 {
     photoLoader_->cancel();
-    nameLine_->setCaption(Gbk(u"读取中…"));
-    displayLine_->setCaption(Gbk(u"读取中…"));
+    nameLine_->setCaption(gbk(u"读取中…"));
+    displayLine_->setCaption(gbk(u"读取中…"));
 }
 
 void StageWindow::showWinner(const QByteArray& boardLines)
@@ -302,7 +302,7 @@ void StageWindow::showWinner(const QByteArray& boardLines)
     showParticipant(Showing::Winner);
     // Outside the three display modes the show step writes nothing; the name line still tells
     // who won.
-    if (!OptionFromNumber<DisplayMode>(draw.displayMode))
+    if (!optionFromNumber<DisplayMode>(draw.displayMode))
         nameLine_->setCaption(draw.lastWinner);
     itemRadio(draw.selectedItem)->setCaption(session_.itemCaption(draw.selectedItem));
     winnersList_->setCaption(draw.roundWinners);
@@ -347,6 +347,6 @@ void StageWindow::showRestarted()
     }
     photoLoader_->cancel();
     photoFrame_->setPicture(Media::defaultPhoto());
-    nameLine_->setCaption(Gbk(u"幸运星"));
+    nameLine_->setCaption(gbk(u"幸运星"));
     ctx_.sound.Mp3Play(-1, ctx_.dir.backMusicFile());
 }

@@ -20,7 +20,7 @@ public:
     ~StageWindow() override;
 
     // Builds the stage, runs its created handler and shows it.
-    static StageWindow* Load(StageContext& context);
+    static StageWindow* load(StageContext& context);
 
     // Created handler: layout capture, tune toggle, tray icon, idle tune, settings, marquee.
     void OnStageCreated();
@@ -30,7 +30,7 @@ public:
     // has ended or the draw restarted, since a reload in mid-round would put the file's drawn
     // count and board, which lack the round's winners, in place of the stage's. The program's
     // events are told which, and when the save is taken.
-    void ReloadWhenIdle();
+    void reloadWhenIdle();
     bool reloadPending() const { return reloadPending_; }
 
     // Draw start, rolling and pause.

@@ -45,8 +45,8 @@ int main(int argc, char** argv)
     RecordDb db;
     ParticipantRegister participants(db, dir);
     PhotoImport import(dir, participants);
-    if (const QString problem = import.registerProblem(); !problem.isEmpty()) {
-        std::fprintf(stderr, "import_child: %s\n", qPrintable(problem));
+    if (!import.openRegister()) {
+        std::fprintf(stderr, "import_child: %s\n", qPrintable(import.errorString()));
         return 1;
     }
     say("S");
@@ -54,7 +54,7 @@ int main(int argc, char** argv)
         import.importFiles(paths, [](int imported, int) { say("C " + QByteArray::number(imported)); });
     if (!result.failures.isEmpty()) {
         std::fprintf(stderr, "import_child: %s: %s\n", qPrintable(result.failures.first().fileName),
-                     qPrintable(result.failures.first().reason));
+                     qPrintable(result.failures.first().why));
         return 1;
     }
     say("D");

@@ -6,7 +6,7 @@
 #include <QDir>
 
 namespace {
-const QByteArray kReading = Gbk(u"读取中…");
+const QByteArray kReading = gbk(u"读取中…");
 }
 
 class DrawTest : public QObject {
@@ -71,7 +71,7 @@ void DrawTest::startRefusals()
     else
         f.stage->OnStartClicked();
     QCOMPARE(f.dialogs.shown.size(), 1);
-    QCOMPARE(GbkToText(f.dialogs.shown[0].text), message);
+    QCOMPARE(gbkToText(f.dialogs.shown[0].text), message);
     QCOMPARE(f.dialogs.shown[0].style, 64);
     for (int k = 1; k <= 5; ++k)
         QVERIFY(f.stage->itemRadio(k)->isEnabled());
@@ -95,10 +95,10 @@ void DrawTest::startLocksItemsAndRolls()
     QCOMPARE(f.sound.loopingWavs(), QList<QByteArray>{Media::drawTuneA()});
     QCOMPARE(f.sound.kinds().first(), RecordingSound::Kind::StopAll);
     QVERIFY(f.shown(u"标签EX_过度状态"));
-    QCOMPARE(f.label(u"标签EX_过度状态")->caption(), Gbk(u"正在\r\n抽奖"));
+    QCOMPARE(f.label(u"标签EX_过度状态")->caption(), gbk(u"正在\r\n抽奖"));
     QVERIFY(!f.shown(u"按钮EX_开始"));
     QVERIFY(!f.shown(u"标签EX_中奖名单"));
-    QCOMPARE(f.label(u"标签EX_中奖名单")->caption(), Gbk(u"本次中奖名单"));
+    QCOMPARE(f.label(u"标签EX_中奖名单")->caption(), gbk(u"本次中奖名单"));
     QVERIFY(f.shown(u"图片框EX_静音") && !f.shown(u"图片框EX_声音"));
     QCOMPARE(f.timer(u"时钟1")->period(), 100);
 }
@@ -143,12 +143,12 @@ void DrawTest::rollingDisplay_data()
     QTest::addColumn<QByteArray>("display");
     QTest::addColumn<QByteArray>("nameLine");
     QTest::addColumn<bool>("photoShown"); // the photo frame holds the participant's photo
-    const QByteArray name = Gbk(u"阿松"), remark = Gbk(u"备注阿松");
+    const QByteArray name = gbk(u"阿松"), remark = gbk(u"备注阿松");
     QTest::newRow("name") << QByteArray("1") << true << name << name << false;
-    QTest::newRow("photo") << QByteArray("2") << true << Gbk(u"我是幸运星！") << name << true;
-    QTest::newRow("photo missing") << QByteArray("2") << false << Gbk(u"我是幸运星！") << name << false;
+    QTest::newRow("photo") << QByteArray("2") << true << gbk(u"我是幸运星！") << name << true;
+    QTest::newRow("photo missing") << QByteArray("2") << false << gbk(u"我是幸运星！") << name << false;
     QTest::newRow("remark") << QByteArray("3") << true << remark << name << false;
-    QTest::newRow("no display mode") << QByteArray("9") << true << Gbk(u"我是幸运星！") << Gbk(u"幸运星")
+    QTest::newRow("no display mode") << QByteArray("9") << true << gbk(u"我是幸运星！") << gbk(u"幸运星")
                                      << false;
 }
 
@@ -161,7 +161,7 @@ void DrawTest::rollingDisplay()
     QFETCH(bool, photoShown);
     StageFixture f;
     f.writeDefaultSettings("100", mode);
-    f.makeRegister({Gbk(u"阿松")});
+    f.makeRegister({gbk(u"阿松")});
     QImage photo(40, 50, QImage::Format_RGB32);
     photo.fill(Qt::red);
     QVERIFY(QDir().mkpath(f.t.dir.photosDir()));
@@ -190,7 +190,7 @@ void DrawTest::photoAndNameStayTogether()
 {
     StageFixture f;
     f.writeDefaultSettings("100", "2");
-    const QByteArray a = Gbk(u"阿松"), b = Gbk(u"朵朵");
+    const QByteArray a = gbk(u"阿松"), b = gbk(u"朵朵");
     f.makeRegister({a, b});
     QVERIFY(QDir().mkpath(f.t.dir.photosDir()));
     QImage photo(40, 50, QImage::Format_RGB32);
@@ -244,7 +244,7 @@ void DrawTest::pauseStartsTheReveal()
     QVERIFY(f.sound.silent());
     QVERIFY(!f.shown(u"按钮EX_暂停"));
     QVERIFY(f.shown(u"标签EX_过度状态"));
-    QCOMPARE(f.label(u"标签EX_过度状态")->caption(), Gbk(u"即将\r\n揭晓"));
+    QCOMPARE(f.label(u"标签EX_过度状态")->caption(), gbk(u"即将\r\n揭晓"));
     QCOMPARE(f.get<PictureEx>(u"图片框EX_照片")->picture(), Media::defaultPhoto());
     QCOMPARE(f.label(u"标签EX_幸运星")->caption(), kReading);
     QCOMPARE(f.label(u"标签EX_显示")->caption(), kReading);
@@ -340,12 +340,12 @@ void DrawTest::roundOfThreeWinners()
     const PrizeItem& item = f.draw().prizeItems[2];
     QCOMPARE(item.已抽名额, 3);
     QCOMPARE(f.ini(3, u"已抽名额"), QByteArray("3"));
-    QCOMPARE(f.stage->itemRadio(3)->caption(), Gbk(u" 二等奖(3/8)"));
+    QCOMPARE(f.stage->itemRadio(3)->caption(), gbk(u" 二等奖(3/8)"));
     const QList<QByteArray> winners = f.markedNames();
     QCOMPARE(winners.size(), 3);
 
-    QByteArray expectedBoard = boardBefore + Gbk(u"\r\n\r\n二等奖");
-    QByteArray expectedList = Gbk(u"本次中奖名单");
+    QByteArray expectedBoard = boardBefore + gbk(u"\r\n\r\n二等奖");
+    QByteArray expectedList = gbk(u"本次中奖名单");
     const QByteArray list = f.label(u"标签EX_中奖名单")->caption();
     for (int i = 1; i <= 3; ++i) {
         // The list holds the winners in the order drawn; take that order from it.
@@ -353,9 +353,9 @@ void DrawTest::roundOfThreeWinners()
         const QByteArray name = lines.value(2 * i).trimmed();
         QVERIFY2(winners.contains(name), name.constData());
         expectedList += "\r\n\r\n" + name;
-        expectedBoard += "\r\n\r\n" + QByteArray::number(i) + Gbk(u"、") + name;
+        expectedBoard += "\r\n\r\n" + QByteArray::number(i) + gbk(u"、") + name;
     }
-    expectedList += Gbk(u"\r\n\r\n   恭喜以上3位荣获二等奖。");
+    expectedList += gbk(u"\r\n\r\n   恭喜以上3位荣获二等奖。");
     QCOMPARE(list, expectedList);
     QCOMPARE(f.boardText(), expectedBoard);
     QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), expectedBoard);
@@ -371,8 +371,8 @@ void DrawTest::roundOfThreeWinners()
     // The next round of the same item goes on at 4 without a heading line.
     f.runRound(3);
     const QByteArray board = f.boardText();
-    QCOMPARE(board.count(Gbk(u"二等奖")), 1);
-    QVERIFY(board.contains(Gbk(u"\r\n\r\n4、")) && board.contains(Gbk(u"\r\n\r\n6、")));
+    QCOMPARE(board.count(gbk(u"二等奖")), 1);
+    QVERIFY(board.contains(gbk(u"\r\n\r\n4、")) && board.contains(gbk(u"\r\n\r\n6、")));
     QCOMPARE(f.ini(3, u"已抽名额"), QByteArray("6"));
 }
 
@@ -389,10 +389,10 @@ void DrawTest::roundEndedByQuota()
     QCOMPARE(f.markedNames().size(), 2);
     QVERIFY(f.stage->prizeBox(3)->isChecked());
     QCOMPARE(f.draw().lastRoundItem, qint16(2));
-    QVERIFY(f.label(u"标签EX_中奖名单")->caption().endsWith(Gbk(u"恭喜以上2位荣获二等奖。")));
+    QVERIFY(f.label(u"标签EX_中奖名单")->caption().endsWith(gbk(u"恭喜以上2位荣获二等奖。")));
     // A finished item refuses the next Start.
     f.startRound(3);
-    QCOMPARE(GbkToText(f.dialogs.shown.last().text), u"该奖项已抽奖完毕！"_s);
+    QCOMPARE(gbkToText(f.dialogs.shown.last().text), u"该奖项已抽奖完毕！"_s);
 }
 
 void DrawTest::eightyPercentRule_data()
@@ -429,7 +429,7 @@ void DrawTest::eightyPercentRule()
     QCOMPARE(f.timer(u"时钟2")->period() == 0, stops);
     if (stops) {
         QCOMPARE(f.dialogs.shown.size(), 1);
-        QCOMPARE(GbkToText(f.dialogs.shown[0].text),
+        QCOMPARE(gbkToText(f.dialogs.shown[0].text),
                  u"80%参选人均已中奖，候参选人太少，请添加参选人或者重新开始！"_s);
         QCOMPARE(f.dialogs.shown[0].style, 68);
         QCOMPARE(f.registerOpenings, answer == MsgAnswer::Yes ? 1 : 0);
@@ -459,13 +459,13 @@ void DrawTest::eightyPercentStopEndsTheRound()
     f.load();
     f.runRound(5);
     QCOMPARE(f.dialogs.shown.size(), 1);
-    QCOMPARE(GbkToText(f.dialogs.shown[0].text),
+    QCOMPARE(gbkToText(f.dialogs.shown[0].text),
              u"80%参选人均已中奖，候参选人太少，请添加参选人或者重新开始！"_s);
     QCOMPARE(f.registerOpenings, 1);
-    QVERIFY(f.label(u"标签EX_中奖名单")->caption().endsWith(Gbk(u"\r\n\r\n   恭喜以上4位荣获鼓励奖。")));
+    QVERIFY(f.label(u"标签EX_中奖名单")->caption().endsWith(gbk(u"\r\n\r\n   恭喜以上4位荣获鼓励奖。")));
     QCOMPARE(f.ini(5, u"已抽名额"), QByteArray("4"));
     QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), f.boardText());
-    QVERIFY(f.boardText().contains(Gbk(u"\r\n\r\n4、")));
+    QVERIFY(f.boardText().contains(gbk(u"\r\n\r\n4、")));
     QVERIFY(f.shown(u"按钮EX_开始") && !f.shown(u"标签EX_过度状态"));
     for (int k = 1; k <= 5; ++k)
         QVERIFY(f.stage->itemRadio(k)->isEnabled());
@@ -476,7 +476,7 @@ void DrawTest::eightyPercentStopEndsTheRound()
     RecordDb adder;
     QVERIFY(adder.RecordDbOpen(f.t.dir.databaseFile()));
     for (int i = 6; i <= 10; ++i)
-        QVERIFY(adder.RecordDbAdd({Gbk(u"新人") + QByteArray::number(i), {}, {}}));
+        QVERIFY(adder.RecordDbAdd({gbk(u"新人") + QByteArray::number(i), {}, {}}));
     adder.RecordDbClose();
     f.dialogs.shown.clear();
     f.dialogs.answers = {MsgAnswer::No};
@@ -486,9 +486,9 @@ void DrawTest::eightyPercentStopEndsTheRound()
     QCOMPARE(f.ini(5, u"已抽名额"), QByteArray("8"));
     QCOMPARE(f.markedNames().size(), 8);
     const QByteArray board = ReadWholeFile(f.t.dir.boardFile());
-    QCOMPARE(board.count(Gbk(u"鼓励奖")), 1);
-    QVERIFY(board.contains(Gbk(u"\r\n\r\n5、")) && board.contains(Gbk(u"\r\n\r\n8、")));
-    QVERIFY(f.label(u"标签EX_中奖名单")->caption().endsWith(Gbk(u"恭喜以上4位荣获鼓励奖。")));
+    QCOMPARE(board.count(gbk(u"鼓励奖")), 1);
+    QVERIFY(board.contains(gbk(u"\r\n\r\n5、")) && board.contains(gbk(u"\r\n\r\n8、")));
+    QVERIFY(f.label(u"标签EX_中奖名单")->caption().endsWith(gbk(u"恭喜以上4位荣获鼓励奖。")));
     QVERIFY(f.shown(u"按钮EX_开始"));
 }
 
@@ -496,16 +496,16 @@ void DrawTest::winnerNameOutsideDisplayModes()
 {
     StageFixture f;
     f.writeDefaultSettings();
-    QVERIFY(IniDeleteKey(f.t.dir.settingsFile(), Gbk(u"抽奖"), Gbk(u"抽奖形式")));
-    f.makeRegister({Gbk(u"青禾"), Gbk(u"糖糖"), Gbk(u"圆圆"), Gbk(u"笑笑"), Gbk(u"邮差")});
+    QVERIFY(IniDeleteKey(f.t.dir.settingsFile(), gbk(u"抽奖"), gbk(u"抽奖形式")));
+    f.makeRegister({gbk(u"青禾"), gbk(u"糖糖"), gbk(u"圆圆"), gbk(u"笑笑"), gbk(u"邮差")});
     f.load();
     QCOMPARE(f.draw().displayMode, qint16(0));
     f.runRound(1);
     const QByteArray winner = f.markedNames().value(0);
     QVERIFY(!winner.isEmpty());
     QVERIFY(!f.boardText().contains(kReading));
-    QVERIFY(f.boardText().endsWith(Gbk(u"1、") + winner));
-    QVERIFY(f.label(u"标签EX_中奖名单")->caption().endsWith(Gbk(u"   恭喜") + winner + Gbk(u"荣获特等奖。")));
+    QVERIFY(f.boardText().endsWith(gbk(u"1、") + winner));
+    QVERIFY(f.label(u"标签EX_中奖名单")->caption().endsWith(gbk(u"   恭喜") + winner + gbk(u"荣获特等奖。")));
     QCOMPARE(f.label(u"标签EX_幸运星")->caption(), winner); // not "读取中…"
 }
 
@@ -524,7 +524,7 @@ void DrawTest::revealShowsTheWinnersName()
     QFETCH(bool, remarkOnDisplay);
     StageFixture f;
     f.writeDefaultSettings("100", mode);
-    f.makeRegister({Gbk(u"青禾"), Gbk(u"糖糖"), Gbk(u"圆圆"), Gbk(u"笑笑"), Gbk(u"邮差"), Gbk(u"阿松")});
+    f.makeRegister({gbk(u"青禾"), gbk(u"糖糖"), gbk(u"圆圆"), gbk(u"笑笑"), gbk(u"邮差"), gbk(u"阿松")});
     f.load();
     f.draw().lastRoundItem = 5;
     f.runRound(2); // two winners
@@ -535,8 +535,8 @@ void DrawTest::revealShowsTheWinnersName()
     QVERIFY(marked.contains(first) && marked.contains(second) && first != second);
     QCOMPARE(f.label(u"标签EX_幸运星")->caption(), second);
     if (remarkOnDisplay)
-        QCOMPARE(f.label(u"标签EX_显示")->caption(), Gbk(u"备注") + second);
-    QCOMPARE(f.boardText(), Gbk(u"\r\n\r\n一等奖\r\n\r\n1、") + first + Gbk(u"\r\n\r\n2、") + second);
+        QCOMPARE(f.label(u"标签EX_显示")->caption(), gbk(u"备注") + second);
+    QCOMPARE(f.boardText(), gbk(u"\r\n\r\n一等奖\r\n\r\n1、") + first + gbk(u"\r\n\r\n2、") + second);
 }
 
 void DrawTest::rollingReachesEveryRecord()
@@ -572,7 +572,7 @@ void DrawTest::winnersListHiddenAtNextStart()
     QVERIFY(f.shown(u"标签EX_中奖名单"));
     f.startRound(3);
     QVERIFY(!f.shown(u"标签EX_中奖名单"));
-    QCOMPARE(f.label(u"标签EX_中奖名单")->caption(), Gbk(u"本次中奖名单"));
+    QCOMPARE(f.label(u"标签EX_中奖名单")->caption(), gbk(u"本次中奖名单"));
 }
 
 void DrawTest::wholeRoundWithRealTimers()
@@ -592,7 +592,7 @@ void DrawTest::wholeRoundWithRealTimers()
     QCOMPARE(f.draw().prizeItems[0].已抽名额, 1);
     QCOMPARE(f.markedNames().size(), 1);
     QCOMPARE(f.ini(1, u"已抽名额"), QByteArray("1"));
-    QVERIFY(ReadWholeFile(f.t.dir.boardFile()).endsWith(Gbk(u"1、") + f.markedNames().value(0)));
+    QVERIFY(ReadWholeFile(f.t.dir.boardFile()).endsWith(gbk(u"1、") + f.markedNames().value(0)));
 }
 
 void DrawTest::everyComponentThroughTheMouse()
@@ -634,7 +634,7 @@ void DrawTest::everyComponentThroughTheMouse()
     // A restart while rolling leaves Pause on the spot, and Pause works.
     QTRY_VERIFY_WITH_TIMEOUT(f.shown(u"按钮EX_暂停"), 5000);
     click(f.get<QWidget>(u"标签EX_重新开始"));
-    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), Gbk(u" 幸运星榜单"));
+    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), gbk(u" 幸运星榜单"));
     QVERIFY(f.timer(u"时钟1")->period() > 0);
     QCOMPARE(f.stage->childAt(spot), pause);
     click(pause);

@@ -3,9 +3,9 @@
 // already shown is marked, on the board with its number and counted; the board, the counts and
 // the marks agree.
 #include "draw/DrawLog.h"
+#include "tests/support/KilledChild.h"
 #include "tests/support/SessionFixture.h"
 
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QSet>
 
@@ -16,11 +16,11 @@ namespace {
 const char16_t* const kItemKeys[] = {u"项目名称", u"名额", u"单次名额", u"奖品"};
 const char16_t* const kDrawKeys[] = {u"抽奖方式", u"抽奖形式", u"抽奖速度", u"活动语句"};
 
-QByteArray section(int item) { return Gbk(u"项目") + QByteArray::number(item - 1); }
+QByteArray section(int item) { return gbk(u"项目") + QByteArray::number(item - 1); }
 
 QString hexText(const QByteArray& gbk)
 {
-    return GbkToText(gbk) + u" ("_s + QString::fromLatin1(gbk.toHex()) + u')';
+    return gbkToText(gbk) + u" ("_s + QString::fromLatin1(gbk.toHex()) + u')';
 }
 
 // A winner the child reported as shown.
@@ -53,7 +53,7 @@ void DrawDurabilityTest::checkRegister(const QString& dbFile, const QList<QByteA
                                        const QList<Shown>& shown, QSet<QByteArray>& marked, int run)
 {
     RecordDb db;
-    QVERIFY2(db.RecordDbOpen(dbFile), qPrintable(u"run %1: %2"_s.arg(run).arg(db.lastError())));
+    QVERIFY2(db.RecordDbOpen(dbFile), qPrintable(u"run %1: %2"_s.arg(run).arg(db.errorString())));
     QCOMPARE(db.RecordDbCount(), int(names.size()));
     QList<QByteArray> read;
     marked.clear();
@@ -64,7 +64,7 @@ void DrawDurabilityTest::checkRegister(const QString& dbFile, const QList<QByteA
             marked.insert(r.fields.value(0));
         return false;
     });
-    QVERIFY2(db.lastError().isEmpty(), qPrintable(db.lastError()));
+    QVERIFY2(db.errorString().isEmpty(), qPrintable(db.errorString()));
     QCOMPARE(read, names);
     for (const Shown& w : shown)
         QVERIFY2(
@@ -104,12 +104,12 @@ void DrawDurabilityTest::checkSettings(const QString& ini, const QMap<QByteArray
         QCOMPARE(IniReadKey(ini, at[0], at[1]), it.value());
     }
     for (int k = 1; k <= 5; ++k) {
-        const QByteArray drawn = IniReadKey(ini, section(k), Gbk(u"已抽名额"));
+        const QByteArray drawn = IniReadKey(ini, section(k), gbk(u"已抽名额"));
         if (drawn.isEmpty())
             continue;
         bool number = false;
         const int n = drawn.toInt(&number);
-        const int quota = IniReadKey(ini, section(k), Gbk(u"名额")).toInt();
+        const int quota = IniReadKey(ini, section(k), gbk(u"名额")).toInt();
         QVERIFY2(number && n >= 1 && n <= quota,
                  qPrintable(u"run %1: item %2 drawn %3"_s.arg(run).arg(k).arg(QString::fromLatin1(drawn))));
     }
@@ -120,10 +120,10 @@ void DrawDurabilityTest::checkBoard(const QByteArray& board, const QList<QByteAr
 {
     winners.clear();
     // The title, then for each heading and winner "\r\n\r\n" and its line; no line end at the end.
-    const QByteArray title = Gbk(u" 幸运星榜单");
+    const QByteArray title = gbk(u" 幸运星榜单");
     QVERIFY2(board.startsWith(title),
              qPrintable(u"run %1: board %2"_s.arg(run).arg(hexText(board.left(40)))));
-    const QByteArray sep = Gbk(u"、");
+    const QByteArray sep = gbk(u"、");
     const QByteArray gap = "\r\n\r\n";
     qsizetype at = title.size();
     while (at < board.size()) {
@@ -151,7 +151,7 @@ void DrawDurabilityTest::checkAgreement(const EventFixture& f, const QList<Shown
                                         int run)
 {
     // Every shown winner is on the board with its number.
-    const QByteArray sep = Gbk(u"、");
+    const QByteArray sep = gbk(u"、");
     for (const Shown& w : shown)
         QVERIFY2(boardWinners.contains(QByteArray::number(w.drawn) + sep + w.name),
                  qPrintable(u"run %1: winner %2 of item %3 shown as %4 is not on the board"_s.arg(run)
@@ -188,20 +188,20 @@ void DrawDurabilityTest::killedDrawLeavesWholeFiles()
     f.writeDefaultSettings();
     QList<QByteArray> names;
     for (int i = 1; i <= 300; ++i)
-        names << Gbk(u"嘉宾") + QByteArray::number(i);
+        names << gbk(u"嘉宾") + QByteArray::number(i);
     f.makeRegister(names);
-    QVERIFY(WriteWholeFile(f.t.dir.boardFile(), Gbk(u" 幸运星榜单")));
+    QVERIFY(WriteWholeFile(f.t.dir.boardFile(), gbk(u" 幸运星榜单")));
     QMap<QByteArray, QByteArray> expected;
     for (int k = 1; k <= 5; ++k)
         for (const char16_t* key : kItemKeys) {
-            expected[section(k) + '/' + Gbk(key)] = IniReadKey(f.t.dir.settingsFile(), section(k), Gbk(key));
+            expected[section(k) + '/' + gbk(key)] = IniReadKey(f.t.dir.settingsFile(), section(k), gbk(key));
             QVERIFY(!expected.last().isEmpty());
         }
     QList<QByteArray> headings;
     for (int k = 1; k <= 5; ++k)
-        headings << expected[section(k) + '/' + Gbk(u"项目名称")];
+        headings << expected[section(k) + '/' + gbk(u"项目名称")];
     for (const char16_t* key : kDrawKeys)
-        expected[Gbk(u"抽奖") + '/' + Gbk(key)] = IniReadKey(f.t.dir.settingsFile(), Gbk(u"抽奖"), Gbk(key));
+        expected[gbk(u"抽奖") + '/' + gbk(key)] = IniReadKey(f.t.dir.settingsFile(), gbk(u"抽奖"), gbk(key));
 
     std::mt19937 rng(20261216);
     std::uniform_int_distribution<int> runMs(50, 400);
@@ -214,22 +214,11 @@ void DrawDurabilityTest::killedDrawLeavesWholeFiles()
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         env.insert(u"SDL_AUDIODRIVER"_s, u"dummy"_s);
         child.setProcessEnvironment(env);
-        child.start(QStringLiteral(DRAW_CHILD), {f.t.tmp.path(), QString::number(rng())});
-        QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+        const QStringList arguments{f.t.tmp.path(), QString::number(rng())};
         QByteArray out;
-        while (!out.contains('\n') && child.waitForReadyRead(20000))
-            out += child.readAllStandardOutput();
-        QVERIFY2(out.startsWith("S\n"), out.constData());
-
-        // Let it draw, reading as it goes so the pipe never fills, then kill it.
-        const QDeadlineTimer deadline(runMs(rng));
-        while (!deadline.hasExpired() && child.state() == QProcess::Running)
-            child.waitForReadyRead(int(deadline.remainingTime()));
-        child.kill();
-        QVERIFY(child.waitForFinished(20000));
-        out += child.readAllStandardOutput();
-        QVERIFY2(child.exitStatus() == QProcess::CrashExit,
-                 qPrintable(u"run %1: the child ended by itself with %2"_s.arg(run).arg(child.exitCode())));
+        runUntilKilled(child, QStringLiteral(DRAW_CHILD), arguments, runMs(rng), run, out);
+        if (QTest::currentTestFailed())
+            return;
 
         // Whole lines only; a kill can only cut the output between lines.
         const QList<QByteArray> lines = out.left(out.lastIndexOf('\n')).split('\n');

@@ -11,7 +11,7 @@
 
 namespace {
 
-const QByteArray kEightyPercent = Gbk(u"80%参选人均已中奖，候参选人太少，请添加参选人或者重新开始！");
+const QByteArray kEightyPercent = gbk(u"80%参选人均已中奖，候参选人太少，请添加参选人或者重新开始！");
 
 // Chi-square statistic of counts against equal expectations over the given names.
 double chiSquare(const std::map<QByteArray, int>& counts, const QList<QByteArray>& names, int total)
@@ -33,7 +33,7 @@ QString describe(const std::map<QByteArray, int>& counts)
 {
     QStringList parts;
     for (const auto& [name, n] : counts)
-        parts << GbkToText(name) + u'=' + QString::number(n);
+        parts << gbkToText(name) + u'=' + QString::number(n);
     return parts.join(u", "_s);
 }
 
@@ -41,7 +41,7 @@ QList<QByteArray> registerNames(int count)
 {
     QList<QByteArray> names;
     for (int i = 1; i <= count; ++i)
-        names << Gbk(u"参选人") + QByteArray::number(i);
+        names << gbk(u"参选人") + QByteArray::number(i);
     return names;
 }
 
@@ -86,7 +86,7 @@ QList<QByteArray> drawRound(SessionFixture& f, int item, const std::function<voi
 QList<QByteArray> boardWinners(const QByteArray& board)
 {
     QList<QByteArray> names;
-    const QByteArray sep = Gbk(u"、");
+    const QByteArray sep = gbk(u"、");
     for (const QByteArray& line : board.split('\n')) {
         const QByteArray l = line.endsWith('\r') ? line.chopped(1) : line;
         const qsizetype at = l.indexOf(sep);
@@ -147,7 +147,7 @@ void DrawFairnessTest::firstWinnersAreUniform()
         const QList<QByteArray> winners = drawRound(f, 5, [&drawn] { drawn = 0; });
         QCOMPARE(winners.size(), 10);
         for (const QByteArray& w : winners) {
-            QVERIFY2(names.contains(w), qPrintable(GbkToText(w)));
+            QVERIFY2(names.contains(w), qPrintable(gbkToText(w)));
             ++counts[w];
             ++total;
             sameAsPrevious += w == previous;
@@ -195,8 +195,8 @@ void DrawFairnessTest::fallbackPickIsUniform()
         if (round % 5 == 0) {
             // The drawn count back to 0 as a settings reset and save leave it, so the 80 % rule
             // does not end the draws; the save also reloads the board, kept short here.
-            QVERIFY(IniDeleteKey(f.t.dir.settingsFile(), Gbk(u"项目4"), Gbk(u"已抽名额")));
-            QVERIFY(WriteWholeFile(f.t.dir.boardFile(), Gbk(u" 幸运星榜单")));
+            QVERIFY(IniDeleteKey(f.t.dir.settingsFile(), gbk(u"项目4"), gbk(u"已抽名额")));
+            QVERIFY(WriteWholeFile(f.t.dir.boardFile(), gbk(u" 幸运星榜单")));
             f.session.reloadDrawSettings();
         }
         bool unmarkedAgain = true;
@@ -209,7 +209,7 @@ void DrawFairnessTest::fallbackPickIsUniform()
         QCOMPARE(winners.size(), 10);
         QVERIFY(unmarkedAgain);
         for (const QByteArray& w : winners) {
-            QVERIFY2(recordOf.count(w), qPrintable(GbkToText(w))); // never a marked record
+            QVERIFY2(recordOf.count(w), qPrintable(gbkToText(w))); // never a marked record
             ++counts[w];
             ++picks;
         }
@@ -333,7 +333,7 @@ void DrawFairnessTest::noRepeatWithinItem()
         const QList<QByteArray> item3Third = drawRound(f, 3);
         QCOMPARE(item3Third.size(), 2); // the quota of 8 is reached
         for (const QByteArray& w : item3Third)
-            QVERIFY2(!item3Again.contains(w), qPrintable(GbkToText(w)));
+            QVERIFY2(!item3Again.contains(w), qPrintable(gbkToText(w)));
         f.session.restartDraws();
     }
     QVERIFY(f.dialogs.shown.isEmpty());
@@ -364,7 +364,7 @@ void DrawFairnessTest::nobodyLeftToDraw()
     } else {
         for (int round = 0; round < 2; ++round) {
             QCOMPARE(drawRound(f, 5).size(), 5);
-            QVERIFY(IniDeleteKey(f.t.dir.settingsFile(), Gbk(u"项目4"), Gbk(u"已抽名额")));
+            QVERIFY(IniDeleteKey(f.t.dir.settingsFile(), gbk(u"项目4"), gbk(u"已抽名额")));
             f.session.reloadDrawSettings();
         }
     }
@@ -389,7 +389,7 @@ void DrawFairnessTest::nobodyLeftToDraw()
     QCOMPARE(f.draw().roundCounter, 0);
     QCOMPARE(f.boardText(), boardBefore);
     QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), boardFileBefore);
-    QCOMPARE(f.draw().roundWinners, Gbk(u"本次中奖名单"));
+    QCOMPARE(f.draw().roundWinners, gbk(u"本次中奖名单"));
     QCOMPARE(f.markedNames().size(), 10);
 
     // The restart is the way back, and the next draw works.

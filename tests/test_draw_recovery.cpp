@@ -12,7 +12,7 @@ using FaultInjection::DatabaseFault;
 
 namespace {
 
-const QByteArray kTitle = Gbk(u" 幸运星榜单");
+const QByteArray kTitle = gbk(u" 幸运星榜单");
 
 // An event ready to draw: the default settings, 30 participants, the board with its title.
 template <class Fixture> void prepare(Fixture& f)
@@ -37,7 +37,7 @@ QList<QByteArray> roundWinners(const SessionFixture& f)
     const QList<QByteArray> lines = f.session.drawState().roundWinners.split('\n');
     for (qsizetype i = 2; i < lines.size(); i += 2) {
         const QByteArray line = lines[i].trimmed();
-        if (!line.startsWith(Gbk(u"恭喜")))
+        if (!line.startsWith(gbk(u"恭喜")))
             names << line;
     }
     return names;
@@ -47,7 +47,7 @@ QByteArray boardOf(const QByteArray& heading, const QList<QByteArray>& winners)
 {
     QByteArray board = kTitle + "\r\n\r\n" + heading;
     for (int i = 0; i < winners.size(); ++i)
-        board += "\r\n\r\n" + QByteArray::number(i + 1) + Gbk(u"、") + winners[i];
+        board += "\r\n\r\n" + QByteArray::number(i + 1) + gbk(u"、") + winners[i];
     return board;
 }
 
@@ -120,19 +120,19 @@ void DrawRecoveryTest::interruptedRoundCompletedAtNextStart()
     QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), kTitle);
 
     f.startAgain();
-    const QByteArray board = boardOf(Gbk(u"二等奖"), shown);
+    const QByteArray board = boardOf(gbk(u"二等奖"), shown);
     QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), board);
     QCOMPARE(f.boardText(), board);
     QCOMPARE(f.ini(3, u"已抽名额"), QByteArray::number(shown.size()));
     QCOMPARE(f.draw().prizeItems[2].已抽名额, shown.size());
-    QCOMPARE(f.session.itemCaption(3), Gbk(u" 二等奖(") + QByteArray::number(shown.size()) + "/8)");
+    QCOMPARE(f.session.itemCaption(3), gbk(u" 二等奖(") + QByteArray::number(shown.size()) + "/8)");
     const QList<QByteArray> marked = f.markedNames();
     QCOMPARE(QSet<QByteArray>(marked.cbegin(), marked.cend()),
              QSet<QByteArray>(shown.cbegin(), shown.cend()));
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown[0].style, int(MsgStyle::Information));
     // The box tells what happened: the round was cut off, or it ended and only its saving failed.
-    const QString told = GbkToText(f.dialogs.shown[0].text);
+    const QString told = gbkToText(f.dialogs.shown[0].text);
     QVERIFY2(told.contains(u"中断"_s) != roundEnded, qPrintable(told));
     QVERIFY2(told.contains(u"已经结束"_s) == roundEnded, qPrintable(told));
     QVERIFY(drawLog(f).isEmpty());
@@ -151,9 +151,9 @@ void DrawRecoveryTest::unsavedCountSavedAtNextRoundEnd()
     f.runRound(2);
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown[0].style, int(MsgStyle::Stop));
-    QVERIFY(GbkToText(f.dialogs.shown[0].text).contains(u"“setting.ini”"_s));
+    QVERIFY(gbkToText(f.dialogs.shown[0].text).contains(u"“setting.ini”"_s));
     QVERIFY(f.ini(2, u"已抽名额").isEmpty());
-    QVERIFY(ReadWholeFile(f.t.dir.boardFile()).contains(Gbk(u"\r\n\r\n2、"))); // the board was saved
+    QVERIFY(ReadWholeFile(f.t.dir.boardFile()).contains(gbk(u"\r\n\r\n2、"))); // the board was saved
     QVERIFY(!f.session.isDrawing());
 
     FaultInjection::failRenamesOnto({});
@@ -191,7 +191,7 @@ void DrawRecoveryTest::readFailureStopsTheReveal()
     // A stop box that says what failed, never the 80 % box; nobody more drawn.
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown[0].style, int(MsgStyle::Stop));
-    const QString text = GbkToText(f.dialogs.shown[0].text);
+    const QString text = gbkToText(f.dialogs.shown[0].text);
     QVERIFY2(text.startsWith(u"读取参选人数据库失败"_s), qPrintable(text));
     QCOMPARE(f.draw().prizeItems[1].已抽名额, winnersBefore);
     QCOMPARE(f.markedNames().size(), winnersBefore);
@@ -199,7 +199,7 @@ void DrawRecoveryTest::readFailureStopsTheReveal()
     QVERIFY(!f.session.isRevealing());
     QVERIFY(!f.session.isDrawing());
     QCOMPARE(f.ini(2, u"已抽名额"), winnersBefore ? QByteArray("1") : QByteArray());
-    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()).contains(Gbk(u"\r\n\r\n1、")), winnersBefore > 0);
+    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()).contains(gbk(u"\r\n\r\n1、")), winnersBefore > 0);
     QCOMPARE(text.contains(u"已保存"_s), winnersBefore > 0);
 
     f.runRound(2);
@@ -221,7 +221,7 @@ void DrawRecoveryTest::failedMarkDrawsNobody()
     // As the box says: nobody won, nobody is marked.
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown[0].style, int(MsgStyle::Stop));
-    QVERIFY(GbkToText(f.dialogs.shown[0].text).contains(u"没有中奖"_s));
+    QVERIFY(gbkToText(f.dialogs.shown[0].text).contains(u"没有中奖"_s));
     QVERIFY(f.markedNames().isEmpty());
     QCOMPARE(f.draw().prizeItems[4].已抽名额, 0);
     QCOMPARE(f.boardText(), kTitle);
@@ -297,11 +297,11 @@ void DrawRecoveryTest::failedRestart()
     FaultInjection::failRenamesOnto({});
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown[0].style, int(MsgStyle::Stop));
-    QVERIFY(GbkToText(f.dialogs.shown[0].text).contains(u"“setting.ini”"_s));
+    QVERIFY(gbkToText(f.dialogs.shown[0].text).contains(u"“setting.ini”"_s));
     // The restart is shown as done; the file still has the count.
     QVERIFY(f.markedNames().isEmpty());
     QCOMPARE(f.draw().prizeItems[2].已抽名额, 0);
-    QCOMPARE(f.session.itemCaption(3), Gbk(u" 二等奖(0/8)"));
+    QCOMPARE(f.session.itemCaption(3), gbk(u" 二等奖(0/8)"));
     QCOMPARE(f.ini(3, u"已抽名额"), QByteArray("3"));
 
     f.dialogs.shown.clear();
@@ -313,7 +313,7 @@ void DrawRecoveryTest::failedRestart()
         f.session.restartDraws();
         QVERIFY(f.dialogs.shown.isEmpty());
     }
-    QVERIFY(!ReadWholeFile(f.t.dir.settingsFile()).contains(Gbk(u"已抽名额")));
+    QVERIFY(!ReadWholeFile(f.t.dir.settingsFile()).contains(gbk(u"已抽名额")));
     QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), kTitle);
     QCOMPARE(f.draw().prizeItems[2].已抽名额, 0);
     QVERIFY(drawLog(f).isEmpty());
@@ -352,7 +352,7 @@ void DrawRecoveryTest::unreadableBoardIsNotOverwritten()
     f.load();
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown[0].style, int(MsgStyle::Stop));
-    QVERIFY(GbkToText(f.dialogs.shown[0].text).contains(u"中奖名单.txt"_s));
+    QVERIFY(gbkToText(f.dialogs.shown[0].text).contains(u"中奖名单.txt"_s));
     QVERIFY(f.boardText().isEmpty());
 
     f.dialogs.shown.clear();
@@ -363,7 +363,7 @@ void DrawRecoveryTest::unreadableBoardIsNotOverwritten()
     // Reported as a failed save, with its cause; the winners wait in the draw log.
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown[0].style, int(MsgStyle::Stop));
-    const QString said = GbkToText(f.dialogs.shown[0].text);
+    const QString said = gbkToText(f.dialogs.shown[0].text);
     QVERIFY(said.contains(u"“中奖名单.txt”"_s));
     QVERIFY2(said.contains(u"载入时无法读取"_s) && !said.contains(u"磁盘"_s), qPrintable(said));
     const QList<DrawLogEntry> log = drawLog(f);
@@ -380,12 +380,12 @@ void DrawRecoveryTest::unreadableBoardIsNotOverwritten()
     }
 
     // The operator puts a readable board in its place; the next start completes it.
-    const QByteArray earlier = kTitle + "\r\n\r\n" + Gbk(u"特等奖") + "\r\n\r\n1" + Gbk(u"、老客户");
+    const QByteArray earlier = kTitle + "\r\n\r\n" + gbk(u"特等奖") + "\r\n\r\n1" + gbk(u"、老客户");
     QVERIFY(QFile::remove(path));
     QVERIFY(WriteWholeFile(path, earlier));
     f.startAgain();
     const QByteArray board =
-        restart ? kTitle : earlier + boardOf(Gbk(u"一等奖"), shown).sliced(kTitle.size());
+        restart ? kTitle : earlier + boardOf(gbk(u"一等奖"), shown).sliced(kTitle.size());
     QCOMPARE(ReadWholeFile(path), board);
     QCOMPARE(f.boardText(), board);
     QCOMPARE(f.ini(2, u"已抽名额"), restart ? QByteArray() : QByteArray("2"));
@@ -408,13 +408,13 @@ void DrawRecoveryTest::readOnlySettingsAreTheCauseTold()
     QCOMPARE(::chmod(ini.constData(), 0444), 0);
     f.runRound(2);
     QCOMPARE(f.dialogs.shown.size(), 1);
-    QString said = GbkToText(f.dialogs.shown[0].text);
+    QString said = gbkToText(f.dialogs.shown[0].text);
     QVERIFY2(said.contains(u"只读"_s) && !said.contains(u"磁盘"_s), qPrintable(said));
 
     // The round ended; only its save is still to do.
     f.startAgain();
     QCOMPARE(f.dialogs.shown.size(), 1);
-    said = GbkToText(f.dialogs.shown[0].text);
+    said = gbkToText(f.dialogs.shown[0].text);
     QVERIFY2(said.contains(u"只读"_s) && !said.contains(u"没有正常结束"_s), qPrintable(said));
 
     QCOMPARE(::chmod(ini.constData(), 0644), 0);

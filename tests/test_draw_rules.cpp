@@ -22,7 +22,7 @@ QList<DrawLogEntry> logOf(const QString& text)
         }
         const int item = e.section(u':', 0, 0).toInt(), drawn = e.section(u':', 1, 1).toInt();
         const QByteArray name = "w" + QByteArray::number(item) + '-' + QByteArray::number(drawn);
-        QByteArray lines = item == 2 && drawn == 1 ? BoardText::headingLine(Gbk(u"一等奖")) : QByteArray();
+        QByteArray lines = item == 2 && drawn == 1 ? BoardText::headingLine(gbk(u"一等奖")) : QByteArray();
         lines += BoardText::winnerLine(drawn, name);
         log.append({item, drawn, lines});
     }
@@ -83,7 +83,7 @@ void DrawRulesTest::replayDrawLog()
     PrizeItems items{};
     items[0].已抽名额 = 1;
     items[1].已抽名额 = 5; // a count the file holds beyond the log's
-    const UnsavedDraws unsaved = ReplayDrawLog(logOf(log), board, items);
+    const UnsavedDraws unsaved = ::replayDrawLog(logOf(log), board, items);
 
     QCOMPARE(board, (restart ? BoardText::title() : base) + linesOf(expectedLines));
     for (int k = 1; k <= 5; ++k)
@@ -100,11 +100,11 @@ void DrawRulesTest::lastHeadingOfTheBoard_data()
 {
     QTest::addColumn<QByteArray>("board");
     QTest::addColumn<QByteArray>("heading"); // "-": none
-    const QByteArray title = BoardText::title(), first = Gbk(u"一等奖"), third = Gbk(u"三等奖");
+    const QByteArray title = BoardText::title(), first = gbk(u"一等奖"), third = gbk(u"三等奖");
     const auto winners = [](int from, int to) {
         QByteArray lines;
         for (int n = from; n <= to; ++n)
-            lines += BoardText::winnerLine(n, Gbk(u"某人"));
+            lines += BoardText::winnerLine(n, gbk(u"某人"));
         return lines;
     };
     const QByteArray thirdRound = title + BoardText::headingLine(third) + winners(1, 5);
@@ -125,7 +125,7 @@ void DrawRulesTest::lastHeadingOfTheBoard()
 {
     QFETCH(QByteArray, board);
     QFETCH(QByteArray, heading);
-    const std::optional<QByteArray> last = BoardText::LastHeading(board);
+    const std::optional<QByteArray> last = BoardText::lastHeading(board);
     QCOMPARE(last.has_value(), heading != "-");
     if (last)
         QCOMPARE(*last, heading);

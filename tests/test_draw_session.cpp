@@ -26,6 +26,8 @@ private slots:
     void restartKeepsTheOldBoardBesideIt_data();
     void restartKeepsTheOldBoardBesideIt();
     void oldBoardThatCannotBeKeptIsNotReplaced();
+    void unreadableSettingsAreToldAtStartUp_data();
+    void unreadableSettingsAreToldAtStartUp();
 };
 
 void DrawSessionTest::rollingSpeed_data()
@@ -48,7 +50,7 @@ void DrawSessionTest::rollingSpeed()
     SessionFixture f;
     f.writeDefaultSettings(speed);
     if (speed.isEmpty())
-        QVERIFY(IniDeleteKey(f.t.dir.settingsFile(), Gbk(u"抽奖"), Gbk(u"抽奖速度")));
+        QVERIFY(IniDeleteKey(f.t.dir.settingsFile(), gbk(u"抽奖"), gbk(u"抽奖速度")));
     f.makeRegister(3);
     f.load();
     f.startRound(5);
@@ -62,16 +64,16 @@ void DrawSessionTest::boardHeadings()
     f.makeRegister(60);
     f.load();
     f.runRound(5); // the first round after start-up has its heading; unfinished: lastRoundItem 5
-    QVERIFY(f.boardText().startsWith(Gbk(u"\r\n\r\n鼓励奖\r\n\r\n1、")));
+    QVERIFY(f.boardText().startsWith(gbk(u"\r\n\r\n鼓励奖\r\n\r\n1、")));
     f.runRound(5); // the same item goes on under its heading
-    QCOMPARE(f.boardText().count(Gbk(u"鼓励奖")), 1);
+    QCOMPARE(f.boardText().count(gbk(u"鼓励奖")), 1);
     f.runRound(1); // finishes item 1, so lastRoundItem stays 5
-    QCOMPARE(f.boardText().count(Gbk(u"特等奖")), 1);
+    QCOMPARE(f.boardText().count(gbk(u"特等奖")), 1);
     QCOMPARE(f.draw().lastRoundItem, qint16(5));
     f.runRound(5); // its winners do not go on under 特等奖: a heading of their own
-    QCOMPARE(f.boardText().count(Gbk(u"鼓励奖")), 2);
-    QVERIFY(f.boardText().contains(Gbk(u"\r\n\r\n鼓励奖\r\n\r\n11、")));
-    QVERIFY(f.boardText().endsWith(Gbk(u"15、") + f.draw().lastWinner));
+    QCOMPARE(f.boardText().count(gbk(u"鼓励奖")), 2);
+    QVERIFY(f.boardText().contains(gbk(u"\r\n\r\n鼓励奖\r\n\r\n11、")));
+    QVERIFY(f.boardText().endsWith(gbk(u"15、") + f.draw().lastWinner));
 }
 
 void DrawSessionTest::headingsFollowTheBoard_data()
@@ -79,9 +81,9 @@ void DrawSessionTest::headingsFollowTheBoard_data()
     QTest::addColumn<bool>("newStart"); // else a restart
     QTest::addColumn<QByteArray>("boardAfter");
     QTest::newRow("after a restart: the title, then the heading")
-        << false << Gbk(u" 幸运星榜单\r\n\r\n三等奖\r\n\r\n1、");
+        << false << gbk(u" 幸运星榜单\r\n\r\n三等奖\r\n\r\n1、");
     QTest::newRow("after a new start: the item goes on under its heading")
-        << true << Gbk(u"\r\n\r\n三等奖\r\n\r\n1、");
+        << true << gbk(u"\r\n\r\n三等奖\r\n\r\n1、");
 }
 
 void DrawSessionTest::headingsFollowTheBoard()
@@ -100,8 +102,8 @@ void DrawSessionTest::headingsFollowTheBoard()
     f.runRound(4);
     const QByteArray board = ReadWholeFile(f.t.dir.boardFile());
     QVERIFY2(board.startsWith(boardAfter), board.constData());
-    QCOMPARE(board.count(Gbk(u"三等奖")), 1);
-    QCOMPARE(board.count(Gbk(u"、")), newStart ? 8 : 4);
+    QCOMPARE(board.count(gbk(u"三等奖")), 1);
+    QCOMPARE(board.count(gbk(u"、")), newStart ? 8 : 4);
 }
 
 void DrawSessionTest::firstItemClosingNamesTheWinner()
@@ -115,8 +117,8 @@ void DrawSessionTest::firstItemClosingNamesTheWinner()
     f.runRound(1);
     const QByteArray list = f.draw().roundWinners;
     const QByteArray second = f.draw().lastWinner;
-    QVERIFY(list.endsWith(Gbk(u"\r\n\r\n   恭喜") + second + Gbk(u"荣获特等奖。")));
-    QCOMPARE(list.count(Gbk(u"恭喜")), 1);
+    QVERIFY(list.endsWith(gbk(u"\r\n\r\n   恭喜") + second + gbk(u"荣获特等奖。")));
+    QCOMPARE(list.count(gbk(u"恭喜")), 1);
 }
 
 void DrawSessionTest::closingCountAfterStoredCountsWereDeleted()
@@ -126,9 +128,9 @@ void DrawSessionTest::closingCountAfterStoredCountsWereDeleted()
     f.makeRegister(60);
     f.load();
     f.runRound(4);                                                                  // 4 winners, saved
-    QVERIFY(IniDeleteKey(f.t.dir.settingsFile(), Gbk(u"项目3"), Gbk(u"已抽名额"))); // a settings reset
+    QVERIFY(IniDeleteKey(f.t.dir.settingsFile(), gbk(u"项目3"), gbk(u"已抽名额"))); // a settings reset
     f.runRound(4);
-    QVERIFY(f.draw().roundWinners.endsWith(Gbk(u"恭喜以上8位荣获三等奖。")));
+    QVERIFY(f.draw().roundWinners.endsWith(gbk(u"恭喜以上8位荣获三等奖。")));
 }
 
 void DrawSessionTest::boardKeptAsBytes()
@@ -138,13 +140,13 @@ void DrawSessionTest::boardKeptAsBytes()
     f.writeDefaultSettings();
     f.makeRegister(20);
     const QByteArray edited =
-        Gbk(u" 幸运星榜单\n手写\n") + "\xff\x80" + Gbk(u"\r\n\r\n一等奖\r\n\r\n1、某人");
+        gbk(u" 幸运星榜单\n手写\n") + "\xff\x80" + gbk(u"\r\n\r\n一等奖\r\n\r\n1、某人");
     QVERIFY(WriteWholeFile(f.t.dir.boardFile(), edited));
     f.load();
     f.runRound(2); // goes on under the board's last heading
     const QByteArray board = ReadWholeFile(f.t.dir.boardFile());
-    QVERIFY(board.startsWith(edited + Gbk(u"\r\n\r\n1、")));
-    QCOMPARE(board.size(), edited.size() + 2 * Gbk(u"\r\n\r\n1、").size() + f.markedNames().join().size());
+    QVERIFY(board.startsWith(edited + gbk(u"\r\n\r\n1、")));
+    QCOMPARE(board.size(), edited.size() + 2 * gbk(u"\r\n\r\n1、").size() + f.markedNames().join().size());
     QCOMPARE(f.draw().board, board);
 }
 
@@ -158,11 +160,11 @@ void DrawSessionTest::unsavedBoardIsReported()
     f.runRound(2);
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown[0].style, 16);
-    QVERIFY(GbkToText(f.dialogs.shown[0].text).contains(u"中奖名单.txt"_s));
+    QVERIFY(gbkToText(f.dialogs.shown[0].text).contains(u"中奖名单.txt"_s));
     // What is in memory stays, and the count was saved.
     QCOMPARE(f.draw().prizeItems[1].已抽名额, 2);
     QCOMPARE(f.ini(2, u"已抽名额"), QByteArray("2"));
-    QVERIFY(f.boardText().contains(Gbk(u"2、")));
+    QVERIFY(f.boardText().contains(gbk(u"2、")));
     QVERIFY(!f.session.isDrawing());
 }
 
@@ -193,7 +195,7 @@ void DrawSessionTest::toldInTheOrderOfTheDraw()
     f.runRound(5);
     QCOMPARE(told, QStringList({u"winner, on disk"_s, u"winner, on disk"_s, u"winner, on disk"_s,
                                 u"winner, on disk"_s, u"ended"_s, u"box, round saved"_s}));
-    QCOMPARE(GbkToText(f.dialogs.shown.value(0).text),
+    QCOMPARE(gbkToText(f.dialogs.shown.value(0).text),
              u"80%参选人均已中奖，候参选人太少，请添加参选人或者重新开始！"_s);
 }
 
@@ -217,7 +219,7 @@ void DrawSessionTest::restartDuringReveal()
     QCOMPARE(f.draw().prizeItems[4].已抽名额, 3);
     QCOMPARE(f.ini(5, u"已抽名额"), QByteArray("3"));
     QCOMPARE(f.markedNames().size(), 3);
-    QVERIFY(ReadWholeFile(f.t.dir.boardFile()).startsWith(Gbk(u" 幸运星榜单\r\n\r\n1、")));
+    QVERIFY(ReadWholeFile(f.t.dir.boardFile()).startsWith(gbk(u" 幸运星榜单\r\n\r\n1、")));
 }
 
 void DrawSessionTest::firstRoundAfterRestartHasItsHeading()
@@ -230,7 +232,7 @@ void DrawSessionTest::firstRoundAfterRestartHasItsHeading()
     f.session.restartDraws();
     f.runRound(4);
     // The board starts afresh: its first winner stands under the item's heading.
-    QVERIFY(ReadWholeFile(f.t.dir.boardFile()).startsWith(Gbk(u" 幸运星榜单\r\n\r\n三等奖\r\n\r\n1、")));
+    QVERIFY(ReadWholeFile(f.t.dir.boardFile()).startsWith(gbk(u" 幸运星榜单\r\n\r\n三等奖\r\n\r\n1、")));
 }
 
 void DrawSessionTest::restartAfterEightyPercentStop()
@@ -254,10 +256,10 @@ void DrawSessionTest::restartKeepsTheOldBoardBesideIt_data()
     QTest::addColumn<QByteArray>("board"); // the board file before the event; "-": none
     QTest::addColumn<int>("rounds");       // rounds of item 2 drawn before the restart
     QTest::addColumn<bool>("kept");
-    const QByteArray title = Gbk(u" 幸运星榜单");
+    const QByteArray title = gbk(u" 幸运星榜单");
     QTest::newRow("winners drawn") << title << 2 << true;
     QTest::newRow("a board from before, with bytes that are no text")
-        << title + Gbk(u"\r\n\r\n特等奖\r\n\r\n1、老客户\n手写") + QByteArray("\xff\x80\0z", 5) << 0 << true;
+        << title + gbk(u"\r\n\r\n特等奖\r\n\r\n1、老客户\n手写") + QByteArray("\xff\x80\0z", 5) << 0 << true;
     QTest::newRow("the title alone") << title << 0 << false;
     QTest::newRow("no board file") << QByteArray("-") << 0 << false;
 }
@@ -280,7 +282,7 @@ void DrawSessionTest::restartKeepsTheOldBoardBesideIt()
     f.session.restartDraws();
     const QDateTime to = QDateTime::currentDateTime().addSecs(1);
 
-    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), Gbk(u" 幸运星榜单"));
+    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), gbk(u" 幸运星榜单"));
     const QStringList keptFiles = QDir(f.t.dir.root()).entryList({u"中奖名单-*.txt"_s}, QDir::Files);
     QCOMPARE(keptFiles.size(), kept ? 1 : 0);
     if (!kept)
@@ -312,13 +314,55 @@ void DrawSessionTest::oldBoardThatCannotBeKeptIsNotReplaced()
     QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), before);
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown[0].style, int(MsgStyle::Stop));
-    QVERIFY(GbkToText(f.dialogs.shown[0].text).contains(u"中奖名单-"_s));
+    QVERIFY(gbkToText(f.dialogs.shown[0].text).contains(u"中奖名单-"_s));
 
     f.session.restartDraws(); // with the disk mended
-    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), Gbk(u" 幸运星榜单"));
+    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), gbk(u" 幸运星榜单"));
     const QStringList kept = QDir(f.t.dir.root()).entryList({u"中奖名单-*.txt"_s}, QDir::Files);
     QCOMPARE(kept.size(), 1);
     QCOMPARE(ReadWholeFile(f.t.dir.root() + u'/' + kept[0]), before);
+}
+
+void DrawSessionTest::unreadableSettingsAreToldAtStartUp_data()
+{
+    QTest::addColumn<QString>("kind"); // what stands under the name "setting.ini"
+    QTest::addColumn<QString>("why");  // in the box; empty: no box
+    QTest::newRow("the settings") << u"settings"_s << QString();
+    QTest::newRow("nothing") << u"none"_s << QString();
+    QTest::newRow("a folder") << u"folder"_s << u"不是普通文件"_s;
+    QTest::newRow("too large") << u"large"_s << u"超过 1024 KB"_s;
+}
+
+void DrawSessionTest::unreadableSettingsAreToldAtStartUp()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    SessionFixture f;
+    f.makeRegister(3);
+    if (kind == u"settings")
+        f.writeDefaultSettings();
+    else if (kind == u"folder")
+        QVERIFY(QDir().mkpath(f.t.dir.settingsFile()));
+    else if (kind == u"large")
+        QVERIFY(WriteWholeFile(f.t.dir.settingsFile(), QByteArray(kSettingsFileLimit + 1, ' ')));
+    f.load();
+    QStringList stops;
+    for (const ScriptedDialogs::Shown& s : f.dialogs.shown)
+        if (s.style == MsgStyle::Stop)
+            stops << gbkToText(s.text);
+    if (why.isEmpty()) {
+        QCOMPARE(stops, QStringList());
+        return;
+    }
+    QCOMPARE(stops.size(), 1);
+    QVERIFY2(stops[0].startsWith(u"无法读取“setting.ini”，奖项和抽奖设置没有载入："_s), qPrintable(stops[0]));
+    QVERIFY2(stops[0].contains(why), qPrintable(stops[0]));
+    // Read as empty meanwhile, and said again at the next start while it stays so.
+    QCOMPARE(f.draw().prizeItems[0].名额, qint16(0));
+    f.session.reloadDrawSettings();
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    f.startAgain();
+    QCOMPARE(f.dialogs.shown.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(DrawSessionTest)

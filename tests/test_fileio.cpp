@@ -1,7 +1,7 @@
 #include "common/GbkText.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
-#include "support/TestDir.h"
+#include "tests/support/TestDir.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,7 +22,7 @@ namespace {
 
 // Everything in the folder besides the given names, hidden files included: a temp file left
 // behind shows up here.
-QStringList Leftovers(const QString& dir, const QStringList& expected)
+QStringList leftovers(const QString& dir, const QStringList& expected)
 {
     QStringList names = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString& name : expected)
@@ -30,7 +30,7 @@ QStringList Leftovers(const QString& dir, const QStringList& expected)
     return names;
 }
 
-QString Describe(const QByteArray& bytes)
+QString describe(const QByteArray& bytes)
 {
     return QStringLiteral("%1 bytes starting %2")
         .arg(bytes.size())
@@ -70,8 +70,8 @@ void TestFileIo::writeReplacesWholeFile_data()
 {
     QTest::addColumn<QByteArray>("first");
     QTest::addColumn<QByteArray>("second");
-    const QByteArray board = Gbk(u" 幸运星榜单\r\n\r\n一等奖\r\n\r\n1、张三");
-    QTest::newRow("shorter") << board << Gbk(u" 幸运星榜单");
+    const QByteArray board = gbk(u" 幸运星榜单\r\n\r\n一等奖\r\n\r\n1、张三");
+    QTest::newRow("shorter") << board << gbk(u" 幸运星榜单");
     QTest::newRow("longer") << QByteArray("x") << QByteArray(1 << 20, 'z');
     QTest::newRow("emptied") << board << QByteArray();
     QTest::newRow("zero-bytes") << QByteArray("a") << QByteArray("b\0c", 3);
@@ -88,7 +88,7 @@ void TestFileIo::writeReplacesWholeFile()
     QVERIFY(WriteWholeFile(board, second));
     QVERIFY(QFile::exists(board));
     QCOMPARE(ReadWholeFile(board), second);
-    QCOMPARE(Leftovers(d.tmp.path(), {QStringLiteral("中奖名单.txt")}), QStringList());
+    QCOMPARE(leftovers(d.tmp.path(), {QStringLiteral("中奖名单.txt")}), QStringList());
 }
 
 void TestFileIo::newFileGetsDefaultPermissions()
@@ -118,7 +118,7 @@ void TestFileIo::failedWriteKeepsOldFile()
 {
     QFETCH(QString, how);
     TestDir d;
-    const QByteArray old = Gbk(u" 幸运星榜单\r\n\r\n一等奖");
+    const QByteArray old = gbk(u" 幸运星榜单\r\n\r\n一等奖");
     const QByteArray replacement(256 * 1024, 'n');
     QString target = d.dir.boardFile();
     QVERIFY(WriteWholeFile(target, old));
@@ -152,7 +152,7 @@ void TestFileIo::failedWriteKeepsOldFile()
     }
     QVERIFY(!ok);
     QCOMPARE(ReadWholeFile(d.dir.boardFile()), old);
-    QCOMPARE(Leftovers(d.tmp.path(), {QStringLiteral("中奖名单.txt"), QStringLiteral("photos")}),
+    QCOMPARE(leftovers(d.tmp.path(), {QStringLiteral("中奖名单.txt"), QStringLiteral("photos")}),
              QStringList());
 }
 
@@ -168,10 +168,10 @@ void TestFileIo::killedWriterLeavesWholeFiles()
     {
         TestDir ref;
         const QString refIni = ref.dir.settingsFile();
-        QVERIFY(IniWriteKey(refIni, Gbk(u"项目0"), Gbk(u"名额"), "5"));
-        QVERIFY(IniWriteKey(refIni, Gbk(u"项目0"), Gbk(u"奖品"), a));
+        QVERIFY(IniWriteKey(refIni, gbk(u"项目0"), gbk(u"名额"), "5"));
+        QVERIFY(IniWriteKey(refIni, gbk(u"项目0"), gbk(u"奖品"), a));
         iniA = ReadWholeFile(refIni);
-        QVERIFY(IniWriteKey(refIni, Gbk(u"项目0"), Gbk(u"奖品"), b));
+        QVERIFY(IniWriteKey(refIni, gbk(u"项目0"), gbk(u"奖品"), b));
         iniB = ReadWholeFile(refIni);
         QVERIFY(iniA.size() > a.size() && iniB.size() > b.size());
     }
@@ -192,14 +192,14 @@ void TestFileIo::killedWriterLeavesWholeFiles()
 
         const QByteArray iniNow = ReadWholeFile(ini);
         QVERIFY2(iniNow == iniA || iniNow == iniB,
-                 qPrintable(QStringLiteral("round %1, setting.ini: %2").arg(round).arg(Describe(iniNow))));
+                 qPrintable(QStringLiteral("round %1, setting.ini: %2").arg(round).arg(describe(iniNow))));
         const QByteArray boardNow = ReadWholeFile(board);
         QVERIFY2(boardNow == a || boardNow == b,
-                 qPrintable(QStringLiteral("round %1, board: %2").arg(round).arg(Describe(boardNow))));
+                 qPrintable(QStringLiteral("round %1, board: %2").arg(round).arg(describe(boardNow))));
     }
     // The kills left temp files behind; the start-up clean-up takes every one.
-    RemoveStaleTempFiles(d.tmp.path());
-    QCOMPARE(Leftovers(d.tmp.path(), {QStringLiteral("setting.ini"), QStringLiteral("中奖名单.txt")}),
+    removeStaleTempFiles(d.tmp.path());
+    QCOMPARE(leftovers(d.tmp.path(), {QStringLiteral("setting.ini"), QStringLiteral("中奖名单.txt")}),
              QStringList());
 }
 
@@ -265,7 +265,7 @@ void TestFileIo::writeKeepsModeAndRefusesReadOnly()
     QVERIFY(!IniWriteKey(path, "a", "b", "c"));
     QCOMPARE(::stat(native.constData(), &st), 0);
     QCOMPARE(st.st_mode & 07777, mode_t(0444));
-    QCOMPARE(Leftovers(d.tmp.path(), {QStringLiteral("setting.ini")}), QStringList());
+    QCOMPARE(leftovers(d.tmp.path(), {QStringLiteral("setting.ini")}), QStringList());
 }
 
 void TestFileIo::writeFollowsSymbolicLink()
@@ -284,7 +284,7 @@ void TestFileIo::writeFollowsSymbolicLink()
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(real).constData(), &st), 0);
     QCOMPARE(st.st_mode & 07777, mode_t(0640));
-    QCOMPARE(Leftovers(d.tmp.filePath(QStringLiteral("real")), {QStringLiteral("settings")}), QStringList());
+    QCOMPARE(leftovers(d.tmp.filePath(QStringLiteral("real")), {QStringLiteral("settings")}), QStringList());
 }
 
 void TestFileIo::writeRefusesNonRegularTarget()
@@ -328,7 +328,7 @@ void TestFileIo::staleTempFilesRemoved()
     QVERIFY(busy >= 0);
     QCOMPARE(::flock(busy, LOCK_EX), 0);
 
-    QCOMPARE(RemoveStaleTempFiles(d.tmp.path()), stale.size());
+    QCOMPARE(removeStaleTempFiles(d.tmp.path()), stale.size());
     ::close(busy);
     for (const QString& name : stale)
         QVERIFY2(!QFile::exists(d.tmp.filePath(name)), qPrintable(name));

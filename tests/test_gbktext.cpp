@@ -46,33 +46,33 @@ void TestGbkText::roundTrip()
 {
     QFETCH(QString, text);
     QFETCH(int, bytes);
-    const QByteArray gbk = TextToGbk(text);
+    const QByteArray gbk = textToGbk(text);
     QCOMPARE(gbk.size(), bytes);
-    QCOMPARE(GbkToText(gbk), text);
+    QCOMPARE(gbkToText(gbk), text);
 }
 
 void TestGbkText::knownBytes()
 {
-    QCOMPARE(Gbk(u"信息："), QByteArray("\xD0\xC5\xCF\xA2\xA3\xBA"));
-    QCOMPARE(Gbk(u"𠀀"), QByteArray("\x95\x32\x82\x36"));
-    QCOMPARE(GbkToText(QByteArray("\xD6\xD0\xBD\xB1")), QStringLiteral("中奖"));
+    QCOMPARE(gbk(u"信息："), QByteArray("\xD0\xC5\xCF\xA2\xA3\xBA"));
+    QCOMPARE(gbk(u"𠀀"), QByteArray("\x95\x32\x82\x36"));
+    QCOMPARE(gbkToText(QByteArray("\xD6\xD0\xBD\xB1")), QStringLiteral("中奖"));
 }
 
 void TestGbkText::decodeStopsAtZeroByte()
 {
-    const QByteArray board = Gbk(u"幸运") + QByteArray(1, '\0') + Gbk(u"星");
-    QCOMPARE(GbkToText(board), QStringLiteral("幸运"));
-    QCOMPARE(GbkToText(QByteArray(3, '\0')), QString());
+    const QByteArray board = gbk(u"幸运") + QByteArray(1, '\0') + gbk(u"星");
+    QCOMPARE(gbkToText(board), QStringLiteral("幸运"));
+    QCOMPARE(gbkToText(QByteArray(3, '\0')), QString());
 }
 
 void TestGbkText::undecodableBytesBecomeReplacement()
 {
     // A lone 0xFF, then a lead byte cut off at the end; the text around them survives.
-    QCOMPARE(GbkToText(QByteArray("a\xFF"
+    QCOMPARE(gbkToText(QByteArray("a\xFF"
                                   "b\xD6")),
              QStringLiteral("a\uFFFDb\uFFFD"));
     // A long run of them costs one replacement each, nothing more.
-    QCOMPARE(GbkToText(QByteArray(100000, '\xFF')), QString(100000, QChar(0xFFFD)));
+    QCOMPARE(gbkToText(QByteArray(100000, '\xFF')), QString(100000, QChar(0xFFFD)));
 }
 
 void TestGbkText::cut_data()
@@ -84,11 +84,11 @@ void TestGbkText::cut_data()
     QTest::newRow("short") << QByteArray("abc") << 20 << QByteArray("abc");
     QTest::newRow("exact") << QByteArray(20, 'y') << 20 << QByteArray(20, 'y');
     QTest::newRow("ascii-long") << QByteArray(25, 'y') << 20 << QByteArray(20, 'y');
-    QTest::newRow("ten-chinese") << Gbk(u"一二三四五六七八九十") << 20 << Gbk(u"一二三四五六七八九十");
-    QTest::newRow("would-split-2") << name19 + Gbk(u"中") << 20 << name19;
-    QTest::newRow("would-split-4") << QByteArray(17, 'x') + Gbk(u"𠀀") << 20 << QByteArray(17, 'x');
-    QTest::newRow("4-byte-fits") << QByteArray(16, 'x') + Gbk(u"𠀀z") << 20
-                                 << QByteArray(16, 'x') + Gbk(u"𠀀");
+    QTest::newRow("ten-chinese") << gbk(u"一二三四五六七八九十") << 20 << gbk(u"一二三四五六七八九十");
+    QTest::newRow("would-split-2") << name19 + gbk(u"中") << 20 << name19;
+    QTest::newRow("would-split-4") << QByteArray(17, 'x') + gbk(u"𠀀") << 20 << QByteArray(17, 'x');
+    QTest::newRow("4-byte-fits") << QByteArray(16, 'x') + gbk(u"𠀀z") << 20
+                                 << QByteArray(16, 'x') + gbk(u"𠀀");
     // A 2-byte character whose trail is an ASCII letter is still one character.
     QTest::newRow("trail-is-letter") << QByteArray("x\x81\x41y") << 2 << QByteArray("x");
     QTest::newRow("zero") << QByteArray("abc") << 0 << QByteArray();
@@ -99,7 +99,7 @@ void TestGbkText::cut()
     QFETCH(QByteArray, gbk);
     QFETCH(int, maxBytes);
     QFETCH(QByteArray, expected);
-    QCOMPARE(GbkCut(gbk, maxBytes), expected);
+    QCOMPARE(gbkCut(gbk, maxBytes), expected);
 }
 
 void TestGbkText::lastBytes_data()
@@ -109,7 +109,7 @@ void TestGbkText::lastBytes_data()
     QTest::newRow("jpg") << QByteArray("photo.jpg") << QByteArray(".jpg");
     QTest::newRow("jpeg") << QByteArray("photo.jpeg") << QByteArray("jpeg");
     QTest::newRow("short") << QByteArray("ab") << QByteArray("ab");
-    QTest::newRow("chinese") << Gbk(u"张三李四") << Gbk(u"李四");
+    QTest::newRow("chinese") << gbk(u"张三李四") << gbk(u"李四");
     QTest::newRow("empty") << QByteArray() << QByteArray();
 }
 
@@ -117,7 +117,7 @@ void TestGbkText::lastBytes()
 {
     QFETCH(QByteArray, gbk);
     QFETCH(QByteArray, expected);
-    QCOMPARE(GbkLastBytes(gbk), expected);
+    QCOMPARE(gbkLastBytes(gbk), expected);
 }
 
 void TestGbkText::beforeFirstDot_data()
@@ -125,17 +125,17 @@ void TestGbkText::beforeFirstDot_data()
     QTest::addColumn<QByteArray>("gbk");
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("simple") << QByteArray("alice.jpg") << QByteArray("alice");
-    QTest::newRow("two-dots") << Gbk(u"张三.1.png") << Gbk(u"张三");
-    QTest::newRow("no-dot") << Gbk(u"李四") << Gbk(u"李四");
+    QTest::newRow("two-dots") << gbk(u"张三.1.png") << gbk(u"张三");
+    QTest::newRow("no-dot") << gbk(u"李四") << gbk(u"李四");
     QTest::newRow("leading-dot") << QByteArray(".hidden") << QByteArray();
-    QTest::newRow("four-byte-before") << Gbk(u"𠀀.bmp") << Gbk(u"𠀀");
+    QTest::newRow("four-byte-before") << gbk(u"𠀀.bmp") << gbk(u"𠀀");
 }
 
 void TestGbkText::beforeFirstDot()
 {
     QFETCH(QByteArray, gbk);
     QFETCH(QByteArray, expected);
-    QCOMPARE(GbkBeforeFirstDot(gbk), expected);
+    QCOMPARE(gbkBeforeFirstDot(gbk), expected);
 }
 
 void TestGbkText::noMultiByteCharacterHoldsADot()
@@ -150,9 +150,9 @@ void TestGbkText::noMultiByteCharacterHoldsADot()
         const char32_t one[1] = {c};
         all += QString::fromUcs4(one, 1);
     }
-    const QByteArray gbk = TextToGbk(all);
+    const QByteArray gbk = textToGbk(all);
     QCOMPARE(gbk.indexOf('.'), qsizetype(-1));
-    QCOMPARE(GbkToText(gbk), all);
+    QCOMPARE(gbkToText(gbk), all);
 }
 
 void TestGbkText::toInt_data()
@@ -168,11 +168,11 @@ void TestGbkText::toInt_data()
     QTest::newRow("leading-letters") << QByteArray("abc12") << 0;
     QTest::newRow("sign-only") << QByteArray("-") << 0;
     QTest::newRow("blank-after-sign") << QByteArray("- 3") << 0;
-    QTest::newRow("full-width-digits") << Gbk(u"１２３") << 123;
-    QTest::newRow("full-width-space") << Gbk(u"　４５") << 45;
-    QTest::newRow("full-width-minus") << Gbk(u"－８") << -8;
-    QTest::newRow("mixed-width") << Gbk(u"1２3") << 123;
-    QTest::newRow("chinese-after") << Gbk(u"5人") << 5;
+    QTest::newRow("full-width-digits") << gbk(u"１２３") << 123;
+    QTest::newRow("full-width-space") << gbk(u"　４５") << 45;
+    QTest::newRow("full-width-minus") << gbk(u"－８") << -8;
+    QTest::newRow("mixed-width") << gbk(u"1２3") << 123;
+    QTest::newRow("chinese-after") << gbk(u"5人") << 5;
     QTest::newRow("max") << QByteArray("2147483647") << INT_MAX;
     QTest::newRow("min") << QByteArray("-2147483648") << INT_MIN;
     QTest::newRow("clamp-high") << QByteArray("99999999999") << INT_MAX;
@@ -206,7 +206,7 @@ void TestGbkText::low16()
 {
     QFETCH(QByteArray, gbk);
     QFETCH(qint16, expected);
-    QCOMPARE(Low16(ToInt(gbk)), expected);
+    QCOMPARE(::low16(ToInt(gbk)), expected);
 }
 
 QTEST_GUILESS_MAIN(TestGbkText)

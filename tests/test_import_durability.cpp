@@ -5,11 +5,11 @@
 #include "platform/FileIo.h"
 #include "platform/RecordDb.h"
 #include "register/PhotoImport.h"
-#include "support/PictureFolder.h"
-#include "support/RegisterFile.h"
-#include "support/TestDir.h"
+#include "tests/support/KilledChild.h"
+#include "tests/support/PictureFolder.h"
+#include "tests/support/RegisterFile.h"
+#include "tests/support/TestDir.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -25,7 +25,7 @@ constexpr int kRuns = 12;
 constexpr int kFilesPerRun = 2000;
 
 // What a photo file holds: its own name, so a photo shows which file it was copied from.
-QByteArray PictureOf(const QString& fileName)
+QByteArray pictureOf(const QString& fileName)
 {
     const QByteArray name = fileName.toUtf8();
     return name.repeated(2048 / name.size() + 1);
@@ -44,8 +44,8 @@ void ImportDurabilityTest::killedImportCountsOnlyWhatIsStored()
     TestDir t;
     PictureFolder source;
     const QList<StoredRow> registered{{"old", {}, "old.jpg"}};
-    QVERIFY(WriteRegister(t.dir, registered));
-    QVERIFY(WritePhotos(t.dir, registered));
+    QVERIFY(writeRegister(t.dir, registered));
+    QVERIFY(writePhotos(t.dir, registered));
     QStringList runFolders;
     for (int run = 0; run < kRuns; ++run) {
         runFolders << source.path(u"run%1"_s.arg(run));
@@ -53,7 +53,7 @@ void ImportDurabilityTest::killedImportCountsOnlyWhatIsStored()
         for (int i = 0; i < kFilesPerRun; ++i) {
             const QString name = u"r%1-%2.jpg"_s.arg(run).arg(i);
             QFile file(runFolders.last() + u'/' + name);
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(PictureOf(name)) > 0);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(pictureOf(name)) > 0);
         }
     }
 
@@ -63,22 +63,11 @@ void ImportDurabilityTest::killedImportCountsOnlyWhatIsStored()
     for (int run = 0; run < kRuns; ++run) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QStringLiteral(IMPORT_CHILD), {t.tmp.path(), runFolders[run]});
-        QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
         QByteArray out;
-        while (!out.contains('\n') && child.waitForReadyRead(20000))
-            out += child.readAllStandardOutput();
-        QVERIFY2(out.startsWith("S\n"), out.constData());
-
-        // Let it import, reading as it goes so the pipe never fills, then kill it.
-        const QDeadlineTimer deadline(runMs(rng));
-        while (!deadline.hasExpired() && child.state() == QProcess::Running)
-            child.waitForReadyRead(int(deadline.remainingTime()));
-        child.kill();
-        QVERIFY(child.waitForFinished(20000));
-        out += child.readAllStandardOutput();
-        QVERIFY2(child.exitStatus() == QProcess::CrashExit,
-                 qPrintable(u"run %1: the child ended by itself with %2"_s.arg(run).arg(child.exitCode())));
+        runUntilKilled(child, QStringLiteral(IMPORT_CHILD), {t.tmp.path(), runFolders[run]}, runMs(rng), run,
+                       out);
+        if (QTest::currentTestFailed())
+            return;
         int shown = 0;
         for (const QByteArray& line : out.left(out.lastIndexOf('\n')).split('\n').mid(1)) {
             if (line.startsWith("C "))
@@ -89,19 +78,19 @@ void ImportDurabilityTest::killedImportCountsOnlyWhatIsStored()
         cutMidBatch += !out.contains("D\n");
 
         // The program starts again.
-        RemoveStaleTempFiles(t.tmp.path());
-        const QList<StoredRow> rows = ReadRegister(t.dir);
+        removeStaleTempFiles(t.tmp.path());
+        const QList<StoredRow> rows = readRegister(t.dir);
         QVERIFY2(!rows.isEmpty(), qPrintable(u"run %1: the register does not open"_s.arg(run)));
         QCOMPARE(rows.first(), registered.first());
         int ofThisRun = 0;
         for (const StoredRow& r : rows.mid(1)) {
             const QString photo = QString::fromLatin1(r.照片);
-            QCOMPARE(ReadWholeFile(t.dir.photosDir() + u'/' + photo), PictureOf(photo));
+            QCOMPARE(ReadWholeFile(t.dir.photosDir() + u'/' + photo), pictureOf(photo));
             ofThisRun += photo.startsWith(u"r%1-"_s.arg(run));
         }
         QVERIFY2(ofThisRun >= shown,
                  qPrintable(u"run %1: %2 shown, %3 stored"_s.arg(run).arg(shown).arg(ofThisRun)));
-        for (const QString& name : PhotoFiles(t.dir))
+        for (const QString& name : photoFiles(t.dir))
             QVERIFY2(!name.startsWith(u'.'), qPrintable(u"run %1: %2 left"_s.arg(run).arg(name)));
     }
     // The kills landed in the middle of real work.
@@ -112,7 +101,7 @@ void ImportDurabilityTest::killedImportCountsOnlyWhatIsStored()
     RecordDb db;
     ParticipantRegister participants(db, t.dir);
     PhotoImport again(t.dir, participants);
-    QVERIFY(again.registerProblem().isEmpty());
+    QVERIFY(again.openRegister());
     QStringList paths;
     for (const QString& folder : runFolders)
         for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name))
@@ -122,11 +111,11 @@ void ImportDurabilityTest::killedImportCountsOnlyWhatIsStored()
     QCOMPARE(r.imported + r.skipped, kRuns * kFilesPerRun);
     db.RecordDbClose();
     QStringList named;
-    for (const StoredRow& row : ReadRegister(t.dir))
+    for (const StoredRow& row : readRegister(t.dir))
         named << QString::fromLatin1(row.照片);
     QCOMPARE(named.size(), 1 + kRuns * kFilesPerRun);
     named.sort();
-    QCOMPARE(PhotoFiles(t.dir), named);
+    QCOMPARE(photoFiles(t.dir), named);
 }
 
 QTEST_GUILESS_MAIN(ImportDurabilityTest)

@@ -1,7 +1,7 @@
 #include "common/GbkText.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
-#include "support/TestDir.h"
+#include "tests/support/TestDir.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,20 +12,20 @@
 
 namespace {
 
-const QByteArray kItem0 = Gbk(u"项目0");
-const QByteArray kItem1 = Gbk(u"项目1");
-const QByteArray kDraw = Gbk(u"抽奖");
-const QByteArray kName = Gbk(u"项目名称");
-const QByteArray kQuota = Gbk(u"名额");
-const QByteArray kDrawn = Gbk(u"已抽名额");
-const QByteArray kPrize = Gbk(u"奖品");
+const QByteArray kItem0 = gbk(u"项目0");
+const QByteArray kItem1 = gbk(u"项目1");
+const QByteArray kDraw = gbk(u"抽奖");
+const QByteArray kName = gbk(u"项目名称");
+const QByteArray kQuota = gbk(u"名额");
+const QByteArray kDrawn = gbk(u"已抽名额");
+const QByteArray kPrize = gbk(u"奖品");
 
 // A settings file as another program could have left it: LF line ends, blanks around "=",
 // a comment.
-QByteArray HandWritten()
+QByteArray handWritten()
 {
-    return "; kept\n[" + kItem0 + "]\n" + kName + " = " + Gbk(u"一等奖") + "\n" + kQuota + "=3\n" + kDrawn +
-           "=1\n[" + kDraw + "]\n" + Gbk(u"抽奖方式") + "=2\n";
+    return "; kept\n[" + kItem0 + "]\n" + kName + " = " + gbk(u"一等奖") + "\n" + kQuota + "=3\n" + kDrawn +
+           "=1\n[" + kDraw + "]\n" + gbk(u"抽奖方式") + "=2\n";
 }
 
 } // namespace
@@ -64,7 +64,7 @@ void TestIniFile::absentGivesEmptyAndCreatesNothing()
     QVERIFY(IniDeleteKey(ini, kItem0, kDrawn));
     QVERIFY(!QFile::exists(ini));
 
-    QVERIFY(WriteWholeFile(ini, HandWritten()));
+    QVERIFY(WriteWholeFile(ini, handWritten()));
     QCOMPARE(IniReadKey(ini, kItem1, kQuota), QByteArray());
     QCOMPARE(IniReadKey(ini, kItem0, kPrize), QByteArray());
 }
@@ -81,10 +81,10 @@ void TestIniFile::readsLfAndCrLf()
     QFETCH(QByteArray, lineEnd);
     TestDir d;
     const QString ini = d.dir.settingsFile();
-    QVERIFY(WriteWholeFile(ini, QByteArray(HandWritten()).replace("\n", lineEnd)));
-    QCOMPARE(IniReadKey(ini, kItem0, kName), Gbk(u"一等奖"));
+    QVERIFY(WriteWholeFile(ini, QByteArray(handWritten()).replace("\n", lineEnd)));
+    QCOMPARE(IniReadKey(ini, kItem0, kName), gbk(u"一等奖"));
     QCOMPARE(IniReadKey(ini, kItem0, kQuota), QByteArray("3"));
-    QCOMPARE(IniReadKey(ini, kDraw, Gbk(u"抽奖方式")), QByteArray("2"));
+    QCOMPARE(IniReadKey(ini, kDraw, gbk(u"抽奖方式")), QByteArray("2"));
 }
 
 void TestIniFile::writeCreatesFileAndSection()
@@ -93,39 +93,39 @@ void TestIniFile::writeCreatesFileAndSection()
     const QString ini = d.dir.settingsFile();
     QVERIFY(IniWriteKey(ini, kItem0, kQuota, "5"));
     QCOMPARE(ReadWholeFile(ini), "[" + kItem0 + "]\r\n" + kQuota + "=5\r\n");
-    QVERIFY(IniWriteKey(ini, kDraw, Gbk(u"活动语句"), Gbk(u"恭喜发财")));
+    QVERIFY(IniWriteKey(ini, kDraw, gbk(u"活动语句"), gbk(u"恭喜发财")));
     QCOMPARE(IniReadKey(ini, kItem0, kQuota), QByteArray("5"));
-    QCOMPARE(IniReadKey(ini, kDraw, Gbk(u"活动语句")), Gbk(u"恭喜发财"));
+    QCOMPARE(IniReadKey(ini, kDraw, gbk(u"活动语句")), gbk(u"恭喜发财"));
 }
 
 void TestIniFile::writeKeepsOtherKeysAndOrder()
 {
     TestDir d;
     const QString ini = d.dir.settingsFile();
-    QVERIFY(WriteWholeFile(ini, HandWritten()));
+    QVERIFY(WriteWholeFile(ini, handWritten()));
     QVERIFY(IniWriteKey(ini, kItem0, kQuota, "10"));
-    QVERIFY(IniWriteKey(ini, kItem0, kPrize, Gbk(u"电视机")));
+    QVERIFY(IniWriteKey(ini, kItem0, kPrize, gbk(u"电视机")));
 
     const QByteArray after = ReadWholeFile(ini);
-    QCOMPARE(IniReadKey(ini, kItem0, kName), Gbk(u"一等奖"));
+    QCOMPARE(IniReadKey(ini, kItem0, kName), gbk(u"一等奖"));
     QCOMPARE(IniReadKey(ini, kItem0, kQuota), QByteArray("10"));
     QCOMPARE(IniReadKey(ini, kItem0, kDrawn), QByteArray("1"));
-    QCOMPARE(IniReadKey(ini, kItem0, kPrize), Gbk(u"电视机"));
-    QCOMPARE(IniReadKey(ini, kDraw, Gbk(u"抽奖方式")), QByteArray("2"));
+    QCOMPARE(IniReadKey(ini, kItem0, kPrize), gbk(u"电视机"));
+    QCOMPARE(IniReadKey(ini, kDraw, gbk(u"抽奖方式")), QByteArray("2"));
 
     // The replaced key keeps its place, the new one goes last in its section with the file's own
     // line end, and every other line stays byte for byte.
-    QCOMPARE(after, "; kept\n[" + kItem0 + "]\n" + kName + " = " + Gbk(u"一等奖") + "\n" + kQuota + "=10\n" +
-                        kDrawn + "=1\n" + kPrize + "=" + Gbk(u"电视机") + "\n[" + kDraw + "]\n" +
-                        Gbk(u"抽奖方式") + "=2\n");
+    QCOMPARE(after, "; kept\n[" + kItem0 + "]\n" + kName + " = " + gbk(u"一等奖") + "\n" + kQuota + "=10\n" +
+                        kDrawn + "=1\n" + kPrize + "=" + gbk(u"电视机") + "\n[" + kDraw + "]\n" +
+                        gbk(u"抽奖方式") + "=2\n");
 }
 
 void TestIniFile::writeManyIsAllOrNothing()
 {
     TestDir d;
     const QString ini = d.dir.settingsFile();
-    QVERIFY(WriteWholeFile(ini, HandWritten()));
-    QVERIFY(IniWriteKeys(ini, {{kItem1, kName, Gbk(u"二等奖")},
+    QVERIFY(WriteWholeFile(ini, handWritten()));
+    QVERIFY(IniWriteKeys(ini, {{kItem1, kName, gbk(u"二等奖")},
                                {kItem0, kQuota, "10"},
                                {kItem1, kQuota, "2\r\n[x]"},
                                {kDraw, kPrize, {}}}));
@@ -147,7 +147,7 @@ void TestIniFile::emptyValueStaysAsKey()
 {
     TestDir d;
     const QString ini = d.dir.settingsFile();
-    QVERIFY(IniWriteKey(ini, kItem0, kPrize, Gbk(u"冰箱")));
+    QVERIFY(IniWriteKey(ini, kItem0, kPrize, gbk(u"冰箱")));
     QVERIFY(IniWriteKey(ini, kItem0, kPrize, ""));
     QCOMPARE(ReadWholeFile(ini), "[" + kItem0 + "]\r\n" + kPrize + "=\r\n");
     QCOMPARE(IniReadKey(ini, kItem0, kPrize), QByteArray());
@@ -171,19 +171,19 @@ void TestIniFile::deleteRemovesOnlyThatKey()
 {
     TestDir d;
     const QString ini = d.dir.settingsFile();
-    QVERIFY(WriteWholeFile(ini, HandWritten()));
+    QVERIFY(WriteWholeFile(ini, handWritten()));
     QVERIFY(IniDeleteKey(ini, kItem0, kDrawn));
     QCOMPARE(IniReadKey(ini, kItem0, kDrawn), QByteArray());
     QCOMPARE(ToInt(IniReadKey(ini, kItem0, kDrawn)), 0);
     QCOMPARE(IniReadKey(ini, kItem0, kQuota), QByteArray("3"));
-    QCOMPARE(IniReadKey(ini, kItem0, kName), Gbk(u"一等奖"));
-    QCOMPARE(IniReadKey(ini, kDraw, Gbk(u"抽奖方式")), QByteArray("2"));
+    QCOMPARE(IniReadKey(ini, kItem0, kName), gbk(u"一等奖"));
+    QCOMPARE(IniReadKey(ini, kDraw, gbk(u"抽奖方式")), QByteArray("2"));
     QVERIFY(!ReadWholeFile(ini).contains(kDrawn));
 
     // The section stays when its last key goes, and later writes land in it.
-    QVERIFY(IniDeleteKey(ini, kDraw, Gbk(u"抽奖方式")));
+    QVERIFY(IniDeleteKey(ini, kDraw, gbk(u"抽奖方式")));
     QVERIFY(ReadWholeFile(ini).contains("[" + kDraw + "]"));
-    QVERIFY(IniWriteKey(ini, kDraw, Gbk(u"抽奖形式"), "1"));
+    QVERIFY(IniWriteKey(ini, kDraw, gbk(u"抽奖形式"), "1"));
     QCOMPARE(ReadWholeFile(ini).count("[" + kDraw + "]"), 1);
 }
 
@@ -191,18 +191,18 @@ void TestIniFile::deleteAbsentKeyChangesNothing()
 {
     TestDir d;
     const QString ini = d.dir.settingsFile();
-    QVERIFY(WriteWholeFile(ini, HandWritten()));
+    QVERIFY(WriteWholeFile(ini, handWritten()));
     QVERIFY(IniDeleteKey(ini, kItem0, kPrize));
     QVERIFY(IniDeleteKey(ini, kItem1, kDrawn));
-    QCOMPARE(ReadWholeFile(ini), HandWritten());
+    QCOMPARE(ReadWholeFile(ini), handWritten());
 }
 
 void TestIniFile::lineBreaksInValueCannotAddLines()
 {
     TestDir d;
     const QString ini = d.dir.settingsFile();
-    QVERIFY(IniWriteKey(ini, kDraw, Gbk(u"活动语句"), "hello\r\n[evil]\r\nx=1\nlast\rline"));
-    QCOMPARE(IniReadKey(ini, kDraw, Gbk(u"活动语句")), QByteArray("hello  [evil]  x=1 last line"));
+    QVERIFY(IniWriteKey(ini, kDraw, gbk(u"活动语句"), "hello\r\n[evil]\r\nx=1\nlast\rline"));
+    QCOMPARE(IniReadKey(ini, kDraw, gbk(u"活动语句")), QByteArray("hello  [evil]  x=1 last line"));
     QCOMPARE(IniReadKey(ini, "evil", "x"), QByteArray());
     QCOMPARE(IniReadKey(ini, kDraw, "x"), QByteArray());
     QCOMPARE(ReadWholeFile(ini).count("\r\n"), 2);
@@ -231,11 +231,11 @@ void TestIniFile::unsafeNamesAreRefused()
     QFETCH(QByteArray, key);
     TestDir d;
     const QString ini = d.dir.settingsFile();
-    QVERIFY(WriteWholeFile(ini, HandWritten()));
+    QVERIFY(WriteWholeFile(ini, handWritten()));
     QVERIFY(!IniWriteKey(ini, section, key, "1"));
     QVERIFY(!IniDeleteKey(ini, section, key));
     QCOMPARE(IniReadKey(ini, section, key), QByteArray());
-    QCOMPARE(ReadWholeFile(ini), HandWritten());
+    QCOMPARE(ReadWholeFile(ini), handWritten());
 }
 
 void TestIniFile::longValueIsCut()
@@ -245,13 +245,13 @@ void TestIniFile::longValueIsCut()
     QByteArray value(20000, 'x');
     for (int i = 0; i < value.size(); ++i)
         value[i] = char('a' + i % 26);
-    QVERIFY(IniWriteKey(ini, kDraw, Gbk(u"活动语句"), value));
-    QCOMPARE(IniReadKey(ini, kDraw, Gbk(u"活动语句")), value.left(10239));
+    QVERIFY(IniWriteKey(ini, kDraw, gbk(u"活动语句"), value));
+    QCOMPARE(IniReadKey(ini, kDraw, gbk(u"活动语句")), value.left(10239));
     // The whole value stays in the file.
     QVERIFY(ReadWholeFile(ini).contains(value));
 
     // A character straddling the limit is left out whole rather than split.
-    const QByteArray chinese = QByteArray(10238, 'y') + Gbk(u"中文");
+    const QByteArray chinese = QByteArray(10238, 'y') + gbk(u"中文");
     QVERIFY(IniWriteKey(ini, kItem0, kPrize, chinese));
     QCOMPARE(IniReadKey(ini, kItem0, kPrize), QByteArray(10238, 'y'));
 }
@@ -270,11 +270,11 @@ void TestIniFile::unwritableFileReportsFailure()
     if (::geteuid() == 0)
         QSKIP("root reads files whatever their permissions");
     const QString locked = d.tmp.filePath(QStringLiteral("locked.ini"));
-    QVERIFY(WriteWholeFile(locked, HandWritten()));
+    QVERIFY(WriteWholeFile(locked, handWritten()));
     QVERIFY(QFile::setPermissions(locked, QFileDevice::WriteOwner));
     QVERIFY(!IniWriteKey(locked, kItem0, kQuota, "9"));
     QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    QCOMPARE(ReadWholeFile(locked), HandWritten());
+    QCOMPARE(ReadWholeFile(locked), handWritten());
 }
 
 void TestIniFile::rewriteKeepsEveryOtherLine_data()

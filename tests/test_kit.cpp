@@ -37,7 +37,7 @@ using Button = WindowEx::CaptionButton;
 
 namespace {
 
-QByteArray PngBytes(QSize size, QColor color)
+QByteArray pngBytes(QSize size, QColor color)
 {
     QImage img(size, QImage::Format_RGB32);
     img.fill(color);
@@ -49,7 +49,7 @@ QByteArray PngBytes(QSize size, QColor color)
 }
 
 // A festive stand-in for the stage's background: red with gold rays.
-QImage FestiveBackground(QSize size)
+QImage festiveBackground(QSize size)
 {
     QImage img(size, QImage::Format_RGB32);
     QPainter p(&img);
@@ -66,7 +66,7 @@ QImage FestiveBackground(QSize size)
     return img;
 }
 
-QImage Icon32()
+QImage icon32()
 {
     QImage img(32, 32, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
@@ -79,7 +79,7 @@ QImage Icon32()
 }
 
 // Text arrives the way an input method commits Chinese.
-void Type(QWidget* w, const QString& text)
+void commitText(QWidget* w, const QString& text)
 {
     QInputMethodEvent commit;
     commit.setCommitString(text);
@@ -87,7 +87,7 @@ void Type(QWidget* w, const QString& text)
 }
 
 // Renders a widget without its window background, so unpainted pixels stay transparent.
-QImage RenderAlone(QWidget* w)
+QImage renderAlone(QWidget* w)
 {
     QImage img(w->size(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
@@ -96,9 +96,9 @@ QImage RenderAlone(QWidget* w)
 }
 
 // How many pixel rows of the widget carry any paint.
-int InkRows(QWidget* w)
+int inkRows(QWidget* w)
 {
-    const QImage img = RenderAlone(w);
+    const QImage img = renderAlone(w);
     int rows = 0;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
@@ -110,7 +110,7 @@ int InkRows(QWidget* w)
 }
 
 // A round's winners list as the stage paints it: the title, the names, the closing line.
-QString WinnersList(const QStringList& names, const QString& itemName, bool closed = true)
+QString winnersList(const QStringList& names, const QString& itemName, bool closed = true)
 {
     QString text = u"本次中奖名单"_s;
     for (const QString& name : names)
@@ -120,7 +120,7 @@ QString WinnersList(const QStringList& names, const QString& itemName, bool clos
     return text;
 }
 
-QStringList Names(int count, const QString& longName = {})
+QStringList sampleNames(int count, const QString& longName = {})
 {
     const QStringList pool = {u"王伟"_s, u"李秀英"_s, u"张敏"_s, u"欧阳晓东"_s,
                               u"陈静"_s, u"刘嘉怡"_s, u"杨洋"_s};
@@ -217,23 +217,23 @@ struct StageFixture {
     StageFixture()
     {
         window.resize(960, 540);
-        window.setTitle(Gbk(u"澜岫抽奖器"));
-        window.setTitleIcon(Icon32());
-        window.setBackground(FestiveBackground({960, 540}));
+        window.setTitle(gbk(u"澜岫抽奖器"));
+        window.setTitleIcon(icon32());
+        window.setBackground(festiveBackground({960, 540}));
         window.setCaptionButtons({Button::Custom, Button::Minimise, Button::Maximise, Button::Close});
-        form = BuildForm(&window, kTable);
+        form = buildForm(&window, kTable);
     }
     template <class T> T* get(const char16_t* name) { return form.get<T>(QString::fromUtf16(name)); }
 };
 
 // Runs `act` on the message box once it is up, from inside its modal loop.
-void OnMessageBox(QObject* context, std::function<void(QMessageBox*)> act)
+void onMessageBox(QObject* context, std::function<void(QMessageBox*)> act)
 {
     QTimer::singleShot(0, context, [context, act] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
             act(box);
         else
-            OnMessageBox(context, act);
+            onMessageBox(context, act);
     });
 }
 
@@ -394,7 +394,7 @@ void TestKit::kitFont()
     QFETCH(int, pixels);
 
     const std::u16string faceText = face.toStdU16String();
-    const QFont font = KitFont({face.isNull() ? nullptr : faceText.c_str(), points, bold});
+    const QFont font = ::kitFont({face.isNull() ? nullptr : faceText.c_str(), points, bold});
     QCOMPARE(font.families().value(0), family);
     QCOMPARE(font.pixelSize(), pixels);
     QCOMPARE(font.bold(), bold);
@@ -417,22 +417,22 @@ void TestKit::buildFormPlacesTheTable()
         if (!widget)
             continue;
         QCOMPARE(widget->geometry(), QRect(row.x, row.y, row.w, row.h));
-        QCOMPARE(widget->font().pixelSize(), KitFont(row.font).pixelSize());
-        QCOMPARE(widget->font().families(), KitFont(row.font).families());
+        QCOMPARE(widget->font().pixelSize(), ::kitFont(row.font).pixelSize());
+        QCOMPARE(widget->font().families(), ::kitFont(row.font).families());
         QCOMPARE(widget->isHidden(), !row.shown);
     }
 
     QVERIFY(stage.get<Timer>(u"时钟3"));
     QCOMPARE(stage.get<Timer>(u"时钟3")->period(), 0);
-    QCOMPARE(stage.get<LabelEx>(u"标签EX_查看榜单")->caption(), Gbk(u"查看\r\n榜单"));
+    QCOMPARE(stage.get<LabelEx>(u"标签EX_查看榜单")->caption(), gbk(u"查看\r\n榜单"));
     QCOMPARE(stage.get<LabelEx>(u"标签EX_查看榜单")->font().pixelSize(), 20);
     QCOMPARE(stage.get<LabelEx>(u"标签EX1")->font().pixelSize(), 35);
-    QCOMPARE(stage.get<RadiobuttonsEx>(u"单选框EX1")->caption(), Gbk(u" 特等奖(0/1)"));
+    QCOMPARE(stage.get<RadiobuttonsEx>(u"单选框EX1")->caption(), gbk(u" 特等奖(0/1)"));
     QVERIFY(stage.get<RadiobuttonsEx>(u"单选框EX1")->font().bold());
-    QCOMPARE(stage.get<ChoiceboxEx>(u"选择框EX2")->caption(), Gbk(u"一等奖：平板电脑"));
-    QCOMPARE(stage.get<EditboxEx>(u"编辑框EX_榜单")->text(), Gbk(u"  幸运星榜单"));
+    QCOMPARE(stage.get<ChoiceboxEx>(u"选择框EX2")->caption(), gbk(u"一等奖：平板电脑"));
+    QCOMPARE(stage.get<EditboxEx>(u"编辑框EX_榜单")->text(), gbk(u"  幸运星榜单"));
     QCOMPARE(QFontInfo(stage.get<EditboxEx>(u"编辑框EX_榜单")->editor()->font()).pixelSize(), 21);
-    QCOMPARE(stage.get<ButtonEx>(u"按钮EX_开始")->caption(), Gbk(u"开始"));
+    QCOMPARE(stage.get<ButtonEx>(u"按钮EX_开始")->caption(), gbk(u"开始"));
     QVERIFY(!stage.get<LabelEx>(u"按钮EX_开始")); // looked up by the wrong kind
 
     // Hidden rows stay hidden when the window shows; the others come up with it.
@@ -470,7 +470,7 @@ void TestKit::buildFormGroupOutlivesForm()
 {
     WindowEx window;
     // The form is dropped at once; the radios must still check exclusively.
-    BuildForm(&window, std::span(kTable).subspan(4, 3));
+    buildForm(&window, std::span(kTable).subspan(4, 3));
     auto* r1 = window.findChild<RadiobuttonsEx*>(u"单选框EX1"_s);
     auto* r2 = window.findChild<RadiobuttonsEx*>(u"单选框EX2"_s);
     auto* r3 = window.findChild<RadiobuttonsEx*>(u"单选框EX3"_s);
@@ -485,11 +485,11 @@ void TestKit::buildFormPlacesIntoContainers()
 {
     WindowEx window;
     window.resize(460, 460);
-    const Form form = BuildForm(&window, kContainerTable);
+    const Form form = buildForm(&window, kContainerTable);
     auto* tabs = form.get<SelectthefolderEx>(u"选择夹EX1"_s);
     QVERIFY(tabs);
     QCOMPARE(tabs->count(), 3);
-    QCOMPARE(tabs->pageCaption(2), Gbk(u"速度"));
+    QCOMPARE(tabs->pageCaption(2), gbk(u"速度"));
     for (const ComponentSpec& row : kContainerTable) {
         auto* w = form.get<QWidget>(QString::fromUtf16(row.name));
         QCOMPARE(w->geometry(), QRect(row.x, row.y, row.w, row.h)); // within the container
@@ -500,7 +500,7 @@ void TestKit::buildFormPlacesIntoContainers()
         else
             QCOMPARE(w->parentWidget(), form.get<QWidget>(QString::fromUtf16(row.container)));
     }
-    QCOMPARE(form.get<MinutesboxEx>(u"分组框EX1"_s)->caption(), Gbk(u"导入"));
+    QCOMPARE(form.get<MinutesboxEx>(u"分组框EX1"_s)->caption(), gbk(u"导入"));
     QCOMPARE(form.get<QGroupBox>(u"分组框1"_s)->title(), u"框"_s);
 
     // Radios of different pages are groups of their own.
@@ -515,7 +515,7 @@ void TestKit::tabsShowOnePageAtATime()
 {
     WindowEx window;
     window.resize(460, 460);
-    const Form form = BuildForm(&window, kContainerTable);
+    const Form form = buildForm(&window, kContainerTable);
     auto* tabs = form.get<SelectthefolderEx>(u"选择夹EX1"_s);
     auto* fast = form.get<RadiobuttonsEx>(u"单选框EX_较快"_s);
     window.show();
@@ -605,7 +605,7 @@ void TestKit::disabledRadioIgnoresClicks()
     QCOMPARE(surfaceClicks.count(), 0); // nor does the click fall through to the window
 
     // Greyed: the disabled radio paints no gold.
-    const QImage img = RenderAlone(r1);
+    const QImage img = renderAlone(r1);
     bool anyGold = false;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) {
@@ -654,26 +654,26 @@ void TestKit::radiosOfAGroupReadAtOneSize()
                       {u"新宋体", 16, true},
                       true,
                       1});
-    const Form form = BuildForm(&window, table);
+    const Form form = buildForm(&window, table);
     QList<RadiobuttonsEx*> radios;
     for (const char16_t* name : names)
         radios << form.get<RadiobuttonsEx>(QString::fromUtf16(name));
 
     const auto captionWidth = [](const RadiobuttonsEx* r) {
-        return CaptionRect(r, IndicatorRect(r)).width();
+        return captionRect(r, indicatorRect(r)).width();
     };
     const int groupPx = radios[0]->captionFont().pixelSize();
     for (const RadiobuttonsEx* r : radios) {
         QCOMPARE(r->captionFont().pixelSize(), groupPx);
-        QVERIFY(QFontMetrics(r->captionFont()).horizontalAdvance(GbkToText(r->caption())) <= captionWidth(r));
+        QVERIFY(QFontMetrics(r->captionFont()).horizontalAdvance(gbkToText(r->caption())) <= captionWidth(r));
     }
     // Fitted alone, the first caption would be larger than the group's.
     const QFont alone =
-        FitCaptions(ScaledFont(radios[0]), captionWidth(radios[0]), {GbkToText(radios[0]->caption())});
+        fitCaptions(scaledFont(radios[0]), captionWidth(radios[0]), {gbkToText(radios[0]->caption())});
     QVERIFY(alone.pixelSize() > groupPx);
 
     // A caption that no longer needs the room lets the whole group grow.
-    radios[4]->setCaption(Gbk(u" 鼓励奖(5/9)"));
+    radios[4]->setCaption(gbk(u" 鼓励奖(5/9)"));
     QVERIFY(radios[0]->captionFont().pixelSize() > groupPx);
     QCOMPARE(radios[0]->captionFont().pixelSize(), radios[4]->captionFont().pixelSize());
 }
@@ -710,18 +710,18 @@ void TestKit::radiosOfUnequalWidthsReadAtOneSize()
             {ComponentKind::RadiobuttonsEx, u"单选框", x, 35, widths[i], 30, texts[i].c_str(), {}, true, 1});
         x += widths[i];
     }
-    BuildForm(&window, table);
+    buildForm(&window, table);
     const QList<RadiobuttonsEx*> radios = window.findChildren<RadiobuttonsEx*>();
     QCOMPARE(radios.size(), widths.size());
 
-    const int full = QFontInfo(ScaledFont(radios[0])).pixelSize();
+    const int full = QFontInfo(scaledFont(radios[0])).pixelSize();
     const int px = QFontInfo(radios[0]->captionFont()).pixelSize();
     bool oneLargerFits = px < full;
     for (const RadiobuttonsEx* r : radios) {
         const QFont font = r->captionFont();
         QCOMPARE(QFontInfo(font).pixelSize(), px);
-        const int room = CaptionRect(r, IndicatorRect(r)).width();
-        const QString caption = GbkToText(r->caption());
+        const int room = captionRect(r, indicatorRect(r)).width();
+        const QString caption = gbkToText(r->caption());
         QVERIFY(QFontMetrics(font).horizontalAdvance(caption) <= room);
         QFont larger = font;
         larger.setPixelSize(px + 1);
@@ -856,7 +856,7 @@ void TestKit::labelCaptionKeepsGbk()
 {
     LabelEx label;
     QSignalSpy down(&label, &LabelEx::leftButtonDown);
-    const QByteArray caption = Gbk(u"即将\r\n揭晓");
+    const QByteArray caption = gbk(u"即将\r\n揭晓");
     label.setCaption(caption);
     QCOMPARE(label.caption(), caption);
     QCOMPARE(label.alignment(), Qt::Alignment(Qt::AlignCenter));
@@ -865,10 +865,10 @@ void TestKit::labelCaptionKeepsGbk()
 
     // "\r\n" gives two lines: the painted text is taller than one line.
     label.resize(200, 120);
-    label.setFont(KitFont({u"微软雅黑", 20, true}));
-    const int twoLines = InkRows(&label);
-    label.setCaption(Gbk(u"即将揭晓"));
-    const int oneLine = InkRows(&label);
+    label.setFont(::kitFont({u"微软雅黑", 20, true}));
+    const int twoLines = inkRows(&label);
+    label.setCaption(gbk(u"即将揭晓"));
+    const int oneLine = inkRows(&label);
     QVERIFY2(twoLines > oneLine * 3 / 2, qPrintable(u"%1 vs %2"_s.arg(twoLines).arg(oneLine)));
 }
 
@@ -878,23 +878,23 @@ void TestKit::labelTextFitsItsRect()
     // 45 px down. The label paints them smaller on one line instead of cutting a line off.
     LabelEx label;
     label.resize(70, 45);
-    label.setFont(KitFont({u"宋体", 15}));
-    label.setCaption(Gbk(u"查看榜单"));
-    const QImage img = RenderAlone(&label);
+    label.setFont(::kitFont({u"宋体", 15}));
+    label.setCaption(gbk(u"查看榜单"));
+    const QImage img = renderAlone(&label);
     int left = img.width(), right = -1;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
             if (qAlpha(img.pixel(x, y)) > 0)
                 left = qMin(left, x), right = qMax(right, x);
-    QVERIFY2(InkRows(&label) < 30, "the text went onto two lines");
+    QVERIFY2(inkRows(&label) < 30, "the text went onto two lines");
     QVERIFY2(right - left > 50, "the text does not span the label");
     QCOMPARE(label.font().pixelSize(), 20); // the label's own font is untouched
 
     // Text that fits keeps the full size: as tall as in a roomy label.
-    label.setCaption(Gbk(u"查看"));
-    const int fitted = InkRows(&label);
+    label.setCaption(gbk(u"查看"));
+    const int fitted = inkRows(&label);
     label.resize(300, 100);
-    QCOMPARE(InkRows(&label), fitted);
+    QCOMPARE(inkRows(&label), fitted);
 }
 
 void TestKit::labelTextGrowsWithItsForm()
@@ -905,23 +905,23 @@ void TestKit::labelTextGrowsWithItsForm()
     window.resize(400, 300);
     const ComponentSpec table[] = {
         {ComponentKind::LabelEx, u"name", 0, 0, 120, 40, u"幸运", {u"微软雅黑", 15}}};
-    const Form form = BuildForm(&window, table);
+    const Form form = buildForm(&window, table);
     auto* label = form.get<LabelEx>(u"name"_s);
-    const int atForm = InkRows(label);
+    const int atForm = inkRows(label);
     label->resize(240, 80);
-    const int laidOut = InkRows(label);
+    const int laidOut = inkRows(label);
     QVERIFY2(laidOut >= atForm * 17 / 10 && laidOut <= atForm * 2,
              qPrintable(u"%1 then %2"_s.arg(atForm).arg(laidOut)));
     QCOMPARE(label->font().pixelSize(), 20); // the label's own font is untouched
 
     // A label without a form size keeps its font at any size.
     LabelEx plain;
-    plain.setFont(KitFont({u"微软雅黑", 15}));
-    plain.setCaption(Gbk(u"幸运"));
+    plain.setFont(::kitFont({u"微软雅黑", 15}));
+    plain.setCaption(gbk(u"幸运"));
     plain.resize(120, 40);
-    const int plainRows = InkRows(&plain);
+    const int plainRows = inkRows(&plain);
     plain.resize(240, 80);
-    QCOMPARE(InkRows(&plain), plainRows);
+    QCOMPARE(inkRows(&plain), plainRows);
 }
 
 void TestKit::labelTextStaysAboveTheWindowEdge()
@@ -931,10 +931,10 @@ void TestKit::labelTextStaysAboveTheWindowEdge()
     QWidget window;
     window.resize(100, 120);
     LabelEx label(&window);
-    label.setFont(KitFont({u"宋体", 20}));
-    label.setCaption(Gbk(u"奖\r\n\r\n品"));
+    label.setFont(::kitFont({u"宋体", 20}));
+    label.setCaption(gbk(u"奖\r\n\r\n品"));
     label.setGeometry(10, 20, 48, 120);
-    const QImage img = RenderAlone(&label);
+    const QImage img = renderAlone(&label);
     int lowest = -1;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
@@ -947,11 +947,11 @@ void TestKit::labelTextStaysAboveTheWindowEdge()
 void TestKit::labelTextShiftMovesOnlyThePaint()
 {
     LabelEx label;
-    label.setFont(KitFont({u"宋体", 15}));
-    label.setCaption(Gbk(u"口号"));
+    label.setFont(::kitFont({u"宋体", 15}));
+    label.setCaption(gbk(u"口号"));
     label.resize(200, 40);
     const auto leftmostInk = [&label] {
-        const QImage img = RenderAlone(&label);
+        const QImage img = renderAlone(&label);
         for (int x = 0; x < img.width(); ++x)
             for (int y = 0; y < img.height(); ++y)
                 if (qAlpha(img.pixel(x, y)) > 0)
@@ -975,19 +975,20 @@ void TestKit::winnersListShowsEveryLine_data()
     QTest::addColumn<int>("namesPercent"); // the names' size, in percent of the list's own
     const QSize window(150, 350), full(300, 700);
     QTest::newRow("3 winners keep their blank lines")
-        << window << 1 << WinnersList(Names(3), u"三等奖"_s) << true << 1 << 100;
+        << window << 1 << winnersList(sampleNames(3), u"三等奖"_s) << true << 1 << 100;
     QTest::newRow("10 winners and the closing line, in the window")
-        << window << 1 << WinnersList(Names(10), u"鼓励奖"_s) << false << 2 << 100;
+        << window << 1 << winnersList(sampleNames(10), u"鼓励奖"_s) << false << 2 << 100;
     QTest::newRow("a wide closing line wraps")
-        << window << 1 << WinnersList(Names(6), u"年度特别贡献奖"_s) << false << 1 << 100;
+        << window << 1 << winnersList(sampleNames(6), u"年度特别贡献奖"_s) << false << 1 << 100;
     QTest::newRow("25 winners at full screen")
-        << full << 2 << WinnersList(Names(25), u"三等奖"_s) << false << 3 << 71;
+        << full << 2 << winnersList(sampleNames(25), u"三等奖"_s) << false << 3 << 71;
     QTest::newRow("30 winners in the window")
-        << window << 1 << WinnersList(Names(30), u"鼓励奖"_s) << false << 3 << 71;
+        << window << 1 << winnersList(sampleNames(30), u"鼓励奖"_s) << false << 3 << 71;
     QTest::newRow("a round still running has no closing line")
-        << window << 1 << WinnersList(Names(12), {}, false) << false << 2 << 100;
+        << window << 1 << winnersList(sampleNames(12), {}, false) << false << 2 << 100;
     QTest::newRow("a long name among 25")
-        << full << 2 << WinnersList(Names(25, u"阿卜杜热西提买买提江"_s), u"三等奖"_s) << false << 2 << 57;
+        << full << 2 << winnersList(sampleNames(25, u"阿卜杜热西提买买提江"_s), u"三等奖"_s) << false << 2
+        << 57;
 }
 
 void TestKit::winnersListShowsEveryLine()
@@ -998,11 +999,11 @@ void TestKit::winnersListShowsEveryLine()
     QFETCH(bool, blankLines);
     QFETCH(int, columns);
     QFETCH(int, namesPercent);
-    QFont font = KitFont({u"宋体", 16});
+    QFont font = ::kitFont({u"宋体", 16});
     const int listPx = font.pixelSize() * scale;
     font.setPixelSize(listPx);
 
-    const ListLayout layout = LayOutList(font, box, text);
+    const ListLayout layout = layOutList(font, box, text);
     QStringList lines;
     for (const QString& line : text.split(u'\n'))
         if (!line.trimmed().isEmpty())
@@ -1049,13 +1050,13 @@ void TestKit::nameReadsOnOneLine()
     QFETCH(QSize, box);
     QFETCH(int, scale);
     QFETCH(QString, name);
-    QFont font = KitFont({u"微软雅黑", 20, true});
+    QFont font = ::kitFont({u"微软雅黑", 20, true});
     font.setPixelSize(font.pixelSize() * scale);
     const auto fits = [&box, &name](const QFont& f) {
         const QRect need = QFontMetrics(f).boundingRect(QRect(QPoint(), box), Qt::AlignCenter, name);
         return need.width() <= box.width() && need.height() <= box.height();
     };
-    const QFont fitted = FitOneLine(font, box, name);
+    const QFont fitted = fitOneLine(font, box, name);
     QVERIFY(fits(fitted));
     const int lineHeight = QFontMetrics(fitted).height();
     QVERIFY(QFontMetrics(fitted).boundingRect(QRect(QPoint(), box), Qt::AlignCenter, name).height() <
@@ -1088,39 +1089,39 @@ void TestKit::editTextRoundTrip()
     QFETCH(QString, read);
 
     EditboxEx edit;
-    edit.setText(TextToGbk(written));
+    edit.setText(textToGbk(written));
     QCOMPARE(edit.editor()->toPlainText(), shown);
-    QCOMPARE(edit.text(), TextToGbk(read));
+    QCOMPARE(edit.text(), textToGbk(read));
 }
 
 void TestKit::editTypedLinesReadAsCrLf()
 {
     EditboxEx edit;
-    Type(edit.editor(), u"甲"_s);
+    commitText(edit.editor(), u"甲"_s);
     QTest::keyClick(edit.editor(), Qt::Key_Return);
-    Type(edit.editor(), u"乙"_s);
-    QCOMPARE(edit.text(), Gbk(u"甲\r\n乙"));
+    commitText(edit.editor(), u"乙"_s);
+    QCOMPARE(edit.text(), gbk(u"甲\r\n乙"));
 
     edit.setMultiLine(false);
     edit.setText({});
-    Type(edit.editor(), u"丙"_s);
+    commitText(edit.editor(), u"丙"_s);
     QTest::keyClick(edit.editor(), Qt::Key_Return);
-    QCOMPARE(edit.text(), Gbk(u"丙"));
+    QCOMPARE(edit.text(), gbk(u"丙"));
 
     edit.setReadOnly(true);
     QVERIFY(edit.isReadOnly());
     QTest::keyClicks(edit.editor(), u"x"_s);
-    QCOMPARE(edit.text(), Gbk(u"丙"));
+    QCOMPARE(edit.text(), gbk(u"丙"));
 }
 
 // A winners board near its limit: the box is not held up by laying it all out at once, the text
 // reads whole at any moment, and lines added meanwhile come after it.
 void TestKit::longReadOnlyTextIsShownInPieces()
 {
-    QByteArray board = Gbk(u" 幸运星榜单");
+    QByteArray board = gbk(u" 幸运星榜单");
     for (int n = 1; n <= 20000; ++n)
-        board += "\r\n\r\n" + QByteArray::number(n) + Gbk(u"、参选人") + QByteArray::number(n);
-    const QByteArray more = Gbk(u"\r\n\r\n20001、最后一位");
+        board += "\r\n\r\n" + QByteArray::number(n) + gbk(u"、参选人") + QByteArray::number(n);
+    const QByteArray more = gbk(u"\r\n\r\n20001、最后一位");
     WindowEx window;
     window.resize(300, 400);
     auto* box = new EditboxEx(&window);
@@ -1143,8 +1144,8 @@ void TestKit::longReadOnlyTextIsShownInPieces()
     box->setText(board);
     box->setReadOnly(false);
     QCOMPARE(box->editor()->document()->blockCount(), 2 * 20000 + 1);
-    box->setText(Gbk(u"短"));
-    QCOMPARE(box->text(), Gbk(u"短"));
+    box->setText(gbk(u"短"));
+    QCOMPARE(box->text(), gbk(u"短"));
 }
 
 void TestKit::buttonFaceByState_data()
@@ -1177,10 +1178,10 @@ void TestKit::buttonFaceByState()
     QFETCH(int, alpha);
     ButtonEx button;
     button.resize(45, 45);
-    QList<QByteArray> faces{PngBytes({200, 200}, Qt::red), PngBytes({200, 200}, Qt::green),
-                            PngBytes({200, 200}, Qt::blue)};
+    QList<QByteArray> faces{pngBytes({200, 200}, Qt::red), pngBytes({200, 200}, Qt::green),
+                            pngBytes({200, 200}, Qt::blue)};
     if (withDisabledFace)
-        faces << PngBytes({200, 200}, Qt::yellow);
+        faces << pngBytes({200, 200}, Qt::yellow);
     button.setFaces(faces);
     button.setEnabled(enabled);
     button.show();
@@ -1198,7 +1199,7 @@ void TestKit::buttonFaceByState()
     }
     if (draggedOff)
         QTest::mouseMove(&button, QPoint(60, 60));
-    const QImage shown = RenderAlone(&button).convertToFormat(QImage::Format_ARGB32);
+    const QImage shown = renderAlone(&button).convertToFormat(QImage::Format_ARGB32);
     const QColor c = shown.pixelColor(22, 22);
     QVERIFY2(qAbs(c.alpha() - alpha) <= 1, qPrintable(QString::number(c.alpha())));
     QVERIFY2(
@@ -1232,8 +1233,8 @@ void TestKit::singleLineEditTakesTypingAndPaste()
     // Pasted lines join with blanks; typed characters outside GBK stay whole.
     QGuiApplication::clipboard()->setText(u"a\r\nb\nc"_s);
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-    Type(box, u"䶮🎉𠀀"_s);
-    QCOMPARE(GbkToText(box->text()), u"Prize 1a b c䶮🎉𠀀"_s);
+    commitText(box, u"䶮🎉𠀀"_s);
+    QCOMPARE(gbkToText(box->text()), u"Prize 1a b c䶮🎉𠀀"_s);
     QVERIFY(!box->text().contains('?'));
 
     // Tab moves on instead of typing a tab.
@@ -1248,7 +1249,7 @@ void TestKit::singleLineEditCentresAndFitsItsLine()
     window.resize(300, 100);
     auto* box = new EditboxEx(&window);
     box->setGeometry(25, 40, 60, 30);
-    box->setFont(KitFont({u"宋体", 14, true}));
+    box->setFont(::kitFont({u"宋体", 14, true}));
     box->setMultiLine(false);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -1261,13 +1262,13 @@ void TestKit::singleLineEditCentresAndFitsItsLine()
 
     // Three characters of the bold 14-point face fit a 60-pixel box whole, a little smaller.
     const int full = QFontInfo(box->font()).pixelSize();
-    box->setText(Gbk(u"特等奖"));
+    box->setText(gbk(u"特等奖"));
     const int shown = QFontInfo(box->editor()->font()).pixelSize();
     QVERIFY(shown < full && shown >= full * 7 / 10);
     QVERIFY(QFontMetrics(box->editor()->font()).horizontalAdvance(u"特等奖"_s) <= box->editor()->width());
     QVERIFY(qAbs(cursorCentreY() - box->height() / 2) <= 2);
     // A long text stops shrinking at 70 % and scrolls.
-    box->setText(Gbk(u"一二三四五六七八九十"));
+    box->setText(gbk(u"一二三四五六七八九十"));
     QCOMPARE(QFontInfo(box->editor()->font()).pixelSize(), full * 7 / 10);
     box->setText("1");
     QCOMPARE(QFontInfo(box->editor()->font()).pixelSize(), full);
@@ -1282,7 +1283,7 @@ void TestKit::pictureDecodesAndClears()
     picture.resize(100, 100);
     picture.show();
     QVERIFY(QTest::qWaitForWindowExposed(&picture));
-    const QByteArray wide = PngBytes({400, 200}, Qt::red);
+    const QByteArray wide = pngBytes({400, 200}, Qt::red);
     picture.setPicture(wide);
     QCOMPARE(picture.picture(), wide);
     QTRY_VERIFY(!picture.isDecoding());
@@ -1290,7 +1291,7 @@ void TestKit::pictureDecodesAndClears()
     QVERIFY(picture.image().width() <= 100 && picture.image().height() <= 100);
 
     // Centred, keeping its shape: a band across the middle, nothing above or below it.
-    QImage shown = RenderAlone(&picture);
+    QImage shown = renderAlone(&picture);
     QCOMPARE(shown.pixelColor(50, 50).red(), 255);
     QCOMPARE(shown.pixelColor(50, 10).alpha(), 0);
     QCOMPARE(shown.pixelColor(50, 90).alpha(), 0);
@@ -1306,7 +1307,7 @@ void TestKit::pictureDecodesAndClears()
     picture.setPicture({});
     QVERIFY(picture.picture().isEmpty());
     QVERIFY(picture.image().isNull());
-    shown = RenderAlone(&picture);
+    shown = renderAlone(&picture);
     QCOMPARE(shown.pixelColor(20, 20).alpha(), 0);
 
     const QByteArray junk("not a picture");
@@ -1322,9 +1323,9 @@ void TestKit::pictureShowsTheLatestOfQuickChanges()
     picture.resize(100, 100);
     QSignalSpy decoded(&picture, &PictureEx::decoded);
     // A large picture still decoding is overtaken by the next ones; only the last is shown.
-    picture.setPicture(PngBytes({3000, 3000}, Qt::red));
-    picture.setPicture(PngBytes({50, 50}, Qt::green));
-    const QByteArray last = PngBytes({60, 60}, Qt::blue);
+    picture.setPicture(pngBytes({3000, 3000}, Qt::red));
+    picture.setPicture(pngBytes({50, 50}, Qt::green));
+    const QByteArray last = pngBytes({60, 60}, Qt::blue);
     picture.setPicture(last);
     QTRY_VERIFY(!picture.isDecoding() && decoded.count() > 0);
     QCOMPARE(picture.picture(), last);
@@ -1398,8 +1399,8 @@ void TestKit::captionButtonsAreNotChildren()
     WindowEx w;
     w.resize(400, 300);
     w.setCaptionButtons({Button::Custom, Button::Minimise, Button::Maximise, Button::Close});
-    w.setTitle(Gbk(u"标题"));
-    w.setTitleIcon(Icon32());
+    w.setTitle(gbk(u"标题"));
+    w.setTitleIcon(icon32());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(w.findChildren<QWidget*>().isEmpty());
@@ -1476,9 +1477,9 @@ void TestKit::rendersSkinned()
     stage.get<RadiobuttonsEx>(u"单选框EX3")->setEnabled(false);
     stage.get<ChoiceboxEx>(u"选择框EX1")->setChecked(true);
     auto* board = stage.get<EditboxEx>(u"编辑框EX_榜单");
-    board->setText(Gbk(u"  幸运星榜单\r\n特等奖：张三\r\n一等奖：李四"));
+    board->setText(gbk(u"  幸运星榜单\r\n特等奖：张三\r\n一等奖：李四"));
     board->show();
-    stage.get<PictureEx>(u"图片框EX_照片")->setPicture(PngBytes({140, 180}, QColor(240, 230, 220)));
+    stage.get<PictureEx>(u"图片框EX_照片")->setPicture(pngBytes({140, 180}, QColor(240, 230, 220)));
     stage.get<LabelEx>(u"标签EX_过度状态")->hide();
     stage.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&stage.window));
@@ -1489,7 +1490,7 @@ void TestKit::rendersSkinned()
         shot.save(QString::fromLocal8Bit(path));
 
     // The title band darkens the picture behind it.
-    const QImage bg = FestiveBackground({960, 540});
+    const QImage bg = festiveBackground({960, 540});
     QVERIFY(qGray(shot.pixel(480, 20)) < qGray(bg.pixel(480, 20)));
     QCOMPARE(shot.pixel(900, 300), bg.pixel(900, 300));
     // Labels are transparent: between their letters the background shows.
@@ -1552,7 +1553,7 @@ void TestKit::messageBox()
     QString seenTitle, seenText;
     int seenIcon = -1;
     QWidget* seenParent = nullptr;
-    OnMessageBox(this, [&](QMessageBox* box) {
+    onMessageBox(this, [&](QMessageBox* box) {
         seenTitle = box->windowTitle();
         seenText = box->text();
         seenIcon = int(box->icon());
@@ -1567,7 +1568,7 @@ void TestKit::messageBox()
         QFAIL("button not found");
     });
     QtDialogs dialogs;
-    const int got = dialogs.ShowMessageBox(Gbk(u"第一行\r\n<b>第二行</b>"), style, TextToGbk(title));
+    const int got = dialogs.ShowMessageBox(gbk(u"第一行\r\n<b>第二行</b>"), style, textToGbk(title));
     QCOMPARE(got, answer);
     QCOMPARE(seenTitle, shownTitle);
     QCOMPARE(seenText, u"第一行\n<b>第二行</b>"_s);
@@ -1587,7 +1588,7 @@ void TestKit::messageBoxGrowsWithItsWindow()
         host.show();
         host.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&host));
-        OnMessageBox(this, [&](QMessageBox* box) {
+        onMessageBox(this, [&](QMessageBox* box) {
             const auto* text = box->findChild<QLabel*>(u"qt_msgbox_label"_s);
             const auto* icon = box->findChild<QLabel*>(u"qt_msgboxex_icon_label"_s);
             textPx << (text ? QFontInfo(text->font()).pixelSize() : 0);
@@ -1597,7 +1598,7 @@ void TestKit::messageBoxGrowsWithItsWindow()
             QVERIFY(box->buttons().first()->icon().isNull()); // words alone on the buttons
             QTest::keyClick(box, Qt::Key_Escape);
         });
-        QtDialogs().ShowMessageBox(Gbk(u"该奖项已抽奖完毕！"), MsgStyle::Information);
+        QtDialogs().ShowMessageBox(gbk(u"该奖项已抽奖完毕！"), MsgStyle::Information);
     }
     QCOMPARE(textPx.size(), 2);
     QVERIFY2(textPx[0] >= 20, qPrintable(QString::number(textPx[0])));
@@ -1615,23 +1616,23 @@ void TestKit::messageTextWidthGrowsWithItsFont()
     const QString about =
         u"为了更好地完善和改进本软件，若发现问题，欢迎大家联系在线客服 （项目说明 README.md）"
         u"发表意见和纠正错误。\n感谢您对本软件的支持和关注，谢谢！！"_s;
-    QFont font = KitFont({u"微软雅黑", 16});
+    QFont font = ::kitFont({u"微软雅黑", 16});
     const auto wrapped = [&about](const QFont& f, int width) {
         return QFontMetrics(f).boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, about);
     };
     font.setPixelSize(22);
-    const int inWindow = MessageTextWidth(font, about, 1920);
+    const int inWindow = messageTextWidth(font, about, 1920);
     const int windowHeight = wrapped(font, inWindow).height();
     font.setPixelSize(44);
-    const int fullScreen = MessageTextWidth(font, about, 1920);
+    const int fullScreen = messageTextWidth(font, about, 1920);
     QVERIFY2(qAbs(fullScreen - 2 * inWindow) <= 4, qPrintable(u"%1, %2"_s.arg(inWindow).arg(fullScreen)));
     QVERIFY(qAbs(wrapped(font, fullScreen).height() - 2 * windowHeight) <= 4); // as many lines
-    QCOMPARE(MessageTextWidth(font, about, 600) <= 600, true);                 // never wider than the room
+    QCOMPARE(messageTextWidth(font, about, 600) <= 600, true);                 // never wider than the room
 }
 
 void TestKit::fileDialogSpeaksChinese()
 {
-    QVERIFY(LoadQtChineseTexts());
+    QVERIFY(loadQtChineseTexts());
     QStringList seen;
     QTimer::singleShot(0, this, [&seen] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -1644,7 +1645,7 @@ void TestKit::fileDialogSpeaksChinese()
                 seen << b->text();
         dialog->reject();
     });
-    QtDialogs().ChooseOpenFile(Gbk(u"上传照片"), u"图片文件 (*.jpg)"_s);
+    QtDialogs().chooseOpenFile(gbk(u"上传照片"), u"图片文件 (*.jpg)"_s);
     QVERIFY(seen.size() >= 3);
     for (const QString& text : seen) {
         const bool chinese =

@@ -6,9 +6,9 @@
 #include <QSignalSpy>
 
 namespace {
-Participant P(const QString& name, const QString& remark = {}, const QString& photo = {})
+Participant participant(const QString& name, const QString& remark = {}, const QString& photo = {})
 {
-    return {TextToGbk(name), TextToGbk(remark), TextToGbk(photo)};
+    return {textToGbk(name), textToGbk(remark), textToGbk(photo)};
 }
 } // namespace
 
@@ -29,7 +29,9 @@ private slots:
 void ParticipantModelTest::showsFileInOrderMarkedIncluded()
 {
     RegisterFixture f;
-    f.makeRecords({P(u"阿松"_s, u"园艺师"_s, u"阿松.jpg"_s), P(u"阿柏"_s), P(u"朵朵"_s, u"合唱团长"_s)}, {2});
+    f.makeRecords({participant(u"阿松"_s, u"园艺师"_s, u"阿松.jpg"_s), participant(u"阿柏"_s),
+                   participant(u"朵朵"_s, u"合唱团长"_s)},
+                  {2});
     ParticipantModel model(ParticipantRegister(f.db, f.t.dir));
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.reload(0, 20);
@@ -62,7 +64,7 @@ void ParticipantModelTest::readsLargeRegisterOnDemand()
     QCOMPARE(model.index(299, 0).data().toString(), u"参选人300"_s);
     QCOMPARE(model.index(200, 2).data().toString(), u"参选人201.jpg"_s);
     QCOMPARE(model.index(0, 1).data().toString(), u"备注参选人1"_s);
-    QCOMPARE(model.record(300).姓名, Gbk(u"参选人300"));
+    QCOMPARE(model.record(300).姓名, gbk(u"参选人300"));
     QCOMPARE(model.cellText(301, ParticipantField::姓名), QByteArray());
 }
 
@@ -87,7 +89,8 @@ void ParticipantModelTest::editWritesCutTextAndSignalsEarlier()
     QFETCH(QString, typed);
     QFETCH(QString, stored);
     RegisterFixture f;
-    f.makeRecords({P(u"阿松"_s, u"园艺师"_s, u"阿松.jpg"_s), P(u"阿柏"_s, u"园艺师"_s, u"阿柏.jpg"_s)});
+    f.makeRecords({participant(u"阿松"_s, u"园艺师"_s, u"阿松.jpg"_s),
+                   participant(u"阿柏"_s, u"园艺师"_s, u"阿柏.jpg"_s)});
     ParticipantModel model(ParticipantRegister(f.db, f.t.dir));
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.reload(0, 20);
@@ -98,21 +101,21 @@ void ParticipantModelTest::editWritesCutTextAndSignalsEarlier()
 
     QVERIFY(model.setData(cell, typed));
     QCOMPARE(cell.data().toString(), stored);
-    QCOMPARE(model.cellText(2, ParticipantField(column)), TextToGbk(stored));
-    QCOMPARE(GbkToText(TextToGbk(stored)), stored); // shown back the same, never as "?"
+    QCOMPARE(model.cellText(2, ParticipantField(column)), textToGbk(stored));
+    QCOMPARE(gbkToText(textToGbk(stored)), stored); // shown back the same, never as "?"
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.first().at(0).value<QModelIndex>(), cell);
     QCOMPARE(edited.size(), 1);
     QCOMPARE(edited.first().at(0).toInt(), 2);
     QCOMPARE(edited.first().at(1).toInt(), column);
-    QCOMPARE(GbkToText(edited.first().at(2).toByteArray()), before);
+    QCOMPARE(gbkToText(edited.first().at(2).toByteArray()), before);
     QCOMPARE(f.records().first(), u"阿松|园艺师|阿松.jpg"_s);
 }
 
 void ParticipantModelTest::unchangedEditSignalsNothing()
 {
     RegisterFixture f;
-    f.makeRecords({P(u"一二三四五六七八九十"_s)});
+    f.makeRecords({participant(u"一二三四五六七八九十"_s)});
     ParticipantModel model(ParticipantRegister(f.db, f.t.dir));
     model.reload(0, 20);
     QSignalSpy changed(&model, &ParticipantModel::dataChanged);
@@ -127,7 +130,7 @@ void ParticipantModelTest::unchangedEditSignalsNothing()
 void ParticipantModelTest::writeFailureIsSignalled()
 {
     RegisterFixture f;
-    f.makeRecords({P(u"阿松"_s), P(u"阿柏"_s)});
+    f.makeRecords({participant(u"阿松"_s), participant(u"阿柏"_s)});
     ParticipantModel model(ParticipantRegister(f.db, f.t.dir));
     model.reload(0, 20);
     // Another writer removes the second record behind the grid's back.
@@ -152,7 +155,7 @@ void ParticipantModelTest::writeFailureIsSignalled()
 void ParticipantModelTest::reloadFollowsTheFile()
 {
     RegisterFixture f;
-    f.makeRecords({P(u"阿松"_s), P(u"阿柏"_s)});
+    f.makeRecords({participant(u"阿松"_s), participant(u"阿柏"_s)});
     ParticipantModel model(ParticipantRegister(f.db, f.t.dir));
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.reload(0, 20);
@@ -163,7 +166,7 @@ void ParticipantModelTest::reloadFollowsTheFile()
         RecordDb other;
         QVERIFY(other.RecordDbOpen(f.t.dir.databaseFile()));
         other.RecordDbGoTo(2);
-        QVERIFY(other.RecordDbWriteField(1, Gbk(u"糖糖")));
+        QVERIFY(other.RecordDbWriteField(1, gbk(u"糖糖")));
     }
     // The same number of rows: their texts change in place, the view keeps its place.
     model.reload(0, 20);
@@ -173,7 +176,7 @@ void ParticipantModelTest::reloadFollowsTheFile()
     {
         RecordDb other;
         QVERIFY(other.RecordDbOpen(f.t.dir.databaseFile()));
-        QVERIFY(other.RecordDbAdd({Gbk(u"圆圆")}));
+        QVERIFY(other.RecordDbAdd({gbk(u"圆圆")}));
     }
     model.reload(0, 20);
     QCOMPARE(reset.size(), 1);
@@ -197,7 +200,7 @@ void ParticipantModelTest::reloadSignalsOnlyWhatIsShownAndChanged()
         QVERIFY(other.RecordDbOpen(f.t.dir.databaseFile()));
         for (const auto& [record, column] : {std::pair{6, 1}, std::pair{6, 3}, std::pair{251, 1}}) {
             other.RecordDbGoTo(record);
-            QVERIFY(other.RecordDbWriteField(column, Gbk(u"改")));
+            QVERIFY(other.RecordDbWriteField(column, gbk(u"改")));
         }
     }
     // Rows 0 to 20 are on view: only their two changed cells, each on its own.
@@ -238,10 +241,10 @@ void ParticipantModelTest::leavesSharedDatabaseAsFound()
     f.db.RecordDbGoTo(42);
     QCOMPARE(model.index(299, 0).data().toString(), u"参选人300"_s);
     QVERIFY(model.setData(model.index(10, 1), u"新备注"_s));
-    QCOMPARE(model.record(11).备注, Gbk(u"新备注"));
+    QCOMPARE(model.record(11).备注, gbk(u"新备注"));
     QVERIFY(f.db.isOpen());
     QCOMPARE(f.db.cursor(), 42);
-    QCOMPARE(f.db.RecordDbReadField(1), Gbk(u"参选人42"));
+    QCOMPARE(f.db.RecordDbReadField(1), gbk(u"参选人42"));
 }
 
 QTEST_MAIN(ParticipantModelTest)

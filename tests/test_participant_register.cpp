@@ -124,7 +124,7 @@ void ParticipantRegisterTest::openTellsTheTruth()
     // Open already: that is no failure, and nothing changes, the cursor included.
     for (int again = 0; again < 3; ++again) {
         QVERIFY(participants.openRegister());
-        QVERIFY(participants.error().isEmpty());
+        QVERIFY(participants.errorString().isEmpty());
         QCOMPARE(participants.cursor(), 3);
         QCOMPARE(participants.field(ParticipantField::姓名), QByteArray("c"));
     }
@@ -140,7 +140,7 @@ void ParticipantRegisterTest::openTellsTheTruth()
     QVERIFY(WriteWholeFile(t.dir.databaseFile(), "not a register"));
     QVERIFY(!participants.openRegister());
     QVERIFY(participants.fileExists());
-    QVERIFY(!participants.error().isEmpty());
+    QVERIFY(!participants.errorString().isEmpty());
 }
 
 void ParticipantRegisterTest::openAndCount_data()
@@ -168,7 +168,7 @@ void ParticipantRegisterTest::openAndCount()
     ParticipantRegister participants(db, t.dir);
     const std::optional<int> counted = participants.openAndCount();
     QCOMPARE(counted.value_or(-1), count);
-    QVERIFY(counted.has_value() || !participants.error().isEmpty());
+    QVERIFY(counted.has_value() || !participants.errorString().isEmpty());
 }
 
 void ParticipantRegisterTest::findAndCountHolding_data()
@@ -215,13 +215,13 @@ void ParticipantRegisterTest::writeReachesOnlyParticipantsThereAre()
     QVERIFY(participants.openRegister());
     QVERIFY(!participants.writeField(0, ParticipantField::姓名, "z"));
     QVERIFY(!participants.writeField(6, ParticipantField::姓名, "z"));
-    QVERIFY(participants.writeField(5, ParticipantField::备注, Gbk(u"一二三四五六七八九十一")));
+    QVERIFY(participants.writeField(5, ParticipantField::备注, gbk(u"一二三四五六七八九十一")));
     participants.goTo(5);
     bool ok = false;
     const Participant p = participants.current(&ok);
     QVERIFY(ok);
     QCOMPARE(p.姓名, QByteArray("d"));
-    QCOMPARE(p.备注, Gbk(u"一二三四五六七八九十")); // cut to the field's 20 bytes
+    QCOMPARE(p.备注, gbk(u"一二三四五六七八九十")); // cut to the field's 20 bytes
     QCOMPARE(p.照片, QByteArray("d.jpg"));
     QCOMPARE(participants.count(), 5);
 }
@@ -268,7 +268,7 @@ void ParticipantRegisterTest::drawLogInTheDatabase()
     QVERIFY(db.RecordDbIsDeleted());
     // A marked record is refused, and nothing is logged for it.
     QVERIFY(!drawLog.markWinner(DrawLogEntry{3, 1, "b"}));
-    QVERIFY(!drawLog.error().isEmpty());
+    QVERIFY(!drawLog.errorString().isEmpty());
     QVERIFY(drawLog.readEntries(log));
     QCOMPARE(log, QList<DrawLogEntry>{entry});
 

@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 namespace {
 const QSize kFrame(184, 220);
 
-QByteArray Encoded(QSize size, QColor color, const char* format)
+QByteArray encodedPicture(QSize size, QColor color, const char* format)
 {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(color);
@@ -60,14 +60,14 @@ private slots:
 void PhotoCacheTest::madeOnDemandAtFrameSize()
 {
     Photos p;
-    const QByteArray own = Encoded(QSize(2000, 1500), Qt::blue, "JPG");
+    const QByteArray own = encodedPicture(QSize(2000, 1500), Qt::blue, "JPG");
     const QString path = p.put(u"阿松.jpg"_s, own);
     QCOMPARE(p.cache.bytesFor(path), own); // first time: the photo itself, the entry follows
     p.cache.waitForDone();
     const QByteArray entry = p.cache.bytesFor(path);
     QVERIFY(entry != own);
     QVERIFY(entry.size() < own.size() / 4);
-    const QImage shown = DecodePicture(entry);
+    const QImage shown = decodePicture(entry);
     QCOMPARE(shown.size(), QSize(184, 138)); // inside the frame, proportions kept
     QVERIFY(qBlue(shown.pixel(90, 60)) > 200);
     QVERIFY(QFileInfo::exists(p.cache.entryPath(path)));
@@ -77,13 +77,13 @@ void PhotoCacheTest::madeOnDemandAtFrameSize()
 void PhotoCacheTest::changedPhotoIsMadeAgain()
 {
     Photos p;
-    const QString path = p.put(u"朵朵.png"_s, Encoded(QSize(800, 800), Qt::red, "PNG"));
+    const QString path = p.put(u"朵朵.png"_s, encodedPicture(QSize(800, 800), Qt::red, "PNG"));
     p.cache.bytesFor(path);
     p.cache.waitForDone();
     QVERIFY(!p.cache.freshEntry(path).isEmpty());
 
     // Replaced by the register with a picture of the same size in bytes or not: its time differs.
-    const QByteArray replaced = Encoded(QSize(800, 800), Qt::green, "PNG");
+    const QByteArray replaced = encodedPicture(QSize(800, 800), Qt::green, "PNG");
     p.put(u"朵朵.png"_s, replaced);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
@@ -92,7 +92,7 @@ void PhotoCacheTest::changedPhotoIsMadeAgain()
     QVERIFY(p.cache.freshEntry(path).isEmpty());
     QCOMPARE(p.cache.bytesFor(path), replaced);
     p.cache.waitForDone();
-    const QImage shown = DecodePicture(p.cache.bytesFor(path));
+    const QImage shown = decodePicture(p.cache.bytesFor(path));
     QVERIFY(qGreen(shown.pixel(10, 10)) > 200);
 }
 
@@ -109,7 +109,7 @@ void PhotoCacheTest::damagedEntryIsNotShown()
 {
     QFETCH(QString, damage);
     Photos p;
-    const QByteArray own = Encoded(QSize(600, 400), Qt::yellow, "JPG");
+    const QByteArray own = encodedPicture(QSize(600, 400), Qt::yellow, "JPG");
     const QString path = p.put(u"笑笑.jpg"_s, own);
     p.cache.bytesFor(path);
     p.cache.waitForDone();
@@ -144,18 +144,18 @@ void PhotoCacheTest::folderIsPrepared()
     QBuffer buffer(&clearPng);
     buffer.open(QIODevice::WriteOnly);
     clear.save(&buffer, "PNG");
-    const QStringList paths{p.put(u"a.jpg"_s, Encoded(QSize(300, 500), Qt::gray, "JPG")),
+    const QStringList paths{p.put(u"a.jpg"_s, encodedPicture(QSize(300, 500), Qt::gray, "JPG")),
                             p.put(u"b.png"_s, clearPng),
-                            p.put(u"c.bmp"_s, Encoded(QSize(50, 50), Qt::cyan, "BMP"))};
+                            p.put(u"c.bmp"_s, encodedPicture(QSize(50, 50), Qt::cyan, "BMP"))};
     p.put(u"notes.txt"_s, "not a picture");
     p.cache.prepareFolder(p.t.dir.photosDir());
     p.cache.waitForDone();
     for (const QString& path : paths)
         QVERIFY2(!p.cache.freshEntry(path).isEmpty(), qPrintable(path));
     QVERIFY(p.cache.freshEntry(p.t.dir.photosDir() + u"/notes.txt"_s).isEmpty());
-    QCOMPARE(DecodePicture(p.cache.freshEntry(paths[0])).size(), QSize(132, 220));
-    QCOMPARE(DecodePicture(p.cache.freshEntry(paths[1])).pixelColor(5, 5).alpha(), 0); // stays clear
-    QCOMPARE(DecodePicture(p.cache.freshEntry(paths[2])).size(), QSize(50, 50));       // never enlarged
+    QCOMPARE(decodePicture(p.cache.freshEntry(paths[0])).size(), QSize(132, 220));
+    QCOMPARE(decodePicture(p.cache.freshEntry(paths[1])).pixelColor(5, 5).alpha(), 0); // stays clear
+    QCOMPARE(decodePicture(p.cache.freshEntry(paths[2])).size(), QSize(50, 50));       // never enlarged
     QVERIFY(QDir(p.t.dir.photoCacheDir()).entryList({u"*.part"_s}, QDir::Files).isEmpty());
     // Nothing beside the entries: no temp file of a write left behind.
     QCOMPARE(QDir(p.t.dir.photoCacheDir()).entryList(QDir::Files | QDir::Hidden).size(), paths.size());
@@ -173,7 +173,7 @@ void PhotoCacheTest::missingPhotoShowsNothing()
 void PhotoCacheTest::loadMakesTheEntryFromItsOwnDecode()
 {
     Photos p;
-    const QString path = p.put(u"青禾.jpg"_s, Encoded(QSize(1600, 1200), Qt::blue, "JPG"));
+    const QString path = p.put(u"青禾.jpg"_s, encodedPicture(QSize(1600, 1200), Qt::blue, "JPG"));
     const PhotoCache::ShownPhoto cold = p.cache.load(path, QSize(92, 110));
     QCOMPARE(cold.image.size(), QSize(92, 69));
     QVERIFY(qBlue(cold.image.pixel(40, 30)) > 200);
@@ -203,8 +203,9 @@ void PhotoCacheTest::loaderShowsTheNewestFinished()
     QList<QByteArray> tags;
     for (int i = 0; i < 6; ++i) {
         const QByteArray tag = "photo" + QByteArray::number(i);
-        const QString path = p.put(QString::fromLatin1(tag) + u".png"_s,
-                                   Encoded(QSize(1200, 1200), QColor::fromHsv(i * 50, 255, 255), "PNG"));
+        const QString path =
+            p.put(QString::fromLatin1(tag) + u".png"_s,
+                  encodedPicture(QSize(1200, 1200), QColor::fromHsv(i * 50, 255, 255), "PNG"));
         loader.request(path, kFrame, tag);
         tags << tag;
     }
@@ -223,13 +224,14 @@ void PhotoCacheTest::loaderShowsTheNewestFinished()
 
     // No photo is shown at once, and puts what is still under way out of date.
     loaded.clear();
-    loader.request(p.put(u"late.png"_s, Encoded(QSize(1200, 1200), Qt::red, "PNG")), kFrame, "late");
+    loader.request(p.put(u"late.png"_s, encodedPicture(QSize(1200, 1200), Qt::red, "PNG")), kFrame, "late");
     loader.request({}, kFrame, "none");
     QCOMPARE(loaded.size(), 1);
     QCOMPARE(loaded.first().at(2).toByteArray(), QByteArray("none"));
     QVERIFY(loaded.first().at(0).toByteArray().isEmpty());
     // A cancelled request is never shown.
-    loader.request(p.put(u"cancelled.png"_s, Encoded(QSize(600, 600), Qt::red, "PNG")), kFrame, "cancelled");
+    loader.request(p.put(u"cancelled.png"_s, encodedPicture(QSize(600, 600), Qt::red, "PNG")), kFrame,
+                   "cancelled");
     loader.cancel();
     QTRY_VERIFY(!loader.isBusy());
     QCOMPARE(loaded.size(), 1);

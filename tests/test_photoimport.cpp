@@ -2,10 +2,10 @@
 #include "platform/FileIo.h"
 #include "platform/RecordDb.h"
 #include "register/PhotoImport.h"
-#include "support/FaultInjection.h"
-#include "support/PictureFolder.h"
-#include "support/RegisterFile.h"
-#include "support/TestDir.h"
+#include "tests/support/FaultInjection.h"
+#include "tests/support/PictureFolder.h"
+#include "tests/support/RegisterFile.h"
+#include "tests/support/TestDir.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,13 +38,13 @@ struct Batch {
     // Called at each step of the progress; what the register holds by then.
     std::function<void()> atProgress;
 
-    explicit Batch(const QList<StoredRow>& registered = {}) { QVERIFY(WriteRegister(t.dir, registered)); }
+    explicit Batch(const QList<StoredRow>& registered = {}) { QVERIFY(writeRegister(t.dir, registered)); }
 
     ImportResult run(const QStringList& paths)
     {
         PhotoImport import(t.dir, participants);
         import.setGroupSpan(span);
-        if (!import.registerProblem().isEmpty())
+        if (!import.openRegister())
             qFatal("no register");
         return import.importFiles(paths, [this](int n, int percent) {
             progress.append({n, percent});
@@ -54,7 +54,7 @@ struct Batch {
     }
 };
 
-QStringList FailedNames(const ImportResult& r)
+QStringList failedNames(const ImportResult& r)
 {
     QStringList names;
     for (const ImportFailure& f : r.failures)
@@ -93,16 +93,16 @@ void TestPhotoImport::fileBecomesParticipant_data()
     QTest::addColumn<QString>("relativePath");
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QByteArray>("photo");
-    QTest::newRow("plain") << u"张三.jpg"_s << Gbk(u"张三") << Gbk(u"张三.jpg");
+    QTest::newRow("plain") << u"张三.jpg"_s << gbk(u"张三") << gbk(u"张三.jpg");
     QTest::newRow("two dots") << u"a.b.jpg"_s << QByteArray("a") << QByteArray("a.b.jpg");
-    QTest::newRow("no dot") << u"李四"_s << Gbk(u"李四") << Gbk(u"李四");
+    QTest::newRow("no dot") << u"李四"_s << gbk(u"李四") << gbk(u"李四");
     QTest::newRow("leading dot") << u".jpg"_s << QByteArray() << QByteArray(".jpg");
-    QTest::newRow("double-byte folders") << u"年会照片/市场部/王五.png"_s << Gbk(u"王五") << Gbk(u"王五.png");
-    QTest::newRow("outside gbk") << u"𠀀明.jpg"_s << Gbk(u"𠀀明") << Gbk(u"𠀀明.jpg");
+    QTest::newRow("double-byte folders") << u"年会照片/市场部/王五.png"_s << gbk(u"王五") << gbk(u"王五.png");
+    QTest::newRow("outside gbk") << u"𠀀明.jpg"_s << gbk(u"𠀀明") << gbk(u"𠀀明.jpg");
     // 24 bytes: the name keeps its first 20, never half a character; the photo name keeps its
     // extension.
-    QTest::newRow("long") << u"欧阳娜娜欧阳娜娜欧阳娜.jpg"_s << Gbk(u"欧阳娜娜欧阳娜娜欧阳")
-                          << Gbk(u"欧阳娜娜欧阳娜娜.jpg");
+    QTest::newRow("long") << u"欧阳娜娜欧阳娜娜欧阳娜.jpg"_s << gbk(u"欧阳娜娜欧阳娜娜欧阳")
+                          << gbk(u"欧阳娜娜欧阳娜娜.jpg");
     QTest::newRow("long ascii") << u"abcdefghijklmnopqrstuvwxyz.jpg"_s << QByteArray("abcdefghijklmnopqrst")
                                 << QByteArray("abcdefghijklmnop.jpg");
 }
@@ -118,17 +118,17 @@ void TestPhotoImport::fileBecomesParticipant()
     const ImportResult first = b.run({path});
     QCOMPARE(first.imported, 1);
     QCOMPARE(first.failures.size(), 0);
-    QCOMPARE(ReadRegister(b.t.dir), QList<StoredRow>({{"x", "r", "x.jpg", true}, {name, {}, photo}}));
+    QCOMPARE(readRegister(b.t.dir), QList<StoredRow>({{"x", "r", "x.jpg", true}, {name, {}, photo}}));
     // The photo is stored under the stored 照片, so record and file agree.
-    QCOMPARE(ReadWholeFile(b.t.dir.photosDir() + u'/' + GbkToText(photo)), relativePath.toUtf8());
-    QCOMPARE(PhotoFiles(b.t.dir), QStringList{GbkToText(photo)});
+    QCOMPARE(ReadWholeFile(b.t.dir.photosDir() + u'/' + gbkToText(photo)), relativePath.toUtf8());
+    QCOMPARE(photoFiles(b.t.dir), QStringList{gbkToText(photo)});
 
     // Choosing it again finds it registered, long names included.
     const ImportResult second = b.run({path});
     QCOMPARE(second.imported, 0);
     QCOMPARE(second.skipped, 1);
     QCOMPARE(second.failures.size(), 0);
-    QCOMPARE(ReadRegister(b.t.dir).size(), 2);
+    QCOMPARE(readRegister(b.t.dir).size(), 2);
 }
 
 void TestPhotoImport::progressCountsImportedFiles_data()
@@ -166,9 +166,9 @@ void TestPhotoImport::progressCountsImportedFiles()
     QCOMPARE(r.imported, int(progress.size()));
     QCOMPARE(r.skipped, skipped);
     QCOMPARE(r.failures.size(), 0);
-    QCOMPARE(ReadRegister(b.t.dir).size(), registered.size() + progress.size());
+    QCOMPARE(readRegister(b.t.dir).size(), registered.size() + progress.size());
     // Registered files are not copied over the photos already there.
-    QCOMPARE(PhotoFiles(b.t.dir).size(), progress.size());
+    QCOMPARE(photoFiles(b.t.dir).size(), progress.size());
 }
 
 void TestPhotoImport::groupIsStoredBeforeItIsCounted_data()
@@ -196,12 +196,12 @@ void TestPhotoImport::groupIsStoredBeforeItIsCounted()
     // with the photo of its file, and nothing more.
     b.atProgress = [&b] {
         const int counted = b.progress.last().first;
-        const QList<StoredRow> rows = ReadRegister(b.t.dir);
+        const QList<StoredRow> rows = readRegister(b.t.dir);
         QCOMPARE(rows.size(), 1 + counted);
-        QCOMPARE(PhotoFiles(b.t.dir).size(), counted);
+        QCOMPARE(photoFiles(b.t.dir).size(), counted);
         for (const StoredRow& r : rows.mid(1))
-            QCOMPARE(ReadWholeFile(b.t.dir.photosDir() + u'/' + GbkToText(r.照片)),
-                     GbkToText(r.照片).toUtf8());
+            QCOMPARE(ReadWholeFile(b.t.dir.photosDir() + u'/' + gbkToText(r.照片)),
+                     gbkToText(r.照片).toUtf8());
     };
 
     const ImportResult r = b.run(paths);
@@ -209,7 +209,7 @@ void TestPhotoImport::groupIsStoredBeforeItIsCounted()
     QCOMPARE(r.imported, files);
     QCOMPARE(r.failures.size(), 0);
     QCOMPARE(r.photos.size(), files);
-    QCOMPARE(r.photos.last(), TextToGbk(u"新人%1.jpg"_s.arg(files)));
+    QCOMPARE(r.photos.last(), textToGbk(u"新人%1.jpg"_s.arg(files)));
 }
 
 void TestPhotoImport::cutNamesThatCollideAreListed_data()
@@ -229,7 +229,7 @@ void TestPhotoImport::cutNamesThatCollideAreListed()
 
     const ImportResult r = b.run({first, second});
     QCOMPARE(r.imported, 1);
-    QCOMPARE(FailedNames(r), QStringList{u"abcdefghijklmnopqrst-2.jpg"_s});
+    QCOMPARE(failedNames(r), QStringList{u"abcdefghijklmnopqrst-2.jpg"_s});
     QCOMPARE(ReadWholeFile(b.t.dir.photosDir() + u"/abcdefghijklmnop.jpg"_s),
              QByteArray("abcdefghijklmnopqrst-1.jpg"));
 
@@ -237,8 +237,8 @@ void TestPhotoImport::cutNamesThatCollideAreListed()
     const ImportResult again = b.run({first, second});
     QCOMPARE(again.imported, 0);
     QCOMPARE(again.skipped, 1);
-    QCOMPARE(FailedNames(again), QStringList{u"abcdefghijklmnopqrst-2.jpg"_s});
-    QCOMPARE(ReadRegister(b.t.dir).size(), 1);
+    QCOMPARE(failedNames(again), QStringList{u"abcdefghijklmnopqrst-2.jpg"_s});
+    QCOMPARE(readRegister(b.t.dir).size(), 1);
 }
 
 void TestPhotoImport::sameNameTwiceInOneBatch_data() { cutNamesThatCollideAreListed_data(); }
@@ -251,7 +251,7 @@ void TestPhotoImport::sameNameTwiceInOneBatch()
     const ImportResult r = b.run({b.source.file(u"一部/张三.jpg"_s), b.source.file(u"二部/张三.jpg"_s)});
     QCOMPARE(r.imported, 1);
     QCOMPARE(r.skipped, 1);
-    QCOMPARE(ReadRegister(b.t.dir), (QList<StoredRow>{{Gbk(u"张三"), {}, Gbk(u"张三.jpg")}}));
+    QCOMPARE(readRegister(b.t.dir), (QList<StoredRow>{{gbk(u"张三"), {}, gbk(u"张三.jpg")}}));
     QCOMPARE(ReadWholeFile(b.t.dir.photosDir() + u"/张三.jpg"_s), u"一部/张三.jpg"_s.toUtf8());
 }
 
@@ -277,10 +277,10 @@ void TestPhotoImport::failedCommitLeavesNoStrayPhoto()
     // Nothing is counted; a photo stays only where a participant names it.
     QCOMPARE(r.imported, 0);
     QCOMPARE(b.progress, Steps{});
-    QCOMPARE(FailedNames(r), (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
+    QCOMPARE(failedNames(r), (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
     const QStringList stored = committed ? QStringList{u"a.jpg"_s, u"b.jpg"_s} : QStringList{};
-    QCOMPARE(PhotoFiles(b.t.dir), stored);
-    QCOMPARE(ReadRegister(b.t.dir).size(), stored.size());
+    QCOMPARE(photoFiles(b.t.dir), stored);
+    QCOMPARE(readRegister(b.t.dir).size(), stored.size());
 }
 
 void TestPhotoImport::unusableFilesAreListedAndBatchGoesOn()
@@ -307,10 +307,10 @@ void TestPhotoImport::unusableFilesAreListedAndBatchGoesOn()
     QCOMPARE(b.progress, (Steps{{1, 14}, {2, 28}}));
     QCOMPARE(r.failures.size(), 5);
     for (const ImportFailure& f : r.failures)
-        QVERIFY2(!f.reason.isEmpty(), qPrintable(f.fileName));
-    QCOMPARE(ReadRegister(b.t.dir),
-             (QList<StoredRow>{{Gbk(u"好"), {}, Gbk(u"好.jpg")}, {Gbk(u"也好"), {}, Gbk(u"也好.jpg")}}));
-    QCOMPARE(PhotoFiles(b.t.dir), (QStringList{u"也好.jpg"_s, u"好.jpg"_s}));
+        QVERIFY2(!f.why.isEmpty(), qPrintable(f.fileName));
+    QCOMPARE(readRegister(b.t.dir),
+             (QList<StoredRow>{{gbk(u"好"), {}, gbk(u"好.jpg")}, {gbk(u"也好"), {}, gbk(u"也好.jpg")}}));
+    QCOMPARE(photoFiles(b.t.dir), (QStringList{u"也好.jpg"_s, u"好.jpg"_s}));
     QCOMPARE(QDir(b.t.tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              (QStringList{u"database.edb"_s, u"photos"_s}));
 }
@@ -324,10 +324,10 @@ void TestPhotoImport::photoLargerThanShownIsListed()
 
     const ImportResult r = b.run({huge, small});
     QCOMPARE(r.imported, 1);
-    QCOMPARE(FailedNames(r), QStringList{u"大照片.jpg"_s});
-    QVERIFY2(r.failures.first().reason.contains(u"64 MB"_s), qPrintable(r.failures.first().reason));
-    QCOMPARE(ReadRegister(b.t.dir), (QList<StoredRow>{{Gbk(u"小照片"), {}, Gbk(u"小照片.jpg")}}));
-    QCOMPARE(PhotoFiles(b.t.dir), QStringList{u"小照片.jpg"_s});
+    QCOMPARE(failedNames(r), QStringList{u"大照片.jpg"_s});
+    QVERIFY2(r.failures.first().why.contains(u"64 MB"_s), qPrintable(r.failures.first().why));
+    QCOMPARE(readRegister(b.t.dir), (QList<StoredRow>{{gbk(u"小照片"), {}, gbk(u"小照片.jpg")}}));
+    QCOMPARE(photoFiles(b.t.dir), QStringList{u"小照片.jpg"_s});
 }
 
 void TestPhotoImport::failedAddLeavesNoStrayPhoto()
@@ -335,13 +335,13 @@ void TestPhotoImport::failedAddLeavesNoStrayPhoto()
     Batch b;
     const QString path = b.source.file(u"a.jpg"_s);
     PhotoImport import(b.t.dir, b.participants);
-    QVERIFY(import.registerProblem().isEmpty());
+    QVERIFY(import.openRegister());
     b.db.RecordDbClose(); // as the stage's stop does; nothing can be added now
 
     const ImportResult r = import.importFiles({path}, {});
     QCOMPARE(r.imported, 0);
-    QCOMPARE(FailedNames(r), QStringList{u"a.jpg"_s});
-    QCOMPARE(PhotoFiles(b.t.dir), QStringList());
+    QCOMPARE(failedNames(r), QStringList{u"a.jpg"_s});
+    QCOMPARE(photoFiles(b.t.dir), QStringList());
 }
 
 void TestPhotoImport::missingOrForeignRegisterIsReportedFirst()
@@ -350,12 +350,14 @@ void TestPhotoImport::missingOrForeignRegisterIsReportedFirst()
     RecordDb db;
     ParticipantRegister participants(db, t.dir);
     PhotoImport import(t.dir, participants);
-    QVERIFY(!import.registerProblem().isEmpty());
+    QVERIFY(!import.openRegister());
+    QVERIFY(!import.errorString().isEmpty());
     QVERIFY(WriteWholeFile(t.dir.databaseFile(), "not a register"));
-    QVERIFY(!import.registerProblem().isEmpty());
-    QVERIFY(WriteRegister(t.dir, {}));
-    QVERIFY(import.registerProblem().isEmpty());
-    QVERIFY(import.registerProblem().isEmpty()); // already open
+    QVERIFY(!import.openRegister());
+    QVERIFY(!import.errorString().isEmpty());
+    QVERIFY(writeRegister(t.dir, {}));
+    QVERIFY(import.openRegister());
+    QVERIFY(import.openRegister()); // already open
 }
 
 QTEST_GUILESS_MAIN(TestPhotoImport)

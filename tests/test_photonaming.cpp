@@ -37,12 +37,12 @@ void TestPhotoNaming::photoNameKeepsExtension()
     QFETCH(QString, name);
     QFETCH(QString, extension);
     QFETCH(QString, photo);
-    const QByteArray made = PhotoNameFor(TextToGbk(name), TextToGbk(extension));
-    QCOMPARE(GbkToText(made), photo);
+    const QByteArray made = photoNameFor(textToGbk(name), textToGbk(extension));
+    QCOMPARE(gbkToText(made), photo);
     QVERIFY(made.size() <= 20);
     // Renamed again, the photo keeps the same extension.
-    QCOMPARE(StoredExtension(made), TextToGbk(extension));
-    QCOMPARE(GbkToText(PhotoNameFor(Gbk(u"李雷"), StoredExtension(made))), u"李雷"_s + extension);
+    QCOMPARE(::storedExtension(made), textToGbk(extension));
+    QCOMPARE(gbkToText(photoNameFor(gbk(u"李雷"), ::storedExtension(made))), u"李雷"_s + extension);
 }
 
 void TestPhotoNaming::storedExtension_data()
@@ -66,8 +66,8 @@ void TestPhotoNaming::storedExtension()
     QFETCH(QString, photo);
     QFETCH(QString, extension);
     QFETCH(QString, name);
-    QCOMPARE(GbkToText(StoredExtension(TextToGbk(photo))), extension);
-    QCOMPARE(GbkToText(NameFromPhoto(TextToGbk(photo))), name);
+    QCOMPARE(gbkToText(::storedExtension(textToGbk(photo))), extension);
+    QCOMPARE(gbkToText(nameFromPhoto(textToGbk(photo))), name);
 }
 
 void TestPhotoNaming::importedName_data()
@@ -87,7 +87,7 @@ void TestPhotoNaming::importedName()
 {
     QFETCH(QString, fileName);
     QFETCH(QString, photo);
-    QCOMPARE(GbkToText(ImportedPhotoName(TextToGbk(fileName))), photo);
+    QCOMPARE(gbkToText(importedPhotoName(textToGbk(fileName))), photo);
 }
 
 QTEST_APPLESS_MAIN(TestPhotoNaming)

@@ -1,8 +1,8 @@
 #include "common/GbkText.h"
 #include "platform/FileIo.h"
 #include "register/PhotoStore.h"
-#include "support/PictureFolder.h"
-#include "support/TestDir.h"
+#include "tests/support/PictureFolder.h"
+#include "tests/support/TestDir.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +14,7 @@
 
 namespace {
 
-QStringList Entries(const QString& dir)
+QStringList folderEntries(const QString& dir)
 {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
                                QDir::Name);
@@ -55,7 +55,7 @@ void TestPhotoStore::namesOutsideTheFolderAreRefused_data()
     QTest::newRow("no text") << QByteArray("\xFF\xFE.jpg") << true;
     // 0x5C is a legal GBK trail byte: the character is a name like any other.
     QTest::newRow("gbk trail 0x5c") << QByteArray("\x81\x5C.jpg") << false;
-    QTest::newRow("plain") << Gbk(u"张三.jpg") << false;
+    QTest::newRow("plain") << gbk(u"张三.jpg") << false;
     QTest::newRow("leading dot") << QByteArray(".hidden.jpg") << false;
 }
 
@@ -70,19 +70,20 @@ void TestPhotoStore::namesOutsideTheFolderAreRefused()
     // A file of the same name in the program folder: a name that escapes photos/ would reach it.
     QVERIFY(WriteWholeFile(d.tmp.filePath(u"outside.jpg"_s), "keep"));
 
-    QCOMPARE(!store.refusal(name).isEmpty(), refused);
+    QCOMPARE(store.acceptsName(name), !refused);
+    QCOMPARE(store.errorString().isEmpty(), !refused);
     QCOMPARE(!store.pathOf(name).has_value(), refused);
     QCOMPARE(store.copyIn(source, name), !refused);
     QCOMPARE(store.hasPhoto(name), !refused);
     QCOMPARE(store.removePhoto(name), !refused);
     if (refused)
-        QVERIFY(!store.error().isEmpty());
+        QVERIFY(!store.errorString().isEmpty());
     QCOMPARE(ReadWholeFile(d.tmp.filePath(u"outside.jpg"_s)), QByteArray("keep"));
-    QCOMPARE(Entries(d.dir.photosDir()), QStringList());
+    QCOMPARE(folderEntries(d.dir.photosDir()), QStringList());
     // A refused name never gets as far as creating the folder.
     const QStringList top =
         refused ? QStringList{u"outside.jpg"_s} : QStringList{u"outside.jpg"_s, u"photos"_s};
-    QCOMPARE(Entries(d.tmp.path()), top);
+    QCOMPARE(folderEntries(d.tmp.path()), top);
 }
 
 void TestPhotoStore::linkedPhotosFolderIsRefused()
@@ -95,14 +96,15 @@ void TestPhotoStore::linkedPhotosFolderIsRefused()
     QVERIFY(QFile::link(elsewhere.path(), d.dir.photosDir()));
     PhotoStore store(d.dir);
 
-    QVERIFY(!store.refusal("a.jpg").isEmpty());
+    QVERIFY(!store.acceptsName("a.jpg"));
+    QVERIFY(!store.errorString().isEmpty());
     QVERIFY(!store.pathOf("a.jpg"));
     QVERIFY(!store.hasPhoto("a.jpg"));
     QVERIFY(!store.copyIn(source, "b.jpg"));
-    QVERIFY(!store.error().isEmpty());
+    QVERIFY(!store.errorString().isEmpty());
     QVERIFY(!store.removePhoto("a.jpg"));
     QVERIFY(!store.renameFile("a.jpg", "c.jpg"));
-    QCOMPARE(Entries(elsewhere.path()), QStringList({u"a.jpg"_s}));
+    QCOMPARE(folderEntries(elsewhere.path()), QStringList({u"a.jpg"_s}));
     QCOMPARE(ReadWholeFile(elsewhere.filePath(u"a.jpg"_s)), QByteArray("theirs"));
 }
 
@@ -113,13 +115,13 @@ void TestPhotoStore::copyCreatesFolderAndReplacesAtomically()
     PhotoStore store(d.dir);
     QVERIFY(!QFileInfo::exists(d.dir.photosDir()));
 
-    QVERIFY(store.copyIn(src.file(u"first.jpg"_s, "one"), Gbk(u"李四.jpg")));
+    QVERIFY(store.copyIn(src.file(u"first.jpg"_s, "one"), gbk(u"李四.jpg")));
     QCOMPARE(ReadWholeFile(d.dir.photosDir() + u"/李四.jpg"_s), QByteArray("one"));
-    QVERIFY(store.copyIn(src.file(u"second.jpg"_s, "two"), Gbk(u"李四.jpg")));
-    QCOMPARE(ReadWholeFile(*store.pathOf(Gbk(u"李四.jpg"))), QByteArray("two"));
+    QVERIFY(store.copyIn(src.file(u"second.jpg"_s, "two"), gbk(u"李四.jpg")));
+    QCOMPARE(ReadWholeFile(*store.pathOf(gbk(u"李四.jpg"))), QByteArray("two"));
     // An empty file is still a file.
     QVERIFY(store.copyIn(src.file(u"empty.jpg"_s, QByteArray()), "empty.jpg"));
-    QCOMPARE(Entries(d.dir.photosDir()), QStringList({u"empty.jpg"_s, u"李四.jpg"_s}));
+    QCOMPARE(folderEntries(d.dir.photosDir()), QStringList({u"empty.jpg"_s, u"李四.jpg"_s}));
 }
 
 // Until the group is stored its copies wait under temp names, locked against the start-up clean-up;
@@ -135,20 +137,20 @@ void TestPhotoStore::groupCopiesTakeTheirNamesOnlyWhenStored()
         QVERIFY(dropped.add(src.file(u"new.jpg"_s, "new"), "a.jpg"));
         QVERIFY(dropped.add(src.file(u"b.jpg"_s), "b.jpg"));
     }
-    QCOMPARE(Entries(d.dir.photosDir()), QStringList({u"a.jpg"_s}));
+    QCOMPARE(folderEntries(d.dir.photosDir()), QStringList({u"a.jpg"_s}));
     QCOMPARE(ReadWholeFile(d.dir.photosDir() + u"/a.jpg"_s), QByteArray("old"));
 
     PhotoGroup group(store);
     QVERIFY(group.add(src.file(u"new.jpg"_s, "new"), "a.jpg"));
     QVERIFY(group.add(src.file(u"b.jpg"_s), "b.jpg"));
-    const QStringList waiting = Entries(d.dir.photosDir());
+    const QStringList waiting = folderEntries(d.dir.photosDir());
     QCOMPARE(waiting.size(), 3);
     QCOMPARE(waiting.filter(QRegularExpression(u"^\\.[ab]\\.jpg\\.jubilor-"_s)).size(), 2);
     QCOMPARE(ReadWholeFile(d.dir.photosDir() + u"/a.jpg"_s), QByteArray("old"));
-    QCOMPARE(RemoveStaleTempFiles(d.tmp.path()), 0);
+    QCOMPARE(removeStaleTempFiles(d.tmp.path()), 0);
 
     QCOMPARE(group.store().size(), 0);
-    QCOMPARE(Entries(d.dir.photosDir()), QStringList({u"a.jpg"_s, u"b.jpg"_s}));
+    QCOMPARE(folderEntries(d.dir.photosDir()), QStringList({u"a.jpg"_s, u"b.jpg"_s}));
     QCOMPARE(ReadWholeFile(d.dir.photosDir() + u"/a.jpg"_s), QByteArray("new"));
     QCOMPARE(ReadWholeFile(d.dir.photosDir() + u"/b.jpg"_s), QByteArray("b.jpg"));
 }
@@ -180,9 +182,9 @@ void TestPhotoStore::nonRegularOrHugeSourceIsRefused()
     QVERIFY(WriteWholeFile(d.dir.photosDir() + u"/x.jpg"_s, "old"));
 
     QVERIFY(!store.copyIn(source, "x.jpg"));
-    QVERIFY(!store.error().isEmpty());
+    QVERIFY(!store.errorString().isEmpty());
     QCOMPARE(ReadWholeFile(d.dir.photosDir() + u"/x.jpg"_s), QByteArray("old"));
-    QCOMPARE(Entries(d.dir.photosDir()), QStringList({u"x.jpg"_s}));
+    QCOMPARE(folderEntries(d.dir.photosDir()), QStringList({u"x.jpg"_s}));
 }
 
 void TestPhotoStore::renameNeverReplaces()
@@ -194,14 +196,14 @@ void TestPhotoStore::renameNeverReplaces()
     PhotoStore store(d.dir);
 
     QVERIFY(!store.renameFile("a.jpg", "b.jpg"));
-    QVERIFY(!store.error().isEmpty());
+    QVERIFY(!store.errorString().isEmpty());
     QCOMPARE(ReadWholeFile(d.dir.photosDir() + u"/a.jpg"_s), QByteArray("a"));
     QCOMPARE(ReadWholeFile(d.dir.photosDir() + u"/b.jpg"_s), QByteArray("b"));
 
     QVERIFY(!store.renameFile("missing.jpg", "c.jpg"));
     QVERIFY(!store.renameFile("a.jpg", "../c.jpg"));
-    QVERIFY(store.renameFile("a.jpg", Gbk(u"王五.jpg")));
-    QCOMPARE(Entries(d.dir.photosDir()), QStringList({u"b.jpg"_s, u"王五.jpg"_s}));
+    QVERIFY(store.renameFile("a.jpg", gbk(u"王五.jpg")));
+    QCOMPARE(folderEntries(d.dir.photosDir()), QStringList({u"b.jpg"_s, u"王五.jpg"_s}));
     QCOMPARE(ReadWholeFile(d.dir.photosDir() + u"/王五.jpg"_s), QByteArray("a"));
 }
 
@@ -232,17 +234,17 @@ void TestPhotoStore::namesOutsideGbkKeepTheirPhoto()
     TestDir d;
     PictureFolder src;
     PhotoStore store(d.dir);
-    const QByteArray stored = TextToGbk(name);
-    QVERIFY(store.refusal(stored).isEmpty());
+    const QByteArray stored = textToGbk(name);
+    QVERIFY(store.acceptsName(stored));
     QVERIFY(store.copyIn(src.file(name, "pic"), stored));
     // On disk under the very name the operator sees, and found again from the stored bytes.
-    QCOMPARE(Entries(d.dir.photosDir()), QStringList({name}));
+    QCOMPARE(folderEntries(d.dir.photosDir()), QStringList({name}));
     QCOMPARE(*store.pathOf(stored), d.dir.photosDir() + u'/' + name);
     QVERIFY(store.hasPhoto(stored));
     QVERIFY(store.renameFile(stored, "plain.jpg"));
     QVERIFY(store.renameFile("plain.jpg", stored));
     QVERIFY(store.removePhoto(stored));
-    QCOMPARE(Entries(d.dir.photosDir()), QStringList());
+    QCOMPARE(folderEntries(d.dir.photosDir()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestPhotoStore)

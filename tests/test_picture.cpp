@@ -151,7 +151,7 @@ void TestPicture::decodesCommonFormats()
     QFETCH(QByteArray, format);
     const QByteArray bytes = encode(twoColours({140, 180}), format.constData());
     QVERIFY(!bytes.isEmpty());
-    const QImage image = DecodePicture(bytes);
+    const QImage image = decodePicture(bytes);
     QCOMPARE(image.size(), QSize(140, 180));
     QVERIFY(near(image.pixel(20, 90), Qt::red));
     QVERIFY(near(image.pixel(120, 90), Qt::blue));
@@ -171,8 +171,8 @@ void TestPicture::unreadableGivesNull_data()
 void TestPicture::unreadableGivesNull()
 {
     QFETCH(QByteArray, bytes);
-    QVERIFY(DecodePicture(bytes).isNull());
-    QVERIFY(DecodePicture(bytes, {184, 220}).isNull());
+    QVERIFY(decodePicture(bytes).isNull());
+    QVERIFY(decodePicture(bytes, {184, 220}).isNull());
 }
 
 void TestPicture::fitsInsideFrame_data()
@@ -198,7 +198,7 @@ void TestPicture::fitsInsideFrame()
     QFETCH(QSize, source);
     QFETCH(QSize, fit);
     QFETCH(QSize, expected);
-    const QImage image = DecodePicture(encode(twoColours(source), format.constData()), fit);
+    const QImage image = decodePicture(encode(twoColours(source), format.constData()), fit);
     QCOMPARE(image.size(), expected);
     if (expected.width() >= 8) {
         QVERIFY(near(image.pixel(expected.width() / 8, expected.height() / 2), Qt::red));
@@ -210,12 +210,12 @@ void TestPicture::followsExifOrientation()
 {
     // Stored 400 x 200, to be shown turned a quarter clockwise: 200 wide, 400 high, red on top.
     const QByteArray jpeg = withExifOrientation(encode(twoColours({400, 200}), "jpg"), 6);
-    const QImage full = DecodePicture(jpeg);
+    const QImage full = decodePicture(jpeg);
     QCOMPARE(full.size(), QSize(200, 400));
     QVERIFY(near(full.pixel(100, 50), Qt::red));
     QVERIFY(near(full.pixel(100, 350), Qt::blue));
 
-    const QImage fitted = DecodePicture(jpeg, {184, 220});
+    const QImage fitted = decodePicture(jpeg, {184, 220});
     QCOMPARE(fitted.size(), QSize(110, 220));
     QVERIFY(near(fitted.pixel(55, 20), Qt::red));
 }

@@ -20,7 +20,7 @@ namespace {
 
 QList<RecordField> participantFields()
 {
-    return {{Gbk(u"姓名"), 20}, {Gbk(u"备注"), 20}, {Gbk(u"照片"), 20}};
+    return {{gbk(u"姓名"), 20}, {gbk(u"备注"), 20}, {gbk(u"照片"), 20}};
 }
 
 QByteArray readBytes(const QString& path)
@@ -53,7 +53,7 @@ QStringList dump(RecordDb& db)
     QStringList out;
     for (int i = 1; i <= db.RecordDbCount(); ++i) {
         db.RecordDbGoTo(i);
-        out << GbkToText(db.RecordDbReadField(1)) + (db.RecordDbIsDeleted() ? u"*"_s : u""_s);
+        out << gbkToText(db.RecordDbReadField(1)) + (db.RecordDbIsDeleted() ? u"*"_s : u""_s);
     }
     db.RecordDbGoTo(saved);
     return out;
@@ -70,15 +70,15 @@ struct Fixture {
     explicit Fixture(const QStringList& names = {})
     {
         if (!db.RecordDbCreate(base, participantFields()) || !db.RecordDbOpen(base))
-            qFatal("fixture: %s", qPrintable(db.lastError()));
+            qFatal("fixture: %s", qPrintable(db.errorString()));
         for (QString name : names) {
             const bool marked = name.endsWith(u'*');
             if (marked)
                 name.chop(1);
             if (!db.RecordDbAdd(
-                    {TextToGbk(name), TextToGbk(name + u"备注"_s), TextToGbk(name + u".jpg"_s)}) ||
+                    {textToGbk(name), textToGbk(name + u"备注"_s), textToGbk(name + u".jpg"_s)}) ||
                 (marked && !db.RecordDbMarkDeleted()))
-                qFatal("fixture: %s", qPrintable(db.lastError()));
+                qFatal("fixture: %s", qPrintable(db.errorString()));
         }
     }
 };
@@ -169,7 +169,7 @@ void TestRecordDb::createRefuses_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QList<RecordField>>("fields");
     QTest::newRow("no fields") << u"database"_s << QList<RecordField>{};
-    QTest::newRow("zero size") << u"database"_s << QList<RecordField>{{Gbk(u"姓名"), 0}};
+    QTest::newRow("zero size") << u"database"_s << QList<RecordField>{{gbk(u"姓名"), 0}};
     QTest::newRow("empty name") << u"database"_s << QList<RecordField>{{QByteArray(), 20}};
     QTest::newRow("missing folder") << u"no/such/database"_s << participantFields();
 }
@@ -181,7 +181,7 @@ void TestRecordDb::createRefuses()
     TestDir dir;
     RecordDb db;
     QVERIFY(!db.RecordDbCreate(dir.tmp.path() + u'/' + name, fields));
-    QVERIFY(!db.lastError().isEmpty());
+    QVERIFY(!db.errorString().isEmpty());
     QVERIFY(QDir(dir.tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
@@ -195,7 +195,7 @@ void TestRecordDb::createReplacesExistingFile()
     other.RecordDbClose();
 
     // Creating the file this object has open closes it first.
-    QVERIFY(f.db.RecordDbCreate(f.file, {{Gbk(u"姓名"), 8}}));
+    QVERIFY(f.db.RecordDbCreate(f.file, {{gbk(u"姓名"), 8}}));
     QVERIFY(!f.db.isOpen());
     QVERIFY(f.db.RecordDbOpen(f.file));
     QCOMPARE(f.db.fields().size(), 1);
@@ -244,7 +244,7 @@ void TestRecordDb::openWhatIsOpenChangesNothing()
     QVERIFY(!f.db.RecordDbOpen(f.dir.tmp.path() + suffix));
     QVERIFY(f.db.isOpen());
     QCOMPARE(f.db.cursor(), 3);
-    QCOMPARE(f.db.RecordDbReadField(1), Gbk(u"丙"));
+    QCOMPARE(f.db.RecordDbReadField(1), gbk(u"丙"));
 
     // The whole path compared ignoring case, whether or not such a file exists on this system.
     QVERIFY(!f.db.RecordDbOpen((f.dir.tmp.path() + suffix).toUpper()));
@@ -259,7 +259,7 @@ void TestRecordDb::openMissingFileCreatesNothing()
     QVERIFY(!f.db.RecordDbOpen(missing));
     QVERIFY(!QFile::exists(missing + u".edb"_s));
     QVERIFY(!QFile::exists(missing));
-    QVERIFY(f.db.lastError().contains(u"missing.edb"_s));
+    QVERIFY(f.db.errorString().contains(u"missing.edb"_s));
     // A failed open leaves no database current.
     QVERIFY(!f.db.isOpen());
     QCOMPARE(f.db.RecordDbCount(), 0);
@@ -268,7 +268,7 @@ void TestRecordDb::openMissingFileCreatesNothing()
     const QString fifo = f.dir.tmp.path() + u"/fifo.edb"_s;
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
     QVERIFY(!f.db.RecordDbOpen(fifo));
-    QVERIFY(f.db.lastError().contains(u"fifo.edb"_s));
+    QVERIFY(f.db.errorString().contains(u"fifo.edb"_s));
 }
 
 void TestRecordDb::closeByPath_data()
@@ -328,7 +328,7 @@ void TestRecordDb::goToClamps()
     f.db.RecordDbGoTo(target);
     QCOMPARE(f.db.cursor(), expected);
     if (records > 0)
-        QCOMPARE(f.db.RecordDbReadField(1), TextToGbk(fiveNames[expected - 1]));
+        QCOMPARE(f.db.RecordDbReadField(1), textToGbk(fiveNames[expected - 1]));
     f.db.RecordDbGoFirst();
     QCOMPARE(f.db.cursor(), 1);
 }
@@ -337,16 +337,16 @@ void TestRecordDb::readFieldByPositionAndName()
 {
     Fixture f({u"甲"_s, u"乙*"_s, u"丙"_s});
     f.db.RecordDbGoTo(2);
-    QCOMPARE(f.db.RecordDbReadField(1), Gbk(u"乙"));
-    QCOMPARE(f.db.RecordDbReadField(2), Gbk(u"乙备注"));
-    QCOMPARE(f.db.RecordDbReadField(3), Gbk(u"乙.jpg"));
-    QCOMPARE(f.db.RecordDbReadField(Gbk(u"姓名")), Gbk(u"乙"));
-    QCOMPARE(f.db.RecordDbReadField(Gbk(u"备注")), Gbk(u"乙备注"));
-    QCOMPARE(f.db.RecordDbReadField(Gbk(u"照片")), Gbk(u"乙.jpg"));
+    QCOMPARE(f.db.RecordDbReadField(1), gbk(u"乙"));
+    QCOMPARE(f.db.RecordDbReadField(2), gbk(u"乙备注"));
+    QCOMPARE(f.db.RecordDbReadField(3), gbk(u"乙.jpg"));
+    QCOMPARE(f.db.RecordDbReadField(gbk(u"姓名")), gbk(u"乙"));
+    QCOMPARE(f.db.RecordDbReadField(gbk(u"备注")), gbk(u"乙备注"));
+    QCOMPARE(f.db.RecordDbReadField(gbk(u"照片")), gbk(u"乙.jpg"));
     QVERIFY(f.db.RecordDbIsDeleted()); // a marked record reads like any other
     QCOMPARE(f.db.RecordDbReadField(0), QByteArray());
     QCOMPARE(f.db.RecordDbReadField(4), QByteArray());
-    QCOMPARE(f.db.RecordDbReadField(Gbk(u"电话")), QByteArray());
+    QCOMPARE(f.db.RecordDbReadField(gbk(u"电话")), QByteArray());
     QCOMPARE(f.db.cursor(), 2);
 }
 
@@ -355,7 +355,7 @@ void TestRecordDb::noRecordUnderCursor()
     Fixture f;
     QCOMPARE(f.db.cursor(), 1);
     QCOMPARE(f.db.RecordDbReadField(1), QByteArray());
-    QCOMPARE(f.db.RecordDbReadField(Gbk(u"姓名")), QByteArray());
+    QCOMPARE(f.db.RecordDbReadField(gbk(u"姓名")), QByteArray());
     QVERIFY(!f.db.RecordDbIsDeleted());
     QVERIFY(!f.db.RecordDbMarkDeleted());
     QVERIFY(!f.db.RecordDbWriteField(1, "x"));
@@ -372,11 +372,11 @@ void TestRecordDb::writeFieldCutsToSize_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("stored");
     const QByteArray ascii = "abcdefghijklmnopqrstuvwxyz";
-    const QByteArray eleven = Gbk(u"张张张张张张张张张张张"); // 22 bytes
-    const QByteArray ten = Gbk(u"张张张张张张张张张张");
+    const QByteArray eleven = gbk(u"张张张张张张张张张张张"); // 22 bytes
+    const QByteArray ten = gbk(u"张张张张张张张张张张");
     for (bool byName : {false, true}) {
         const char* how = byName ? "by name" : "by position";
-        QTest::addRow("short, %s", how) << byName << Gbk(u"李四") << Gbk(u"李四");
+        QTest::addRow("short, %s", how) << byName << gbk(u"李四") << gbk(u"李四");
         QTest::addRow("20 bytes, %s", how) << byName << ascii.left(20) << ascii.left(20);
         QTest::addRow("ascii cut, %s", how) << byName << ascii << ascii.left(20);
         QTest::addRow("two-byte cut, %s", how) << byName << eleven << ten;
@@ -392,11 +392,11 @@ void TestRecordDb::writeFieldCutsToSize()
     QFETCH(QByteArray, stored);
     Fixture f(fiveNames);
     f.db.RecordDbGoTo(4);
-    QVERIFY(byName ? f.db.RecordDbWriteField(Gbk(u"备注"), text) : f.db.RecordDbWriteField(2, text));
+    QVERIFY(byName ? f.db.RecordDbWriteField(gbk(u"备注"), text) : f.db.RecordDbWriteField(2, text));
     QCOMPARE(f.db.RecordDbReadField(2), stored);
-    QCOMPARE(f.db.RecordDbReadField(1), Gbk(u"丁"));
+    QCOMPARE(f.db.RecordDbReadField(1), gbk(u"丁"));
     f.db.RecordDbGoTo(3);
-    QCOMPARE(f.db.RecordDbReadField(2), Gbk(u"丙备注"));
+    QCOMPARE(f.db.RecordDbReadField(2), gbk(u"丙备注"));
 
     // Add cuts the same way.
     QVERIFY(f.db.RecordDbAdd({text, text}));
@@ -408,10 +408,10 @@ void TestRecordDb::addAppendsAndMovesCursor()
 {
     Fixture f(fiveNames);
     f.db.RecordDbGoTo(2);
-    QVERIFY(f.db.RecordDbAdd({Gbk(u"己")}));
+    QVERIFY(f.db.RecordDbAdd({gbk(u"己")}));
     QCOMPARE(f.db.RecordDbCount(), 6);
     QCOMPARE(f.db.cursor(), 6);
-    QCOMPARE(f.db.RecordDbReadField(1), Gbk(u"己"));
+    QCOMPARE(f.db.RecordDbReadField(1), gbk(u"己"));
     QCOMPARE(f.db.RecordDbReadField(2), QByteArray());
     QCOMPARE(f.db.RecordDbReadField(3), QByteArray());
     QVERIFY(!f.db.RecordDbIsDeleted());
@@ -429,8 +429,8 @@ void TestRecordDb::addWithNoneCurrent()
 {
     Fixture f(fiveNames);
     f.db.RecordDbClose();
-    QVERIFY(!f.db.RecordDbAdd({Gbk(u"己")}));
-    QVERIFY(!f.db.lastError().isEmpty());
+    QVERIFY(!f.db.RecordDbAdd({gbk(u"己")}));
+    QVERIFY(!f.db.errorString().isEmpty());
     QVERIFY(f.db.RecordDbOpen(f.base));
     QCOMPARE(f.db.RecordDbCount(), 5);
 }
@@ -441,7 +441,7 @@ void TestRecordDb::addAllIsOneTransaction()
     // The header's change counter moves once per committed transaction.
     const auto changes = [&f] { return readBytes(f.file).mid(24, 4); };
     const QByteArray before = changes();
-    QVERIFY(f.db.RecordDbAddAll({{Gbk(u"己"), "r", "p.jpg"}, {"abcdefghijklmnopqrstuvwxyz"}, {}}));
+    QVERIFY(f.db.RecordDbAddAll({{gbk(u"己"), "r", "p.jpg"}, {"abcdefghijklmnopqrstuvwxyz"}, {}}));
     QCOMPARE(qFromBigEndian<quint32>(changes().constData()), qFromBigEndian<quint32>(before.constData()) + 1);
     QCOMPARE(f.db.cursor(), 8);
     QCOMPARE(dump(f.db), (fiveNames + QStringList{u"己"_s, u"abcdefghijklmnopqrst"_s, QString()}));
@@ -452,7 +452,7 @@ void TestRecordDb::addAllIsOneTransaction()
     f.db.setBusyTimeout(50);
     LockHolder lock(f.file);
     QVERIFY(!f.db.RecordDbAddAll({{"x"}, {"y"}}));
-    QVERIFY(!f.db.lastError().isEmpty());
+    QVERIFY(!f.db.errorString().isEmpty());
     lock.release();
     QCOMPARE(f.db.RecordDbCount(), 8);
 }
@@ -461,7 +461,7 @@ void TestRecordDb::findFromCursor()
 {
     Fixture f({u"甲"_s, u"乙"_s, u"甲*"_s, u"丙"_s, u"甲"_s});
     const auto named = [](const char16_t* name) {
-        return [gbk = Gbk(name)](const RecordView& r) { return r.fields.value(0) == gbk; };
+        return [gbk = gbk(name)](const RecordView& r) { return r.fields.value(0) == gbk; };
     };
     f.db.RecordDbGoTo(2);
     QVERIFY(f.db.RecordDbFind(named(u"甲"))); // record 1 lies before the cursor
@@ -478,7 +478,7 @@ void TestRecordDb::findFromCursor()
     QCOMPARE(seen.size(), 3);
     QCOMPARE(seen[0].number, 3);
     QVERIFY(seen[0].deleted);
-    QCOMPARE(seen[0].fields, (QList<QByteArray>{Gbk(u"甲"), Gbk(u"甲备注"), Gbk(u"甲.jpg")}));
+    QCOMPARE(seen[0].fields, (QList<QByteArray>{gbk(u"甲"), gbk(u"甲备注"), gbk(u"甲.jpg")}));
     QCOMPARE(seen[1].number, 4);
     QVERIFY(!seen[1].deleted);
     QCOMPARE(seen[2].number, 5);
@@ -502,11 +502,11 @@ void TestRecordDb::markAndUndelete()
         QVERIFY(!f.db.RecordDbIsDeleted());
         QVERIFY(f.db.RecordDbMarkDeleted());
         QVERIFY(f.db.RecordDbIsDeleted());
-        QVERIFY(f.db.lastError().isEmpty());
+        QVERIFY(f.db.errorString().isEmpty());
         QVERIFY(!f.db.RecordDbMarkDeleted()); // a winner is never marked twice
-        QVERIFY(!f.db.lastError().isEmpty());
+        QVERIFY(!f.db.errorString().isEmpty());
         QVERIFY(f.db.RecordDbIsDeleted());
-        QVERIFY(f.db.lastError().isEmpty()); // cleared by the next success
+        QVERIFY(f.db.errorString().isEmpty()); // cleared by the next success
     }
     QCOMPARE(dump(f.db), (QStringList{u"甲"_s, u"乙*"_s, u"丙"_s, u"丁*"_s, u"戊*"_s}));
 
@@ -548,10 +548,10 @@ void TestRecordDb::removeRenumbers()
     QCOMPARE(dump(f.db), left);
     for (int i = 1; i <= 4; ++i) { // the other fields move with their record
         f.db.RecordDbGoTo(i);
-        QCOMPARE(f.db.RecordDbReadField(3), TextToGbk(left[i - 1].remove(u'*') + u".jpg"_s));
+        QCOMPARE(f.db.RecordDbReadField(3), textToGbk(left[i - 1].remove(u'*') + u".jpg"_s));
     }
     // Numbering stays dense: the next record appended is number 5.
-    QVERIFY(f.db.RecordDbAdd({Gbk(u"己")}));
+    QVERIFY(f.db.RecordDbAdd({gbk(u"己")}));
     QCOMPARE(f.db.cursor(), 5);
     f.db.RecordDbClose();
     QVERIFY(f.db.RecordDbOpen(f.base)); // and the file still passes the checks on open
@@ -577,7 +577,7 @@ void TestRecordDb::clearRemovesAll()
     QCOMPARE(f.db.RecordDbCount(), 0);
     QCOMPARE(f.db.cursor(), 1);
     QCOMPARE(f.db.RecordDbReadField(1), QByteArray());
-    QVERIFY(f.db.RecordDbAdd({Gbk(u"丁")}));
+    QVERIFY(f.db.RecordDbAdd({gbk(u"丁")}));
     QCOMPARE(f.db.cursor(), 1);
     f.db.RecordDbClose();
     QVERIFY(!f.db.RecordDbClear());
@@ -618,7 +618,7 @@ void TestRecordDb::refusesDamagedFile()
     {
         // Large fields put each record on a page of its own.
         RecordDb db;
-        QVERIFY(db.RecordDbCreate(file, {{Gbk(u"姓名"), 20}, {Gbk(u"备注"), 3000}}));
+        QVERIFY(db.RecordDbCreate(file, {{gbk(u"姓名"), 20}, {gbk(u"备注"), 3000}}));
         QVERIFY(db.RecordDbOpen(file));
         for (int i = 0; i < 8; ++i)
             QVERIFY(db.RecordDbAdd({QByteArray::number(i), QByteArray(3000, char('a' + i))}));
@@ -627,7 +627,7 @@ void TestRecordDb::refusesDamagedFile()
     QVERIFY(good.size() >= 8 * 4096);
     switch (damage) {
     case Damage::TextFile:
-        writeBytes(file, Gbk(u"姓名,备注,照片\r\n张三,,\r\n"));
+        writeBytes(file, gbk(u"姓名,备注,照片\r\n张三,,\r\n"));
         break;
     case Damage::EmptyFile:
         writeBytes(file, {});
@@ -665,7 +665,7 @@ void TestRecordDb::refusesDamagedFile()
     RecordDb db;
     QVERIFY(!db.RecordDbOpen(file));
     QVERIFY(!db.isOpen());
-    QVERIFY2(db.lastError().contains(u"database.edb"_s), qPrintable(db.lastError()));
+    QVERIFY2(db.errorString().contains(u"database.edb"_s), qPrintable(db.errorString()));
     QVERIFY(!db.RecordDbOpen(file)); // refused again, not taken as already open
     QCOMPARE(readBytes(file), before);
     QCOMPARE(QDir(dir.tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
@@ -680,7 +680,7 @@ void TestRecordDb::recoversCutOffTransaction()
     const QString live = dir.tmp.path() + u"/live.edb"_s;
     const QString image = dir.tmp.path() + u"/database.edb"_s;
     RecordDb db;
-    QVERIFY(db.RecordDbCreate(live, {{Gbk(u"姓名"), 20}, {Gbk(u"备注"), 3000}}));
+    QVERIFY(db.RecordDbCreate(live, {{gbk(u"姓名"), 20}, {gbk(u"备注"), 3000}}));
     QVERIFY(db.RecordDbOpen(live));
     for (int i = 0; i < 8; ++i)
         QVERIFY(db.RecordDbAdd({QByteArray::number(i), QByteArray(3000, 'x')}));
@@ -701,7 +701,7 @@ void TestRecordDb::recoversCutOffTransaction()
     sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(raw);
 
-    QVERIFY2(db.RecordDbOpen(image), qPrintable(db.lastError()));
+    QVERIFY2(db.RecordDbOpen(image), qPrintable(db.errorString()));
     QCOMPARE(db.RecordDbCount(), 8);
     for (int i = 1; i <= 8; ++i) {
         db.RecordDbGoTo(i);
@@ -758,7 +758,7 @@ void TestRecordDb::closedFileChangedBehindItsBack()
         RecordDb other;
         QVERIFY(other.RecordDbOpen(f.file));
         QVERIFY(other.RecordDbRemove(1));
-        QVERIFY(other.RecordDbAdd({Gbk(u"己")}));
+        QVERIFY(other.RecordDbAdd({gbk(u"己")}));
         break;
     }
     case Change::BrokenByAnother:
@@ -773,7 +773,7 @@ void TestRecordDb::closedFileChangedBehindItsBack()
         QVERIFY(QFile::remove(f.file));
         break;
     case Change::TextInItsPlace:
-        writeBytes(f.file, Gbk(u"姓名,备注,照片\r\n"));
+        writeBytes(f.file, gbk(u"姓名,备注,照片\r\n"));
         break;
     case Change::CutShort: {
         const QByteArray whole = readBytes(f.file);
@@ -801,7 +801,7 @@ void TestRecordDb::closedFileChangedBehindItsBack()
     QCOMPARE(f.db.RecordDbOpen(f.base), opens);
     QCOMPARE(f.db.isOpen(), opens);
     if (!opens) {
-        QVERIFY(!f.db.lastError().isEmpty());
+        QVERIFY(!f.db.errorString().isEmpty());
         return;
     }
     QCOMPARE(f.db.cursor(), 1);
@@ -824,11 +824,11 @@ void TestRecordDb::changesAreSeenByAnotherConnection()
 
     // A record read before another connection changes it is read again afterwards.
     f.db.RecordDbGoTo(5);
-    QCOMPARE(f.db.RecordDbReadField(1), Gbk(u"戊"));
+    QCOMPARE(f.db.RecordDbReadField(1), gbk(u"戊"));
     QCOMPARE(f.db.RecordDbCount(), 5);
     other.RecordDbGoTo(5);
-    QVERIFY(other.RecordDbWriteField(1, Gbk(u"庚")));
-    QCOMPARE(f.db.RecordDbReadField(1), Gbk(u"庚"));
+    QVERIFY(other.RecordDbWriteField(1, gbk(u"庚")));
+    QCOMPARE(f.db.RecordDbReadField(1), gbk(u"庚"));
     QVERIFY(other.RecordDbMarkDeleted());
     QVERIFY(f.db.RecordDbIsDeleted());
     QVERIFY(other.RecordDbUndelete());
@@ -853,7 +853,7 @@ void TestRecordDb::shortLockIsWaitedOut()
     bool ok = false;
     const bool marked = reader.RecordDbIsDeleted(&ok);
     releaser.join();
-    QVERIFY2(ok, qPrintable(reader.lastError()));
+    QVERIFY2(ok, qPrintable(reader.errorString()));
     QVERIFY(marked);
     QCOMPARE(reader.RecordDbCount(), 2);
 }
@@ -868,7 +868,7 @@ void TestRecordDb::failedReadIsNoAnswer()
 
     QCOMPARE(reader.RecordDbCount(), -1);
     // The cause in the operator's words, not SQLite's "database is locked".
-    QVERIFY2(reader.lastError().contains(u"正被其他程序使用"_s), qPrintable(reader.lastError()));
+    QVERIFY2(reader.errorString().contains(u"正被其他程序使用"_s), qPrintable(reader.errorString()));
     reader.RecordDbGoTo(3);
     QCOMPARE(reader.cursor(), 3);
     bool ok = true;
@@ -881,18 +881,18 @@ void TestRecordDb::failedReadIsNoAnswer()
     QVERIFY(!reader.RecordDbFind([](const RecordView&) { return true; }, &ok));
     QVERIFY(!ok);
     ok = true;
-    QVERIFY(!reader.RecordDbFindEqual(1, Gbk(u"丙"), &ok));
+    QVERIFY(!reader.RecordDbFindEqual(1, gbk(u"丙"), &ok));
     QVERIFY(!ok);
     QVERIFY(!reader.RecordDbMarkDeleted());
-    QVERIFY(!reader.lastError().isEmpty());
+    QVERIFY(!reader.errorString().isEmpty());
     QCOMPARE(reader.cursor(), 3);
 
     lock.release();
     QVERIFY(!reader.RecordDbIsDeleted(&ok));
     QVERIFY(ok);
-    QVERIFY(reader.lastError().isEmpty());
+    QVERIFY(reader.errorString().isEmpty());
     QCOMPARE(reader.RecordDbCount(), 3);
-    QVERIFY(reader.RecordDbFindEqual(1, Gbk(u"丙"), &ok));
+    QVERIFY(reader.RecordDbFindEqual(1, gbk(u"丙"), &ok));
     QVERIFY(ok);
     QVERIFY(reader.RecordDbMarkDeleted());
     QCOMPARE(dump(f.db), (QStringList{u"甲"_s, u"乙*"_s, u"丙*"_s}));
@@ -908,7 +908,7 @@ void TestRecordDb::markRefusedWhenMarkedMeanwhile()
     other.RecordDbGoTo(2);
     QVERIFY(other.RecordDbMarkDeleted());
     QVERIFY(!f.db.RecordDbMarkDeleted());
-    QVERIFY(f.db.lastError().contains(u"2"_s));
+    QVERIFY(f.db.errorString().contains(u"2"_s));
     QVERIFY(f.db.RecordDbIsDeleted());
 }
 
@@ -927,10 +927,10 @@ void TestRecordDb::createOverOpenFile()
     RecordDb other;
     RecordDb& creator = sameHandle ? f.db : other;
     QVERIFY(creator.RecordDbCreate(f.base, participantFields()));
-    QVERIFY2(f.db.RecordDbOpen(f.base), qPrintable(f.db.lastError()));
+    QVERIFY2(f.db.RecordDbOpen(f.base), qPrintable(f.db.errorString()));
     QCOMPARE(f.db.RecordDbCount(), 0);
     QCOMPARE(f.db.cursor(), 1);
-    QVERIFY(f.db.RecordDbAdd({Gbk(u"己")}));
+    QVERIFY(f.db.RecordDbAdd({gbk(u"己")}));
     QVERIFY(!f.db.RecordDbOpen(f.base)); // now it is the file held
     QCOMPARE(f.db.RecordDbCount(), 1);
 
@@ -949,8 +949,8 @@ void TestRecordDb::findEqualAnswersAsFind()
     QVERIFY(f.db.RecordDbRemove(5));
     QVERIFY(f.db.RecordDbRemove(300));
     const QList<QByteArray> probes{
-        Gbk(u"同名"), Gbk(u"人7"),    Gbk(u"人249"), Gbk(u"人7备注"),
-        QByteArray(), Gbk(u"不存在"), Gbk(u"同"),    TextToGbk(u"同名"_s + QString(30, u'长'))};
+        gbk(u"同名"), gbk(u"人7"),    gbk(u"人249"), gbk(u"人7备注"),
+        QByteArray(), gbk(u"不存在"), gbk(u"同"),    textToGbk(u"同名"_s + QString(30, u'长'))};
     const int count = f.db.RecordDbCount();
     for (int position = 0; position <= 4; ++position) {
         for (const QByteArray& probe : probes) {
@@ -982,10 +982,10 @@ void TestRecordDb::removeKeepsNumberingAcrossBlocks()
         QCOMPARE(f.db.cursor(), 1);
     }
     QCOMPARE(dump(f.db), names);
-    QVERIFY(f.db.RecordDbAdd({Gbk(u"新")}));
+    QVERIFY(f.db.RecordDbAdd({gbk(u"新")}));
     QCOMPARE(f.db.cursor(), names.size() + 1);
     f.db.RecordDbClose();
-    QVERIFY2(f.db.RecordDbOpen(f.base), qPrintable(f.db.lastError()));
+    QVERIFY2(f.db.RecordDbOpen(f.base), qPrintable(f.db.errorString()));
     names << u"新"_s;
     QCOMPARE(dump(f.db), names);
 }
@@ -1003,7 +1003,7 @@ void TestRecordDb::upgradesVersion1File()
               "f1 BLOB NOT NULL DEFAULT x'', f2 BLOB NOT NULL DEFAULT x''); "
               "INSERT INTO records VALUES(1, 0, x'78', x'70'), (2, 1, x'79', x'71'), (3, 0, x'78', x'72');"));
     RecordDb db;
-    QVERIFY2(db.RecordDbOpen(file), qPrintable(db.lastError()));
+    QVERIFY2(db.RecordDbOpen(file), qPrintable(db.errorString()));
     QCOMPARE(db.RecordDbCount(), 3);
     db.RecordDbGoTo(2);
     QVERIFY(db.RecordDbIsDeleted());
@@ -1012,7 +1012,7 @@ void TestRecordDb::upgradesVersion1File()
     QCOMPARE(db.RecordDbReadField(2), QByteArray("r"));
     QVERIFY(db.RecordDbRemove(1));
     db.RecordDbClose();
-    QVERIFY2(db.RecordDbOpen(file), qPrintable(db.lastError()));
+    QVERIFY2(db.RecordDbOpen(file), qPrintable(db.errorString()));
     QCOMPARE(db.RecordDbCount(), 2);
     QCOMPARE(db.RecordDbReadField(1), QByteArray("y"));
 }
@@ -1054,7 +1054,7 @@ void TestRecordDb::checkedFileIsCheckedAgainOnlyWhenChanged()
     {
         RecordDb db;
         db.setCheckRecordFile(record);
-        QVERIFY(db.RecordDbCreate(file, {{Gbk(u"姓名"), 20}, {Gbk(u"备注"), 3000}}));
+        QVERIFY(db.RecordDbCreate(file, {{gbk(u"姓名"), 20}, {gbk(u"备注"), 3000}}));
         QVERIFY(db.RecordDbOpen(file));
         QVERIFY(db.lastOpenCheckedEveryPage());
         for (int i = 0; i < 8; ++i)
@@ -1098,7 +1098,7 @@ void TestRecordDb::checkedFileIsCheckedAgainOnlyWhenChanged()
         QVERIFY(next.RecordDbOpen(file));
         QVERIFY(!next.lastOpenCheckedEveryPage()); // checked now, until the next change
     } else {
-        QVERIFY2(next.lastError().contains(u"已损坏"_s), qPrintable(next.lastError()));
+        QVERIFY2(next.errorString().contains(u"已损坏"_s), qPrintable(next.errorString()));
     }
 }
 
@@ -1119,17 +1119,17 @@ void TestRecordDb::sideTableKeptWithTheMarks()
     Fixture f(fiveNames);
     QCOMPARE(sideRows(f.db), QList<QVariantList>()); // never written
     f.db.RecordDbGoTo(2);
-    QVERIFY(f.db.RecordDbMarkDeleted({kEvents, {7, Gbk(u"乙")}}));
+    QVERIFY(f.db.RecordDbMarkDeleted({kEvents, {7, gbk(u"乙")}}));
     // A marked record is refused, and its row is not written either.
     QVERIFY(!f.db.RecordDbMarkDeleted({kEvents, {8, QByteArray("again")}}));
-    QVERIFY(!f.db.lastError().isEmpty());
+    QVERIFY(!f.db.errorString().isEmpty());
     f.db.RecordDbGoTo(4);
     QVERIFY(f.db.RecordDbMarkDeleted({kEvents, {9, QByteArray()}}));
     QVERIFY(f.db.RecordDbWriteSide({kEvents, {10, QByteArray("x")}}));
     QCOMPARE(dump(f.db), (QStringList{u"甲"_s, u"乙*"_s, u"丙"_s, u"丁*"_s, u"戊"_s}));
     QCOMPARE(sideRows(f.db),
              (QList<QVariantList>{
-                 {qint64(7), Gbk(u"乙")}, {qint64(9), QByteArray()}, {qint64(10), QByteArray("x")}}));
+                 {qint64(7), gbk(u"乙")}, {qint64(9), QByteArray()}, {qint64(10), QByteArray("x")}}));
 
     QVERIFY(f.db.RecordDbUndeleteAll({kEvents, {0, QByteArray()}, true}));
     QCOMPARE(dump(f.db), fiveNames);
@@ -1141,13 +1141,13 @@ void TestRecordDb::sideTableKeptWithTheMarks()
     QVERIFY(rawExec(f.file, "DROP TABLE events; CREATE TABLE events(seq INTEGER PRIMARY KEY, n INTEGER)"));
     f.db.RecordDbGoTo(3);
     QVERIFY(!f.db.RecordDbMarkDeleted({kEvents, {1, QByteArray("丙")}}));
-    QVERIFY(!f.db.lastError().isEmpty());
+    QVERIFY(!f.db.errorString().isEmpty());
     QCOMPARE(dump(f.db), fiveNames);
 
     // The side table is no part of the records: the file opens and checks as before.
     f.db.RecordDbClose();
     RecordDb other;
-    QVERIFY2(other.RecordDbOpen(f.file), qPrintable(other.lastError()));
+    QVERIFY2(other.RecordDbOpen(f.file), qPrintable(other.errorString()));
     QCOMPARE(dump(other), fiveNames);
 }
 
@@ -1178,7 +1178,7 @@ void TestRecordDb::sideTableRefusesWhatIsNotOne()
     for (int i = 0; i < values; ++i)
         row << i;
     QVERIFY(!f.db.RecordDbWriteSide({side, row}));
-    QVERIFY(!f.db.lastError().isEmpty());
+    QVERIFY(!f.db.errorString().isEmpty());
     f.db.RecordDbGoTo(1);
     QVERIFY(!f.db.RecordDbMarkDeleted({side, row}));
     QVERIFY(!f.db.RecordDbUndeleteAll({side, row, true}));

@@ -14,14 +14,14 @@
 #include <QTableView>
 
 namespace {
-Participant P(const QString& name, const QString& remark = {}, const QString& photo = {})
+Participant participant(const QString& name, const QString& remark = {}, const QString& photo = {})
 {
-    return {TextToGbk(name), TextToGbk(remark), TextToGbk(photo)};
+    return {textToGbk(name), textToGbk(remark), textToGbk(photo)};
 }
 
 const QString kSaved = u"姓名与照片名同步修改成功！"_s;
 const QString kEmpty = u"姓名和照片名不能为空！"_s;
-QString Exists(const QString& v) { return u"“"_s + v + u"”已经存在，请另取名！"_s; }
+QString exists(const QString& v) { return u"“"_s + v + u"”已经存在，请另取名！"_s; }
 
 const QStringList kSampleNames{u"石小川"_s, u"阿松"_s, u"阿柏"_s, u"程大勇"_s, u"朵朵"_s,
                                u"乐乐"_s,   u"豆豆"_s, u"青禾"_s, u"糖糖"_s,   u"圆圆"_s,
@@ -72,7 +72,7 @@ void RegisterTest::opensWithItsForm()
     f.makeRegister(3);
     RegisterWindow* w = f.loadRegister();
     QCOMPARE(w->size(), QSize(680, 520));
-    QCOMPARE(w->title(), Gbk(u"添加设置参选人名单"));
+    QCOMPARE(w->title(), gbk(u"添加设置参选人名单"));
     QCOMPARE(w->captionButtons(), (QList<WindowEx::CaptionButton>{WindowEx::CaptionButton::Minimise,
                                                                   WindowEx::CaptionButton::Close}));
     for (const char16_t* name :
@@ -88,7 +88,7 @@ void RegisterTest::opensWithItsForm()
     QCOMPARE(w->uploadPercent()->text(), u"0%"_s);
     QCOMPARE(w->uploadClose()->text(), u"X"_s);
     QCOMPARE(w->uploadBar()->value(), 0);
-    QCOMPARE(w->form().get<ButtonEx>(u"按钮EX_初始化"_s)->caption(), Gbk(u"初始化\r\n测试设置"));
+    QCOMPARE(w->form().get<ButtonEx>(u"按钮EX_初始化"_s)->caption(), gbk(u"初始化\r\n测试设置"));
     QCOMPARE(w->grid()->model()->rowCount(), 3);
     QVERIFY(w->nameBox()->text().isEmpty());
     QVERIFY(w->preview()->picture().isEmpty());
@@ -107,9 +107,9 @@ void RegisterTest::longFieldsReadWhole()
     RegisterFixture f;
     QList<Participant> rows;
     for (int i = 0; i < 203; ++i) // three-digit row numbers take their room
-        rows << P(u"参选人"_s + QString::number(i));
-    rows << P(u"一二三四五六七八九十"_s, u"11010519491231002X"_s, u"一二三四五六七八.jpg"_s)
-         << P(u"张三"_s, u"一二三四五六七八九十"_s, u"abcdefghijklmnop.jpg"_s);
+        rows << participant(u"参选人"_s + QString::number(i));
+    rows << participant(u"一二三四五六七八九十"_s, u"11010519491231002X"_s, u"一二三四五六七八.jpg"_s)
+         << participant(u"张三"_s, u"一二三四五六七八九十"_s, u"abcdefghijklmnop.jpg"_s);
     f.makeRecords(rows);
     RegisterWindow* w = f.loadRegister();
     w->show();
@@ -177,7 +177,7 @@ void RegisterTest::refreshEndsWithNoDatabaseOpen()
 void RegisterTest::cursorMoveShowsRowAndForgetsChosenPhoto()
 {
     RegisterFixture f;
-    f.makeRecords({P(u"阿松"_s, u"园艺师"_s, u"阿松.jpg"_s), P(u"阿柏"_s, u"园艺师"_s)});
+    f.makeRecords({participant(u"阿松"_s, u"园艺师"_s, u"阿松.jpg"_s), participant(u"阿柏"_s, u"园艺师"_s)});
     f.writePhoto(u"阿松.jpg"_s, Media::defaultPhoto());
     f.writeFile(f.t.tmp.filePath(u"chosen.png"_s), Media::muteIcon());
     RegisterWindow* w = f.loadRegister();
@@ -187,13 +187,13 @@ void RegisterTest::cursorMoveShowsRowAndForgetsChosenPhoto()
     QCOMPARE(w->preview()->picture(), Media::muteIcon());
 
     w->grid()->setCurrentIndex(w->model()->index(0, 1));
-    QCOMPARE(w->nameBox()->text(), Gbk(u"阿松"));
-    QCOMPARE(w->remarkBox()->text(), Gbk(u"园艺师"));
+    QCOMPARE(w->nameBox()->text(), gbk(u"阿松"));
+    QCOMPARE(w->remarkBox()->text(), gbk(u"园艺师"));
     QCOMPARE(w->preview()->picture(), Media::defaultPhoto());
     QVERIFY(!w->choosePhotoButton()->isHidden());
 
     w->grid()->setCurrentIndex(w->model()->index(1, 0));
-    QCOMPARE(w->nameBox()->text(), Gbk(u"阿柏"));
+    QCOMPARE(w->nameBox()->text(), gbk(u"阿柏"));
     QVERIFY(w->preview()->picture().isEmpty());
     QVERIFY(!f.db.isOpen());
 }
@@ -203,7 +203,7 @@ void RegisterTest::panelChangesOnlyWhenTheOperatorMoves()
     RegisterFixture f;
     QList<Participant> rows;
     for (int i = 1; i <= 40; ++i)
-        rows << P(u"人"_s + QString::number(i), u"备注"_s + QString::number(i));
+        rows << participant(u"人"_s + QString::number(i), u"备注"_s + QString::number(i));
     f.makeRecords(rows);
     RegisterWindow* w = f.loadRegister();
     w->show();
@@ -220,17 +220,17 @@ void RegisterTest::panelChangesOnlyWhenTheOperatorMoves()
         grid->setFocus(Qt::ActiveWindowFocusReason);
     };
     clickRow(1);
-    QCOMPARE(w->nameBox()->text(), Gbk(u"人2"));
+    QCOMPARE(w->nameBox()->text(), gbk(u"人2"));
 
     // An add: the new row is current and in sight; the panel keeps what was typed.
-    w->nameBox()->setText(Gbk(u"新人"));
-    w->remarkBox()->setText(Gbk(u"嘉宾"));
+    w->nameBox()->setText(gbk(u"新人"));
+    w->remarkBox()->setText(gbk(u"嘉宾"));
     w->AddParticipant();
     focusBack();
     QCOMPARE(grid->currentIndex().row(), 40);
     QVERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex())));
-    QCOMPARE(w->nameBox()->text(), Gbk(u"新人"));
-    QCOMPARE(w->remarkBox()->text(), Gbk(u"嘉宾"));
+    QCOMPARE(w->nameBox()->text(), gbk(u"新人"));
+    QCOMPARE(w->remarkBox()->text(), gbk(u"嘉宾"));
 
     // A delete: the row stays where it was, and nothing fills the emptied panel.
     clickRow(1);
@@ -244,7 +244,7 @@ void RegisterTest::panelChangesOnlyWhenTheOperatorMoves()
 
     // The operator picks that row again: the panel shows it.
     clickRow(1);
-    QCOMPARE(w->nameBox()->text(), Gbk(u"人3"));
+    QCOMPARE(w->nameBox()->text(), gbk(u"人3"));
 
     // No current cell at all when focus comes back: still nothing fills the panel.
     w->nameBox()->setText({});
@@ -259,7 +259,7 @@ void RegisterTest::panelChangesOnlyWhenTheOperatorMoves()
 void RegisterTest::previewFollowsTheNameBox()
 {
     RegisterFixture f;
-    f.makeRecords({P(u"阿松"_s, u"园艺师"_s, u"阿松.jpg"_s)});
+    f.makeRecords({participant(u"阿松"_s, u"园艺师"_s, u"阿松.jpg"_s)});
     f.writePhoto(u"阿松.jpg"_s, Media::defaultPhoto());
     f.writeFile(f.t.tmp.filePath(u"chosen.png"_s), Media::muteIcon());
     RegisterWindow* w = f.loadRegister();
@@ -297,8 +297,8 @@ void RegisterTest::cellEdits_data()
     QTest::addColumn<QStringList>("filesAfter");
     QTest::addColumn<QString>("box"); // the start of the one box shown; empty: no box
 
-    const QList<Participant> two{P(u"阿松"_s, u"园艺师"_s, u"阿松.jpg"_s),
-                                 P(u"阿柏"_s, u"司机"_s, u"阿柏.jpg"_s)};
+    const QList<Participant> two{participant(u"阿松"_s, u"园艺师"_s, u"阿松.jpg"_s),
+                                 participant(u"阿柏"_s, u"司机"_s, u"阿柏.jpg"_s)};
     const QStringList twoFiles{u"阿松.jpg"_s, u"阿柏.jpg"_s};
     const QStringList same{u"阿松|园艺师|阿松.jpg"_s, u"阿柏|司机|阿柏.jpg"_s};
     const QString second = u"阿柏|司机|阿柏.jpg"_s;
@@ -311,16 +311,17 @@ void RegisterTest::cellEdits_data()
         << QStringList{u"松松|园艺师|松松.jpg"_s, second} << QStringList{u"松松.jpg"_s, u"阿柏.jpg"_s}
         << kSaved;
     QTest::newRow("name of a marked winner")
-        << two << QList<int>{2} << twoFiles << 1 << u"阿柏"_s << same << twoFiles << Exists(u"阿柏"_s);
+        << two << QList<int>{2} << twoFiles << 1 << u"阿柏"_s << same << twoFiles << exists(u"阿柏"_s);
     QTest::newRow("photo of another")
-        << two << QList<int>{} << twoFiles << 3 << u"阿柏.jpg"_s << same << twoFiles << Exists(u"阿柏.jpg"_s);
+        << two << QList<int>{} << twoFiles << 3 << u"阿柏.jpg"_s << same << twoFiles << exists(u"阿柏.jpg"_s);
     QTest::newRow("emptied name") << two << QList<int>{} << twoFiles << 1 << QString() << same << twoFiles
                                   << kEmpty;
     QTest::newRow("emptied photo") << two << QList<int>{} << twoFiles << 3 << QString() << same << twoFiles
                                    << kEmpty;
     QTest::newRow("letter case makes another name")
-        << QList<Participant>{P(u"amy"_s, {}, u"amy.png"_s), P(u"bob"_s, {}, u"bob.png"_s)} << QList<int>{}
-        << QStringList{u"amy.png"_s, u"bob.png"_s} << 1 << u"Bob"_s
+        << QList<Participant>{participant(u"amy"_s, {}, u"amy.png"_s),
+                              participant(u"bob"_s, {}, u"bob.png"_s)}
+        << QList<int>{} << QStringList{u"amy.png"_s, u"bob.png"_s} << 1 << u"Bob"_s
         << QStringList{u"Bob||Bob.png"_s, u"bob||bob.png"_s} << QStringList{u"Bob.png"_s, u"bob.png"_s}
         << kSaved;
     QTest::newRow("changed extension renames the file it had")
@@ -328,17 +329,20 @@ void RegisterTest::cellEdits_data()
         << QStringList{u"阿松|园艺师|阿松.png"_s, second} << QStringList{u"阿松.png"_s, u"阿柏.jpg"_s}
         << kSaved;
     QTest::newRow("participant without a photo keeps none")
-        << QList<Participant>{P(u"阿松"_s, u"园艺师"_s)} << QList<int>{} << QStringList{} << 1 << u"松松"_s
-        << QStringList{u"松松|园艺师|"_s} << QStringList{} << kSaved;
+        << QList<Participant>{participant(u"阿松"_s, u"园艺师"_s)} << QList<int>{} << QStringList{} << 1
+        << u"松松"_s << QStringList{u"松松|园艺师|"_s} << QStringList{} << kSaved;
     QTest::newRow("restore gives back a name without a photo")
-        << QList<Participant>{P(u"阿松"_s, u"园艺师"_s), P(u"阿柏"_s)} << QList<int>{} << QStringList{} << 1
-        << u"阿柏"_s << QStringList{u"阿松|园艺师|"_s, u"阿柏||"_s} << QStringList{} << Exists(u"阿柏"_s);
+        << QList<Participant>{participant(u"阿松"_s, u"园艺师"_s), participant(u"阿柏"_s)} << QList<int>{}
+        << QStringList{} << 1 << u"阿柏"_s << QStringList{u"阿松|园艺师|"_s, u"阿柏||"_s} << QStringList{}
+        << exists(u"阿柏"_s);
     QTest::newRow("imported jpeg keeps its extension")
-        << QList<Participant>{P(u"张三"_s, {}, u"张三.jpeg"_s)} << QList<int>{} << QStringList{u"张三.jpeg"_s}
-        << 1 << u"李四"_s << QStringList{u"李四||李四.jpeg"_s} << QStringList{u"李四.jpeg"_s} << kSaved;
+        << QList<Participant>{participant(u"张三"_s, {}, u"张三.jpeg"_s)} << QList<int>{}
+        << QStringList{u"张三.jpeg"_s} << 1 << u"李四"_s << QStringList{u"李四||李四.jpeg"_s}
+        << QStringList{u"李四.jpeg"_s} << kSaved;
     QTest::newRow("imported photo name: the name stays")
-        << QList<Participant>{P(u"a"_s, {}, u"a.b.jpg"_s)} << QList<int>{} << QStringList{u"a.b.jpg"_s} << 3
-        << u"c.b.jpg"_s << QStringList{u"a||c.b.jpg"_s} << QStringList{u"c.b.jpg"_s} << kSaved;
+        << QList<Participant>{participant(u"a"_s, {}, u"a.b.jpg"_s)} << QList<int>{}
+        << QStringList{u"a.b.jpg"_s} << 3 << u"c.b.jpg"_s << QStringList{u"a||c.b.jpg"_s}
+        << QStringList{u"c.b.jpg"_s} << kSaved;
     QTest::newRow("rename never replaces a file")
         << two << QList<int>{} << QStringList{u"阿松.jpg"_s, u"阿柏.jpg"_s, u"松松.jpg"_s} << 1 << u"松松"_s
         << same << QStringList{u"松松.jpg"_s, u"阿松.jpg"_s, u"阿柏.jpg"_s} << u"照片改名失败"_s;
@@ -378,8 +382,8 @@ void RegisterTest::cellEdits()
     // A renamed photo is the same file.
     const QString photo = recordsAfter.first().section(u'|', 2);
     if (!photo.isEmpty() &&
-        files.contains(rows.first().照片.isEmpty() ? QString() : GbkToText(rows.first().照片)))
-        QCOMPARE(ReadWholeFile(f.t.dir.photosDir() + u'/' + photo), GbkToText(rows.first().照片).toUtf8());
+        files.contains(rows.first().照片.isEmpty() ? QString() : gbkToText(rows.first().照片)))
+        QCOMPARE(ReadWholeFile(f.t.dir.photosDir() + u'/' + photo), gbkToText(rows.first().照片).toUtf8());
     if (box.isEmpty()) {
         QVERIFY(f.dialogs.shown.isEmpty());
     } else {
@@ -398,7 +402,7 @@ void RegisterTest::cellEdits()
 void RegisterTest::longNamePhotoFollowsStoredName()
 {
     RegisterFixture f;
-    f.makeRecords({P(u"阿松"_s, {}, u"阿松.jpg"_s)});
+    f.makeRecords({participant(u"阿松"_s, {}, u"阿松.jpg"_s)});
     f.writePhoto(u"阿松.jpg"_s);
     f.loadRegister();
     // 18 bytes: name and extension no longer fit the 20-byte 照片, which keeps the extension.
@@ -460,18 +464,18 @@ void RegisterTest::helpText()
     f.loadRegister()->ShowRegisterHelp();
     QCOMPARE(f.dialogs.shown.size(), 1);
     const ScriptedDialogs::Shown& box = f.dialogs.shown.first();
-    QCOMPARE(box.title, Gbk(u"添加注意事项："));
+    QCOMPARE(box.title, gbk(u"添加注意事项："));
     QCOMPARE(box.style, 0);
     const QList<QByteArray> lines = box.text.split('\n');
     QCOMPARE(lines.size(), 5);
     QVERIFY(!box.text.endsWith('\n'));
-    QCOMPARE(lines[0], Gbk(u"  1、软件支持所有图片格式，要求大小控制在300KB以内（以200×240px为宜）。\r"));
+    QCOMPARE(lines[0], gbk(u"  1、软件支持所有图片格式，要求大小控制在300KB以内（以200×240px为宜）。\r"));
     QCOMPARE(lines[1],
-             Gbk(u"  2、批量上传的照片需要亲先预处理成 *(姓名).*（如：阿松.jpg、石小川.gif 等）图片格式文件，"
+             gbk(u"  2、批量上传的照片需要亲先预处理成 *(姓名).*（如：阿松.jpg、石小川.gif 等）图片格式文件，"
                  u"则姓名栏会自动以照片名写入。\r"));
-    QCOMPARE(lines[2], Gbk(u"  3、双击表格可以直接进行修改，图片格式不能省略。\r"));
-    QCOMPARE(lines[3], Gbk(u"  4、初始化默认设置内容为软件调试内容，编辑添加前先要清空数据。\r"));
-    QCOMPARE(lines[4], Gbk(u"  "
+    QCOMPARE(lines[2], gbk(u"  3、双击表格可以直接进行修改，图片格式不能省略。\r"));
+    QCOMPARE(lines[3], gbk(u"  4、初始化默认设置内容为软件调试内容，编辑添加前先要清空数据。\r"));
+    QCOMPARE(lines[4], gbk(u"  "
                            u"5、若需要采取其他抽奖方式（如电话号码、身份证、数字等抽奖方式），可再备注一栏中"
                            u"添加相应内容。"));
 }
@@ -514,7 +518,7 @@ void RegisterTest::clear()
     QFETCH(int, answer);
     RegisterFixture f;
     if (withFile)
-        f.makeRecords({P(u"阿松"_s, u"园艺师"_s, u"阿松.jpg"_s), P(u"阿柏"_s)}, {2});
+        f.makeRecords({participant(u"阿松"_s, u"园艺师"_s, u"阿松.jpg"_s), participant(u"阿柏"_s)}, {2});
     f.writePhoto(u"阿松.jpg"_s);
     f.writePhoto(u"sub/nested.jpg"_s);
     RegisterWindow* w = f.loadRegister();
@@ -522,13 +526,13 @@ void RegisterTest::clear()
     f.dialogs.answers << answer;
     w->ClearAllParticipants();
     QCOMPARE(f.dialogs.shown.size(), 1);
-    QCOMPARE(f.dialogs.shown.first().text, Gbk(u"系统全部数据将要被清空？"));
-    QCOMPARE(f.dialogs.shown.first().title, Gbk(u"警告："));
+    QCOMPARE(f.dialogs.shown.first().text, gbk(u"系统全部数据将要被清空？"));
+    QCOMPARE(f.dialogs.shown.first().title, gbk(u"警告："));
     QCOMPARE(f.dialogs.shown.first().style, MsgStyle::Warning | MsgStyle::OkCancel);
     if (answer == MsgAnswer::Cancel) {
         QCOMPARE(f.records().size(), 2);
         QCOMPARE(f.photoFiles(), QStringList{u"阿松.jpg"_s});
-        QCOMPARE(w->nameBox()->text(), Gbk(u"阿松"));
+        QCOMPARE(w->nameBox()->text(), gbk(u"阿松"));
     } else {
         QCOMPARE(f.records(), QStringList{});
         QVERIFY(QDir(f.t.dir.photosDir()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
@@ -547,7 +551,7 @@ void RegisterTest::clearLeavesLinkedPhotosFolder()
     QTemporaryDir elsewhere;
     f.writeFile(elsewhere.filePath(u"keep.jpg"_s));
     QVERIFY(QFile::link(elsewhere.path(), f.t.dir.photosDir()));
-    f.makeRecords({P(u"阿松"_s)});
+    f.makeRecords({participant(u"阿松"_s)});
     f.loadRegister()->ClearAllParticipants();
     QVERIFY(QFileInfo::exists(elsewhere.filePath(u"keep.jpg"_s)));
     QCOMPARE(f.dialogs.shown.size(), 2);
@@ -555,12 +559,12 @@ void RegisterTest::clearLeavesLinkedPhotosFolder()
 }
 
 namespace {
-void WriteSampleImages(RegisterFixture& f, const QStringList& names)
+void writeSampleImages(RegisterFixture& f, const QStringList& names)
 {
     for (const QString& name : names)
         f.writeFile(f.t.dir.imagesDir() + u'/' + name + u".jpg"_s, name.toUtf8());
 }
-QStringList SampleRecords()
+QStringList sampleRecords()
 {
     const QStringList remarks{u"面包师"_s, u"园艺师"_s, u"园艺师"_s, u"司机"_s, u"合唱团长"_s,
                               u"厨师"_s,   u"画家"_s,   u"医生"_s,   u"教师"_s, u"歌手"_s,
@@ -588,10 +592,10 @@ void RegisterTest::registerThatCannotBeWrittenKeepsPhotosAndBoard()
     QFETCH(bool, held);
     RegisterFixture f;
     f.db.setBusyTimeout(50);
-    f.makeRecords({P(u"阿松"_s, u"园艺师"_s, u"阿松.jpg"_s), P(u"阿柏"_s)});
+    f.makeRecords({participant(u"阿松"_s, u"园艺师"_s, u"阿松.jpg"_s), participant(u"阿柏"_s)});
     f.writePhoto(u"阿松.jpg"_s);
-    WriteSampleImages(f, kSampleNames);
-    const QByteArray board = Gbk(u" 幸运星榜单\r\n\r\n特等奖\r\n\r\n1、阿柏");
+    writeSampleImages(f, kSampleNames);
+    const QByteArray board = gbk(u" 幸运星榜单\r\n\r\n特等奖\r\n\r\n1、阿柏");
     f.writeFile(f.t.dir.boardFile(), board);
     RegisterWindow* w = f.loadRegister();
     std::optional<LockHolder> lock;
@@ -618,18 +622,18 @@ void RegisterTest::registerThatCannotBeWrittenKeepsPhotosAndBoard()
 void RegisterTest::initialiseWithFile()
 {
     RegisterFixture f;
-    f.makeRecords({P(u"旧人"_s, {}, u"旧人.jpg"_s)}, {1});
+    f.makeRecords({participant(u"旧人"_s, {}, u"旧人.jpg"_s)}, {1});
     f.writePhoto(u"旧人.jpg"_s);
     f.writePhoto(u"阿松.jpg"_s, "old");
-    WriteSampleImages(f, kSampleNames);
-    f.writeFile(f.t.dir.boardFile(), Gbk(u" 幸运星榜单\r\n\r\n特等奖\r\n\r\n1、旧人"));
+    writeSampleImages(f, kSampleNames);
+    f.writeFile(f.t.dir.boardFile(), gbk(u" 幸运星榜单\r\n\r\n特等奖\r\n\r\n1、旧人"));
     RegisterWindow* w = f.loadRegister();
     w->nameBox()->setText("x");
     w->remarkBox()->setText("y");
     for (int round = 0; round < 2; ++round) {
         w->InitialiseSampleData();
         QCOMPARE(f.dialogs.shown.size(), 0);
-        QCOMPARE(f.records(), SampleRecords());
+        QCOMPARE(f.records(), sampleRecords());
     }
     QVERIFY(f.markedNames().isEmpty());
     QCOMPARE(w->model()->rowCount(), 15);
@@ -637,7 +641,7 @@ void RegisterTest::initialiseWithFile()
     QCOMPARE(w->remarkBox()->text(), QByteArray("y"));
     QCOMPARE(f.photoFiles().size(), 16); // the samples, and the old photo kept
     QCOMPARE(ReadWholeFile(f.t.dir.photosDir() + u"/阿松.jpg"_s), u"阿松"_s.toUtf8());
-    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), Gbk(u" 幸运星榜单"));
+    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), gbk(u" 幸运星榜单"));
     QCOMPARE(ReadWholeFile(f.t.dir.boardFile()).size(), 11);
     QVERIFY(!f.db.isOpen());
 
@@ -645,7 +649,7 @@ void RegisterTest::initialiseWithFile()
     QFile::remove(f.t.dir.imagesDir() + u"/乐乐.jpg"_s);
     QFile::remove(f.t.dir.photosDir() + u"/乐乐.jpg"_s);
     w->InitialiseSampleData();
-    QCOMPARE(f.records(), SampleRecords());
+    QCOMPARE(f.records(), sampleRecords());
     QCOMPARE(f.dialogs.shown.size(), 1);
     QVERIFY(f.boxTexts().first().contains(u"乐乐.jpg"_s));
 }
@@ -661,21 +665,21 @@ void RegisterTest::initialiseWithoutFile()
 {
     QFETCH(int, answer);
     RegisterFixture f;
-    WriteSampleImages(f, kSampleNames);
+    writeSampleImages(f, kSampleNames);
     RegisterWindow* w = f.loadRegister();
     f.dialogs.answers << answer;
     w->InitialiseSampleData();
-    QCOMPARE(f.dialogs.shown.first().text, Gbk(u"系统文件不存在，是否创建初始化文件！"));
+    QCOMPARE(f.dialogs.shown.first().text, gbk(u"系统文件不存在，是否创建初始化文件！"));
     QCOMPARE(f.dialogs.shown.first().style, MsgStyle::Question | MsgStyle::YesNo);
     QCOMPARE(f.dialogs.shown.size(), 2);
     if (answer == MsgAnswer::Yes) {
-        QCOMPARE(f.dialogs.shown[1].text, Gbk(u"恭喜你！连接数据库成功，软件已经被激活可用。"));
+        QCOMPARE(f.dialogs.shown[1].text, gbk(u"恭喜你！连接数据库成功，软件已经被激活可用。"));
         QCOMPARE(f.dialogs.shown[1].style, MsgStyle::Information);
-        QCOMPARE(f.records(), SampleRecords());
+        QCOMPARE(f.records(), sampleRecords());
         QCOMPARE(f.photoFiles().size(), 15);
         QVERIFY(f.exitCodes.isEmpty());
     } else {
-        QCOMPARE(f.dialogs.shown[1].text, Gbk(u"系统将会退出！"));
+        QCOMPARE(f.dialogs.shown[1].text, gbk(u"系统将会退出！"));
         QCOMPARE(f.dialogs.shown[1].style, MsgStyle::Stop);
         QCOMPARE(f.exitCodes, QList<int>{0});
         QVERIFY(!QFileInfo::exists(f.t.dir.databaseFile()));
@@ -691,16 +695,16 @@ void RegisterTest::addRefusals_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<int>("style");
     QTest::newRow("empty name") << QString() << QString() << u"姓名不能为空！"_s << MsgStyle::Information;
-    QTest::newRow("existing name") << u"阿松"_s << QString() << Exists(u"阿松"_s)
+    QTest::newRow("existing name") << u"阿松"_s << QString() << exists(u"阿松"_s)
                                    << (MsgStyle::Information | MsgStyle::YesNo);
     QTest::newRow("marked winner's name")
-        << u"阿柏"_s << QString() << Exists(u"阿柏"_s) << (MsgStyle::Information | MsgStyle::YesNo);
+        << u"阿柏"_s << QString() << exists(u"阿柏"_s) << (MsgStyle::Information | MsgStyle::YesNo);
     // Stored cut to the same 20 bytes as a participant already there.
     QTest::newRow("long name stored as an existing one")
-        << u"一二三四五六七八九十还有"_s << QString() << Exists(u"一二三四五六七八九十还有"_s)
+        << u"一二三四五六七八九十还有"_s << QString() << exists(u"一二三四五六七八九十还有"_s)
         << (MsgStyle::Information | MsgStyle::YesNo);
     QTest::newRow("photo name another participant holds")
-        << u"乐乐"_s << u"x.jpg"_s << Exists(u"乐乐.jpg"_s) << (MsgStyle::Information | MsgStyle::YesNo);
+        << u"乐乐"_s << u"x.jpg"_s << exists(u"乐乐.jpg"_s) << (MsgStyle::Information | MsgStyle::YesNo);
     // Nothing to answer: one button.
     QTest::newRow("name that reaches outside photos")
         << u"../乐"_s << u"x.jpg"_s << QString() << MsgStyle::Information;
@@ -716,8 +720,9 @@ void RegisterTest::addRefusals()
     RegisterFixture f;
     const QStringList before{u"阿松|园艺师|阿松.jpg"_s, u"阿柏||阿柏.jpg"_s, u"一二三四五六七八九十||"_s,
                              u"豆豆||乐乐.jpg"_s};
-    f.makeRecords({P(u"阿松"_s, u"园艺师"_s, u"阿松.jpg"_s), P(u"阿柏"_s, {}, u"阿柏.jpg"_s),
-                   P(u"一二三四五六七八九十"_s), P(u"豆豆"_s, {}, u"乐乐.jpg"_s)},
+    f.makeRecords({participant(u"阿松"_s, u"园艺师"_s, u"阿松.jpg"_s),
+                   participant(u"阿柏"_s, {}, u"阿柏.jpg"_s), participant(u"一二三四五六七八九十"_s),
+                   participant(u"豆豆"_s, {}, u"乐乐.jpg"_s)},
                   {2});
     RegisterWindow* w = f.loadRegister();
     w->show();
@@ -726,7 +731,7 @@ void RegisterTest::addRefusals()
         f.dialogs.chosenFiles << f.t.tmp.filePath(photoFile);
         w->ChoosePhoto();
     }
-    w->nameBox()->setText(TextToGbk(name));
+    w->nameBox()->setText(textToGbk(name));
     w->remarkBox()->setText("r");
     w->AddParticipant();
     QCOMPARE(f.records(), before);
@@ -735,7 +740,7 @@ void RegisterTest::addRefusals()
     if (!box.isEmpty())
         QCOMPARE(f.boxTexts().first(), box);
     QCOMPARE(f.dialogs.shown.first().style, style);
-    QCOMPARE(w->nameBox()->text(), TextToGbk(name)); // the boxes keep their texts
+    QCOMPARE(w->nameBox()->text(), textToGbk(name)); // the boxes keep their texts
     QCOMPARE(w->choosePhotoButton()->isHidden(), !photoFile.isEmpty());
     if (!name.isEmpty())
         QVERIFY(w->nameBox()->editor()->hasFocus() || !QGuiApplication::focusWindow());
@@ -764,16 +769,16 @@ void RegisterTest::addWithPhoto()
     QFETCH(QString, file);
     QFETCH(QString, photo);
     RegisterFixture f;
-    f.makeRecords({P(u"阿松"_s)});
+    f.makeRecords({participant(u"阿松"_s)});
     f.writeFile(f.t.tmp.filePath(u"in/"_s + file), Media::defaultPhoto());
     RegisterWindow* w = f.loadRegister();
     f.dialogs.chosenFiles << f.t.tmp.filePath(u"in/"_s + file);
     w->ChoosePhoto();
     QCOMPARE(w->preview()->picture(), Media::defaultPhoto());
-    w->nameBox()->setText(TextToGbk(name));
+    w->nameBox()->setText(textToGbk(name));
     w->AddParticipant();
     QVERIFY2(f.dialogs.shown.isEmpty(), qPrintable(f.boxTexts().join(u'/')));
-    const QString stored = GbkToText(GbkCut(TextToGbk(name)));
+    const QString stored = gbkToText(gbkCut(textToGbk(name)));
     QCOMPARE(f.records(), (QStringList{u"阿松||"_s, stored + u"||"_s + photo}));
     QCOMPARE(f.photoFiles(), QStringList{photo}); // the photos folder is made when missing
     QCOMPARE(ReadWholeFile(f.t.dir.photosDir() + u'/' + photo), Media::defaultPhoto());
@@ -784,7 +789,7 @@ void RegisterTest::addWithPhoto()
     // The same name again is refused, however long it is.
     w->AddParticipant();
     QCOMPARE(f.records().size(), 2);
-    QCOMPARE(f.boxTexts(), QStringList{Exists(name)});
+    QCOMPARE(f.boxTexts(), QStringList{exists(name)});
 }
 
 void RegisterTest::chosenPhotoUsedOnce()
@@ -799,10 +804,10 @@ void RegisterTest::chosenPhotoUsedOnce()
     w->ChoosePhoto();
     w->ChoosePhoto(); // Cancel keeps the photo chosen before
     QVERIFY(w->choosePhotoButton()->isHidden());
-    w->nameBox()->setText(Gbk(u"甲"));
+    w->nameBox()->setText(gbk(u"甲"));
     w->AddParticipant();
-    w->nameBox()->setText(Gbk(u"乙"));
-    w->remarkBox()->setText(Gbk(u"无照片"));
+    w->nameBox()->setText(gbk(u"乙"));
+    w->remarkBox()->setText(gbk(u"无照片"));
     w->preview()->setPicture(Media::muteIcon());
     w->AddParticipant();
     QCOMPARE(f.records(), (QStringList{u"甲||甲.jpg"_s, u"乙|无照片|"_s}));
@@ -821,7 +826,7 @@ void RegisterTest::photoThatCannotBeCopied()
     f.dialogs.chosenFiles << f.t.tmp.filePath(u"gone.jpg"_s);
     w->ChoosePhoto();
     QFile::remove(f.t.tmp.filePath(u"gone.jpg"_s));
-    w->nameBox()->setText(Gbk(u"甲"));
+    w->nameBox()->setText(gbk(u"甲"));
     w->AddParticipant();
     QCOMPARE(f.records(), QStringList{});
     QCOMPARE(f.dialogs.shown.size(), 1);
@@ -880,7 +885,7 @@ void RegisterTest::newPhotosAreCachedAtOnce()
     QFETCH(QString, how);
     QFETCH(QStringList, photos);
     RegisterFixture f;
-    f.makeRecords({P(u"旧人"_s, {}, u"旧人.jpg"_s)});
+    f.makeRecords({participant(u"旧人"_s, {}, u"旧人.jpg"_s)});
     f.writePhoto(u"旧人.jpg"_s, Media::defaultPhoto());
     PhotoCache cache(f.t.dir.photoCacheDir(), QSize(140, 180));
     f.ctx.photoCache = &cache;
@@ -900,7 +905,7 @@ void RegisterTest::newPhotosAreCachedAtOnce()
         f.writeFile(in + u"chosen.jpg"_s, Media::defaultPhoto());
         f.dialogs.chosenFiles << in + u"chosen.jpg"_s;
         w->ChoosePhoto();
-        w->nameBox()->setText(Gbk(u"新人"));
+        w->nameBox()->setText(gbk(u"新人"));
         w->AddParticipant();
     } else if (how == u"initialise") {
         for (const QString& photo : photos)
@@ -965,8 +970,9 @@ void RegisterTest::wiring()
     QPointer<QWidget> settings;
     loader.define(ProgramWindow::Settings, [&settings] { return settings = new QWidget; });
     loader.define(ProgramWindow::Register, [&f] { return f.loadRegister(); });
-    WriteSampleImages(f, kSampleNames);
-    f.makeRecords({P(u"阿松"_s, u"园艺师"_s, u"阿松.jpg"_s), P(u"阿柏"_s, u"司机"_s, u"阿柏.jpg"_s)});
+    writeSampleImages(f, kSampleNames);
+    f.makeRecords({participant(u"阿松"_s, u"园艺师"_s, u"阿松.jpg"_s),
+                   participant(u"阿柏"_s, u"司机"_s, u"阿柏.jpg"_s)});
     f.writePhoto(u"阿松.jpg"_s, Media::defaultPhoto());
     f.writePhoto(u"阿柏.jpg"_s);
     f.writeFile(f.t.tmp.filePath(u"new.png"_s), Media::muteIcon());
@@ -987,7 +993,7 @@ void RegisterTest::wiring()
 
     // A row click fills the panel.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0, 1));
-    QCOMPARE(w->nameBox()->text(), Gbk(u"阿松"));
+    QCOMPARE(w->nameBox()->text(), gbk(u"阿松"));
     QCOMPARE(w->preview()->picture(), Media::defaultPhoto());
 
     // Keys typed on a row change nothing; F2 starts an edit, Escape leaves it.
@@ -1030,23 +1036,23 @@ void RegisterTest::wiring()
     f.dialogs.chosenFiles << f.t.tmp.filePath(u"new.png"_s);
     click(u"按钮EX_上传照片");
     QVERIFY(w->choosePhotoButton()->isHidden());
-    w->nameBox()->setText(Gbk(u"新人"));
-    w->remarkBox()->setText(Gbk(u"嘉宾"));
+    w->nameBox()->setText(gbk(u"新人"));
+    w->remarkBox()->setText(gbk(u"嘉宾"));
     click(u"按钮EX_确认添加");
     QCOMPARE(f.records().last(), u"新人|嘉宾|新人.png"_s);
 
     f.dialogs.shown.clear();
     click(u"按钮EX_帮助说明");
     QCOMPARE(f.dialogs.shown.size(), 1);
-    QCOMPARE(f.dialogs.shown.first().title, Gbk(u"添加注意事项："));
+    QCOMPARE(f.dialogs.shown.first().title, gbk(u"添加注意事项："));
 
     f.dialogs.answers << MsgAnswer::Cancel;
     click(u"按钮EX_清空数据");
-    QCOMPARE(f.dialogs.shown.last().title, Gbk(u"警告："));
+    QCOMPARE(f.dialogs.shown.last().title, gbk(u"警告："));
     QCOMPARE(f.records().size(), 3);
 
     click(u"按钮EX_初始化");
-    QCOMPARE(f.records(), SampleRecords());
+    QCOMPARE(f.records(), sampleRecords());
 
     // 删除 and 批量添加上传 belong to their own handlers; here only that the clicks arrive.
     click(u"按钮EX_删除");

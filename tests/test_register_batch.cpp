@@ -4,9 +4,9 @@
 #include "platform/FileIo.h"
 #include "platform/RecordDb.h"
 #include "register/PhotoImport.h"
-#include "support/PictureFolder.h"
-#include "support/RegisterFile.h"
-#include "support/RegisterFixture.h"
+#include "tests/support/PictureFolder.h"
+#include "tests/support/RegisterFile.h"
+#include "tests/support/RegisterFixture.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -58,8 +58,8 @@ struct Fixture : QObject, RegisterFixture {
     explicit Fixture(const QList<StoredRow>& rows, bool withRegister = true) : registered(rows.size())
     {
         if (withRegister)
-            QVERIFY(WriteRegister(t.dir, rows));
-        QVERIFY(WritePhotos(t.dir, rows));
+            QVERIFY(writeRegister(t.dir, rows));
+        QVERIFY(writePhotos(t.dir, rows));
         load();
     }
     void load()
@@ -85,7 +85,7 @@ struct Fixture : QObject, RegisterFixture {
         // One entry per state painted; a state may take more than one paint.
         if (paints.isEmpty() || paints.last() != view()) {
             paints.append(view());
-            if (view().count.toInt() > ReadRegister(t.dir).size() - registered)
+            if (view().count.toInt() > readRegister(t.dir).size() - registered)
                 aheadOfRegister << view().count;
         }
         return false;
@@ -110,9 +110,9 @@ struct Fixture : QObject, RegisterFixture {
 };
 
 const QList<StoredRow> kSample{
-    {Gbk(u"张三"), Gbk(u"销售"), Gbk(u"张三.jpg")},
-    {Gbk(u"李四"), Gbk(u"研发"), Gbk(u"李四.jpg"), true},
-    {Gbk(u"张三"), Gbk(u"行政"), Gbk(u"张三.png")},
+    {gbk(u"张三"), gbk(u"销售"), gbk(u"张三.jpg")},
+    {gbk(u"李四"), gbk(u"研发"), gbk(u"李四.jpg"), true},
+    {gbk(u"张三"), gbk(u"行政"), gbk(u"张三.png")},
 };
 
 } // namespace
@@ -146,12 +146,12 @@ void TestRegisterBatch::deleteAsksAndRemovesTheFirstOfTheName()
     f.window->preview()->setPicture(ReadWholeFile(f.t.dir.photosDir() + u"/张三.jpg"_s));
     f.window->choosePhotoButton()->hide();
 
-    f.deleteNamed(Gbk(u"张三"), MsgAnswer::Yes);
+    f.deleteNamed(gbk(u"张三"), MsgAnswer::Yes);
     QCOMPARE(f.dialogs.shown.size(), 1);
-    QCOMPARE(f.dialogs.shown[0].text, Gbk(u"确定删除“张三”?"));
+    QCOMPARE(f.dialogs.shown[0].text, gbk(u"确定删除“张三”?"));
     QCOMPARE(f.dialogs.shown[0].style, MsgStyle::Question | MsgStyle::YesNo);
-    QCOMPARE(ReadRegister(f.t.dir), (QList<StoredRow>{kSample[1], kSample[2]}));
-    QCOMPARE(PhotoFiles(f.t.dir), (QStringList{u"张三.png"_s, u"李四.jpg"_s}));
+    QCOMPARE(readRegister(f.t.dir), (QList<StoredRow>{kSample[1], kSample[2]}));
+    QCOMPARE(photoFiles(f.t.dir), (QStringList{u"张三.png"_s, u"李四.jpg"_s}));
     QCOMPARE(f.window->nameBox()->text(), QByteArray());
     QCOMPARE(f.window->remarkBox()->text(), QByteArray());
     QCOMPARE(f.window->preview()->picture(), QByteArray());
@@ -161,10 +161,10 @@ void TestRegisterBatch::deleteAsksAndRemovesTheFirstOfTheName()
     QCOMPARE(ReadWholeFile(f.t.dir.settingsFile()), QByteArray("[item]\r\ndrawn=3\r\n"));
 
     // The winner, then the last one: an empty register and grid.
-    f.deleteNamed(Gbk(u"李四"), MsgAnswer::Yes);
-    f.deleteNamed(Gbk(u"张三"), MsgAnswer::Yes);
-    QCOMPARE(ReadRegister(f.t.dir), QList<StoredRow>());
-    QCOMPARE(PhotoFiles(f.t.dir), QStringList());
+    f.deleteNamed(gbk(u"李四"), MsgAnswer::Yes);
+    f.deleteNamed(gbk(u"张三"), MsgAnswer::Yes);
+    QCOMPARE(readRegister(f.t.dir), QList<StoredRow>());
+    QCOMPARE(photoFiles(f.t.dir), QStringList());
     QCOMPARE(f.window->model()->rowCount(), 0);
 }
 
@@ -172,9 +172,9 @@ void TestRegisterBatch::deleteAnsweredNoChangesNothingButTheFields()
 {
     Fixture f(kSample);
     f.window->remarkBox()->setText("x");
-    f.deleteNamed(Gbk(u"李四"), MsgAnswer::No);
-    QCOMPARE(ReadRegister(f.t.dir), kSample);
-    QCOMPARE(PhotoFiles(f.t.dir).size(), 3);
+    f.deleteNamed(gbk(u"李四"), MsgAnswer::No);
+    QCOMPARE(readRegister(f.t.dir), kSample);
+    QCOMPARE(photoFiles(f.t.dir).size(), 3);
     QCOMPARE(f.window->nameBox()->text(), QByteArray());
     QCOMPARE(f.window->remarkBox()->text(), QByteArray());
 }
@@ -183,8 +183,8 @@ void TestRegisterBatch::deleteOfUnknownNameStops_data()
 {
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<bool>("withRegister");
-    QTest::newRow("trailing blank") << Gbk(u"张三 ") << true;
-    QTest::newRow("no register file") << Gbk(u"张三") << false;
+    QTest::newRow("trailing blank") << gbk(u"张三 ") << true;
+    QTest::newRow("no register file") << gbk(u"张三") << false;
 }
 
 void TestRegisterBatch::deleteOfUnknownNameStops()
@@ -196,11 +196,11 @@ void TestRegisterBatch::deleteOfUnknownNameStops()
     f.window->nameBox()->setText(name);
     f.window->DeleteParticipant();
     QCOMPARE(f.dialogs.shown.size(), 1);
-    QCOMPARE(f.dialogs.shown[0].text, Gbk(u"“") + name + Gbk(u"”不存在或者已经被删除！"));
+    QCOMPARE(f.dialogs.shown[0].text, gbk(u"“") + name + gbk(u"”不存在或者已经被删除！"));
     QCOMPARE(f.dialogs.shown[0].style, MsgStyle::Stop);
     QCOMPARE(f.window->nameBox()->text(), name);
     QCOMPARE(f.window->remarkBox()->text(), QByteArray("x"));
-    QCOMPARE(ReadRegister(f.t.dir), withRegister ? kSample : QList<StoredRow>());
+    QCOMPARE(readRegister(f.t.dir), withRegister ? kSample : QList<StoredRow>());
 }
 
 void TestRegisterBatch::deleteAfterRegisterClosedDuringQuestion()
@@ -208,8 +208,8 @@ void TestRegisterBatch::deleteAfterRegisterClosedDuringQuestion()
     Fixture f(kSample);
     // The stage's stop closes the register while the question is open.
     f.dialogs.whileOpen = [&f] { f.db.RecordDbClose(); };
-    f.deleteNamed(Gbk(u"李四"), MsgAnswer::Yes);
-    QCOMPARE(ReadRegister(f.t.dir), (QList<StoredRow>{kSample[0], kSample[2]}));
+    f.deleteNamed(gbk(u"李四"), MsgAnswer::Yes);
+    QCOMPARE(readRegister(f.t.dir), (QList<StoredRow>{kSample[0], kSample[2]}));
     QCOMPARE(f.dialogs.shown.size(), 1);
 
     // Or the file is gone by then: nothing changes, and the operator is told.
@@ -217,10 +217,10 @@ void TestRegisterBatch::deleteAfterRegisterClosedDuringQuestion()
         f.db.RecordDbClose();
         QFile::rename(f.t.dir.databaseFile(), f.t.tmp.filePath(u"away.edb"_s));
     };
-    f.deleteNamed(Gbk(u"张三"), MsgAnswer::Yes);
+    f.deleteNamed(gbk(u"张三"), MsgAnswer::Yes);
     QCOMPARE(f.dialogs.shown.size(), 3);
     QCOMPARE(f.dialogs.shown[2].style, MsgStyle::Stop);
-    QCOMPARE(PhotoFiles(f.t.dir).size(), 2);
+    QCOMPARE(photoFiles(f.t.dir).size(), 2);
 }
 
 void TestRegisterBatch::batchShowsEachImportedFile_data()
@@ -256,7 +256,7 @@ void TestRegisterBatch::batchShowsEachImportedFile()
     QVERIFY(f.window->uploadPanel()->isHidden());
 
     f.batch({f.source.file(u"a.jpg"_s), f.source.file(u"b.jpg"_s), f.source.file(u"c.jpg"_s)});
-    QCOMPARE(f.dialogs.multiFileDialogTitles, QList<QByteArray>{Gbk(u"批量添加参选人")});
+    QCOMPARE(f.dialogs.multiFileDialogTitles, QList<QByteArray>{gbk(u"批量添加参选人")});
     QCOMPARE(f.paints, paints);
     QCOMPARE(f.aheadOfRegister, QStringList());
     // Nothing beneath the panel changes, so only the panel is painted again.
@@ -299,7 +299,7 @@ void TestRegisterBatch::fastFilesAreShownOnceStored()
     QCOMPARE(f.pauses.size(), 1);
     QCOMPARE(f.view(), (PanelView{shown.count, shown.percent, shown.bar, kDone, true}));
     QCOMPARE(f.window->model()->rowCount(), files);
-    QCOMPARE(PhotoFiles(f.t.dir).size(), files);
+    QCOMPARE(photoFiles(f.t.dir).size(), files);
 }
 
 void TestRegisterBatch::panelKeepsValuesUntilNewLoad()
@@ -341,7 +341,7 @@ void TestRegisterBatch::batchWithoutRegisterCopiesNothing()
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown[0].style, MsgStyle::Stop);
     QVERIFY(f.window->uploadPanel()->isHidden());
-    QCOMPARE(PhotoFiles(f.t.dir), QStringList());
+    QCOMPARE(photoFiles(f.t.dir), QStringList());
 }
 
 void TestRegisterBatch::batchListsWhatFailed()
@@ -354,10 +354,10 @@ void TestRegisterBatch::batchListsWhatFailed()
 
     f.batch(paths);
     QCOMPARE(f.view(), (PanelView{u"2"_s, u"7%"_s, 7, kDone, true}));
-    QCOMPARE(ReadRegister(f.t.dir).size(), 2);
+    QCOMPARE(readRegister(f.t.dir).size(), 2);
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown[0].style, MsgStyle::Warning);
-    const QString text = GbkToText(f.dialogs.shown[0].text);
+    const QString text = gbkToText(f.dialogs.shown[0].text);
     QVERIFY2(text.contains(u"25"_s) && text.contains(u"gone0.jpg"_s) && text.contains(u"gone19.jpg"_s) &&
                  !text.contains(u"gone20.jpg"_s),
              qPrintable(text));
@@ -369,7 +369,7 @@ void TestRegisterBatch::registerLostDuringFileDialog()
         Fixture f({});
         f.dialogs.whileOpen = [&f] { f.db.RecordDbClose(); };
         f.batch({f.source.file(u"a.jpg"_s)});
-        QCOMPARE(ReadRegister(f.t.dir).size(), 1);
+        QCOMPARE(readRegister(f.t.dir).size(), 1);
         QCOMPARE(f.dialogs.shown.size(), 0);
     }
     {
@@ -381,7 +381,7 @@ void TestRegisterBatch::registerLostDuringFileDialog()
         f.batch({f.source.file(u"a.jpg"_s)});
         QCOMPARE(f.dialogs.shown.size(), 1);
         QCOMPARE(f.dialogs.shown[0].style, MsgStyle::Stop);
-        QCOMPARE(PhotoFiles(f.t.dir), QStringList());
+        QCOMPARE(photoFiles(f.t.dir), QStringList());
         QVERIFY(f.window->uploadPanel()->isHidden());
     }
 }
@@ -393,15 +393,15 @@ void TestRegisterBatch::controlsAnswerRealClicks()
         return f.window->form().get<QWidget>(QString::fromUtf16(name));
     };
 
-    f.window->nameBox()->setText(Gbk(u"李四"));
+    f.window->nameBox()->setText(gbk(u"李四"));
     f.dialogs.answers.append(MsgAnswer::Yes);
     QTest::mouseClick(button(u"按钮EX_删除"), Qt::LeftButton);
     QCOMPARE(f.dialogs.shown.size(), 1);
-    QCOMPARE(ReadRegister(f.t.dir).size(), 2);
+    QCOMPARE(readRegister(f.t.dir).size(), 2);
 
     f.dialogs.chosenFileLists.append({f.source.file(u"新人.jpg"_s)});
     QTest::mouseClick(button(u"按钮EX_批量上传"), Qt::LeftButton);
-    QCOMPARE(ReadRegister(f.t.dir).size(), 3);
+    QCOMPARE(readRegister(f.t.dir).size(), 3);
     QVERIFY(f.window->uploadPanel()->isVisible());
 
     QTest::mouseClick(f.window->uploadClose(), Qt::RightButton);

@@ -2,9 +2,9 @@
 #include "platform/FileIo.h"
 #include "platform/RecordDb.h"
 #include "register/ParticipantRemoval.h"
-#include "support/PictureFolder.h"
-#include "support/RegisterFile.h"
-#include "support/TestDir.h"
+#include "tests/support/PictureFolder.h"
+#include "tests/support/RegisterFile.h"
+#include "tests/support/TestDir.h"
 
 #include <QDir>
 #include <QTest>
@@ -23,25 +23,25 @@ struct Register {
 
     explicit Register(const QList<StoredRow>& initial) : rows(initial)
     {
-        QVERIFY(WriteRegister(t.dir, rows));
-        QVERIFY(WritePhotos(t.dir, rows));
+        QVERIFY(writeRegister(t.dir, rows));
+        QVERIFY(writePhotos(t.dir, rows));
     }
     // Finds and removes; the rows expected afterwards lose that record.
     void removeFirstNamed(const QByteArray& name)
     {
         const auto target = removal.find(name);
         QVERIFY(target);
-        QCOMPARE(removal.removeNoted(*target), QString());
+        QVERIFY2(removal.removeNoted(*target), qPrintable(removal.errorString()));
         rows.removeAt(target->number - 1);
-        QCOMPARE(ReadRegister(t.dir), rows);
+        QCOMPARE(readRegister(t.dir), rows);
     }
 };
 
 const QList<StoredRow> kSample{
-    {Gbk(u"张三"), Gbk(u"销售"), Gbk(u"张三.jpg")},
-    {Gbk(u"李四"), Gbk(u"研发"), Gbk(u"李四.jpg"), true},
-    {Gbk(u"张三"), Gbk(u"行政"), Gbk(u"张三.png")},
-    {Gbk(u"王五"), {}, {}, true},
+    {gbk(u"张三"), gbk(u"销售"), gbk(u"张三.jpg")},
+    {gbk(u"李四"), gbk(u"研发"), gbk(u"李四.jpg"), true},
+    {gbk(u"张三"), gbk(u"行政"), gbk(u"张三.png")},
+    {gbk(u"王五"), {}, {}, true},
 };
 
 } // namespace
@@ -65,34 +65,34 @@ private slots:
 void TestRemoval::removesFirstOfTheNameAndItsPhoto()
 {
     Register r(kSample);
-    r.removeFirstNamed(Gbk(u"张三"));
-    QCOMPARE(PhotoFiles(r.t.dir), (QStringList{u"张三.png"_s, u"李四.jpg"_s}));
-    r.removeFirstNamed(Gbk(u"张三"));
-    QCOMPARE(PhotoFiles(r.t.dir), QStringList{u"李四.jpg"_s});
-    QVERIFY(!r.removal.find(Gbk(u"张三")));
+    r.removeFirstNamed(gbk(u"张三"));
+    QCOMPARE(photoFiles(r.t.dir), (QStringList{u"张三.png"_s, u"李四.jpg"_s}));
+    r.removeFirstNamed(gbk(u"张三"));
+    QCOMPARE(photoFiles(r.t.dir), QStringList{u"李四.jpg"_s});
+    QVERIFY(!r.removal.find(gbk(u"张三")));
 }
 
 void TestRemoval::winnerAndOthersKeepTheirMarks()
 {
     Register r(kSample);
-    r.removeFirstNamed(Gbk(u"李四"));
-    QCOMPARE(ReadRegister(r.t.dir).at(2).won, true); // 王五, now record 3
-    QCOMPARE(PhotoFiles(r.t.dir), (QStringList{u"张三.jpg"_s, u"张三.png"_s}));
+    r.removeFirstNamed(gbk(u"李四"));
+    QCOMPARE(readRegister(r.t.dir).at(2).won, true); // 王五, now record 3
+    QCOMPARE(photoFiles(r.t.dir), (QStringList{u"张三.jpg"_s, u"张三.png"_s}));
 }
 
 void TestRemoval::participantWithoutPhoto()
 {
     Register r(kSample);
-    r.removeFirstNamed(Gbk(u"王五"));
-    QCOMPARE(PhotoFiles(r.t.dir).size(), 3);
+    r.removeFirstNamed(gbk(u"王五"));
+    QCOMPARE(photoFiles(r.t.dir).size(), 3);
 }
 
 void TestRemoval::onlyParticipantLeavesEmptyRegister()
 {
     Register r({{"a", {}, "a.jpg"}});
     r.removeFirstNamed("a");
-    QCOMPARE(ReadRegister(r.t.dir), QList<StoredRow>());
-    QCOMPARE(PhotoFiles(r.t.dir), QStringList());
+    QCOMPARE(readRegister(r.t.dir), QList<StoredRow>());
+    QCOMPARE(photoFiles(r.t.dir), QStringList());
     QVERIFY(!r.removal.find("a"));
 }
 
@@ -110,22 +110,22 @@ void TestRemoval::nameMustMatchExactly()
     QFETCH(QByteArray, name);
     Register r({{"anna", {}, "anna.jpg"}});
     QVERIFY(!r.removal.find(name));
-    QCOMPARE(ReadRegister(r.t.dir), r.rows);
+    QCOMPARE(readRegister(r.t.dir), r.rows);
 }
 
 void TestRemoval::sharedPhotoStays()
 {
     Register r({{"a", {}, "same.jpg"}, {"b", {}, "same.jpg"}});
     r.removeFirstNamed("a");
-    QCOMPARE(PhotoFiles(r.t.dir), QStringList{u"same.jpg"_s});
+    QCOMPARE(photoFiles(r.t.dir), QStringList{u"same.jpg"_s});
     r.removeFirstNamed("b");
-    QCOMPARE(PhotoFiles(r.t.dir), QStringList());
+    QCOMPARE(photoFiles(r.t.dir), QStringList());
 }
 
 void TestRemoval::registerClosedDuringQuestion()
 {
     Register r(kSample);
-    const auto target = r.removal.find(Gbk(u"张三"));
+    const auto target = r.removal.find(gbk(u"张三"));
     QVERIFY(target);
     // While the question is open the stage draws on: it moves the cursor, marks a winner and
     // closes the register at its stop.
@@ -136,8 +136,8 @@ void TestRemoval::registerClosedDuringQuestion()
     QVERIFY(stage.RecordDbMarkDeleted());
     r.db.RecordDbClose();
 
-    QCOMPARE(r.removal.removeNoted(*target), QString());
-    QCOMPARE(ReadRegister(r.t.dir),
+    QVERIFY2(r.removal.removeNoted(*target), qPrintable(r.removal.errorString()));
+    QCOMPARE(readRegister(r.t.dir),
              (QList<StoredRow>{
                  kSample[1], {kSample[2].姓名, kSample[2].备注, kSample[2].照片, true}, kSample[3]}));
 }
@@ -146,36 +146,39 @@ void TestRemoval::changedOrLostRegisterChangesNothing()
 {
     {
         Register r(kSample);
-        const auto target = r.removal.find(Gbk(u"王五"));
+        const auto target = r.removal.find(gbk(u"王五"));
         QVERIFY(target);
         // The noted record is gone: another program shortened the register meanwhile.
         RecordDb other;
         QVERIFY(other.RecordDbOpen(r.t.dir.databaseFile()));
         QVERIFY(other.RecordDbRemove(1));
-        const QList<StoredRow> now = ReadRegister(r.t.dir);
-        QVERIFY(!r.removal.removeNoted(*target).isEmpty());
-        QCOMPARE(ReadRegister(r.t.dir), now);
+        const QList<StoredRow> now = readRegister(r.t.dir);
+        QVERIFY(!r.removal.removeNoted(*target));
+        QVERIFY(!r.removal.errorString().isEmpty());
+        QCOMPARE(readRegister(r.t.dir), now);
     }
     {
         Register r(kSample);
-        const auto target = r.removal.find(Gbk(u"李四"));
+        const auto target = r.removal.find(gbk(u"李四"));
         QVERIFY(target);
         RecordDb other;
         QVERIFY(other.RecordDbOpen(r.t.dir.databaseFile()));
         other.RecordDbGoTo(2);
         QVERIFY(other.RecordDbWriteField(1, "someone else"));
-        QVERIFY(!r.removal.removeNoted(*target).isEmpty());
-        QCOMPARE(ReadRegister(r.t.dir).size(), 4);
-        QCOMPARE(PhotoFiles(r.t.dir).size(), 3);
+        QVERIFY(!r.removal.removeNoted(*target));
+        QVERIFY(!r.removal.errorString().isEmpty());
+        QCOMPARE(readRegister(r.t.dir).size(), 4);
+        QCOMPARE(photoFiles(r.t.dir).size(), 3);
     }
     {
         Register r(kSample);
-        const auto target = r.removal.find(Gbk(u"李四"));
+        const auto target = r.removal.find(gbk(u"李四"));
         QVERIFY(target);
         r.db.RecordDbClose();
         QVERIFY(QFile::rename(r.t.dir.databaseFile(), r.t.tmp.filePath(u"moved.edb"_s)));
-        QVERIFY(!r.removal.removeNoted(*target).isEmpty());
-        QCOMPARE(PhotoFiles(r.t.dir).size(), 3);
+        QVERIFY(!r.removal.removeNoted(*target));
+        QVERIFY(!r.removal.errorString().isEmpty());
+        QCOMPARE(photoFiles(r.t.dir).size(), 3);
     }
 }
 

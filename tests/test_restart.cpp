@@ -27,25 +27,25 @@ void RestartTest::restartAfterRounds()
     QVERIFY(f.dialogs.shown.isEmpty());
     QVERIFY(f.markedNames().isEmpty());
     QVERIFY(!f.db.isOpen());
-    QVERIFY(!ReadWholeFile(f.t.dir.settingsFile()).contains(Gbk(u"已抽名额")));
+    QVERIFY(!ReadWholeFile(f.t.dir.settingsFile()).contains(gbk(u"已抽名额")));
     for (int k = 1; k <= 5; ++k) {
         QCOMPARE(f.draw().prizeItems[k - 1].已抽名额, 0);
         QVERIFY(f.stage->itemRadio(k)->isEnabled());
         QVERIFY(!f.stage->prizeBox(k)->isChecked());
     }
     QCOMPARE(f.ini(3, u"名额"), QByteArray("8"));
-    QCOMPARE(f.ini(3, u"项目名称"), Gbk(u"二等奖"));
-    QCOMPARE(f.stage->itemRadio(3)->caption(), Gbk(u" 二等奖(0/8)"));
-    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), Gbk(u" 幸运星榜单"));
+    QCOMPARE(f.ini(3, u"项目名称"), gbk(u"二等奖"));
+    QCOMPARE(f.stage->itemRadio(3)->caption(), gbk(u" 二等奖(0/8)"));
+    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), gbk(u" 幸运星榜单"));
     QCOMPARE(ReadWholeFile(f.t.dir.boardFile()).size(), 11);
-    QCOMPARE(f.boardText(), Gbk(u" 幸运星榜单"));
-    QCOMPARE(f.label(u"标签EX_中奖名单")->caption(), Gbk(u"本次中奖名单"));
+    QCOMPARE(f.boardText(), gbk(u" 幸运星榜单"));
+    QCOMPARE(f.label(u"标签EX_中奖名单")->caption(), gbk(u"本次中奖名单"));
     QVERIFY(f.shown(u"标签EX_中奖名单")); // its visibility is left as it was
     QVERIFY(f.shown(u"图片框EX_静音") && !f.shown(u"图片框EX_声音"));
     QVERIFY(!f.shown(u"标签EX_过度状态"));
     QVERIFY(f.shown(u"按钮EX_开始"));
     QCOMPARE(f.get<PictureEx>(u"图片框EX_照片")->picture(), Media::defaultPhoto());
-    QCOMPARE(f.label(u"标签EX_幸运星")->caption(), Gbk(u"幸运星"));
+    QCOMPARE(f.label(u"标签EX_幸运星")->caption(), gbk(u"幸运星"));
     QCOMPARE(f.sound.mp3Path(), f.t.dir.backMusicFile());
     QVERIFY(f.sound.mp3Playing());
     QCOMPARE(f.draw().lastRoundItem, qint16(lastRoundItem));
@@ -66,7 +66,7 @@ void RestartTest::restartWithNothingDrawn()
     f.load();
     QCOMPARE(f.sound.count(RecordingSound::Kind::Mp3Play), 1);
     f.stage->RestartDraw(); // no database file: the other steps still run
-    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), Gbk(u" 幸运星榜单"));
+    QCOMPARE(ReadWholeFile(f.t.dir.boardFile()), gbk(u" 幸运星榜单"));
     QCOMPARE(f.sound.count(RecordingSound::Kind::Mp3Play), 2);
     QVERIFY(!QFile::exists(f.t.dir.databaseFile()));
 }

@@ -25,8 +25,8 @@ void SettingsReloadTest::quotaReading_data()
     QTest::newRow("plain") << QByteArray("12") << 12;
     QTest::newRow("16-bit wrap 40000") << QByteArray("40000") << -25536;
     QTest::newRow("16-bit wrap 70000") << QByteArray("70000") << 4464;
-    QTest::newRow("full-width digits") << Gbk(u"１２") << 12;
-    QTest::newRow("full-width space and sign") << Gbk(u"　－３") << -3;
+    QTest::newRow("full-width digits") << gbk(u"１２") << 12;
+    QTest::newRow("full-width space and sign") << gbk(u"　－３") << -3;
     QTest::newRow("letters first") << QByteArray("abc12") << 0;
     QTest::newRow("digits then letters") << QByteArray("  8人") << 8;
     QTest::newRow("empty") << QByteArray() << 0;
@@ -37,11 +37,11 @@ void SettingsReloadTest::quotaReading()
     QFETCH(QByteArray, stored);
     QFETCH(int, quota);
     StageFixture f;
-    f.setItem(2, u"项目名称", Gbk(u"一等奖"));
+    f.setItem(2, u"项目名称", gbk(u"一等奖"));
     f.setItem(2, u"名额", stored);
     f.load();
     QCOMPARE(int(f.draw().prizeItems[1].名额), quota);
-    QCOMPARE(f.stage->itemRadio(2)->caption(), Gbk(u" 一等奖(0/") + QByteArray::number(quota) + ")");
+    QCOMPARE(f.stage->itemRadio(2)->caption(), gbk(u" 一等奖(0/") + QByteArray::number(quota) + ")");
     QCOMPARE(f.stage->prizeBox(2)->isChecked(), quota == 0);
 }
 
@@ -67,7 +67,7 @@ void SettingsReloadTest::modesOnlyExactTexts_data()
     QTest::newRow("valid") << QByteArray("1") << QByteArray("3") << 1 << 3;
     QTest::newRow("out of range") << QByteArray("3") << QByteArray("4") << 2 << 2;
     QTest::newRow("empty") << QByteArray() << QByteArray() << 2 << 2;
-    QTest::newRow("full-width") << Gbk(u"１") << Gbk(u"１") << 2 << 2;
+    QTest::newRow("full-width") << gbk(u"１") << gbk(u"１") << 2 << 2;
 }
 
 void SettingsReloadTest::modesOnlyExactTexts()
@@ -77,11 +77,11 @@ void SettingsReloadTest::modesOnlyExactTexts()
     QFETCH(int, noRepeatMode);
     QFETCH(int, displayMode);
     StageFixture f;
-    f.setIni(Gbk(u"抽奖方式"), "2");
-    f.setIni(Gbk(u"抽奖形式"), "2");
+    f.setIni(gbk(u"抽奖方式"), "2");
+    f.setIni(gbk(u"抽奖形式"), "2");
     f.load();
-    f.setIni(Gbk(u"抽奖方式"), noRepeat);
-    f.setIni(Gbk(u"抽奖形式"), display);
+    f.setIni(gbk(u"抽奖方式"), noRepeat);
+    f.setIni(gbk(u"抽奖形式"), display);
     f.stage->ReloadDrawSettings();
     QCOMPARE(int(f.draw().noRepeatMode), noRepeatMode);
     QCOMPARE(int(f.draw().displayMode), displayMode);
@@ -98,7 +98,7 @@ void SettingsReloadTest::displayModeSwitchesVisibility()
     f.writeDefaultSettings("100", "2");
     f.load();
     QVERIFY(f.shown(u"图片框EX_照片") && f.shown(u"标签EX_幸运星") && !f.shown(u"标签EX_显示"));
-    f.setIni(Gbk(u"抽奖形式"), "1");
+    f.setIni(gbk(u"抽奖形式"), "1");
     f.stage->ReloadDrawSettings();
     QVERIFY(!f.shown(u"图片框EX_照片") && !f.shown(u"标签EX_幸运星") && f.shown(u"标签EX_显示"));
 }
@@ -107,10 +107,10 @@ void SettingsReloadTest::boardFile_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QByteArray>("board");
-    const QByteArray saved = Gbk(u" 幸运星榜单\r\n\r\n特等奖\r\n\r\n1、阿松");
+    const QByteArray saved = gbk(u" 幸运星榜单\r\n\r\n特等奖\r\n\r\n1、阿松");
     QTest::newRow("saved board") << saved << saved;
     QTest::newRow("zero byte ends it")
-        << Gbk(u" 幸运星榜单") + QByteArray("\0tail", 5) << Gbk(u" 幸运星榜单");
+        << gbk(u" 幸运星榜单") + QByteArray("\0tail", 5) << gbk(u" 幸运星榜单");
     QTest::newRow("empty file") << QByteArray("") << QByteArray();
 }
 
@@ -155,30 +155,30 @@ void SettingsReloadTest::savesReachTheStageAsEvents()
     QSignalSpy deferred(&f.ctx.events, &ProgramEvents::settingsDeferred);
     QSignalSpy taken(&f.ctx.events, &ProgramEvents::settingsTaken);
 
-    f.setItem(1, u"项目名称", Gbk(u"金奖"));
+    f.setItem(1, u"项目名称", gbk(u"金奖"));
     emit f.ctx.events.settingsSaved();
-    QCOMPARE(f.stage->itemRadio(1)->caption(), Gbk(u" 金奖(0/1)"));
+    QCOMPARE(f.stage->itemRadio(1)->caption(), gbk(u" 金奖(0/1)"));
     QCOMPARE(deferred.count(), 0);
     QCOMPARE(taken.count(), 1);
 
     // In a round, taken once the round has ended.
     f.startRound(3);
-    f.setItem(1, u"项目名称", Gbk(u"银奖"));
+    f.setItem(1, u"项目名称", gbk(u"银奖"));
     emit f.ctx.events.settingsSaved();
     QCOMPARE(deferred.count(), 1);
     QCOMPARE(taken.count(), 1);
-    QCOMPARE(f.stage->itemRadio(1)->caption(), Gbk(u" 金奖(0/1)"));
+    QCOMPARE(f.stage->itemRadio(1)->caption(), gbk(u" 金奖(0/1)"));
     f.rollAndPause();
     f.revealUntilStopped();
     QCOMPARE(taken.count(), 2);
-    QCOMPARE(f.stage->itemRadio(1)->caption(), Gbk(u" 银奖(0/1)"));
+    QCOMPARE(f.stage->itemRadio(1)->caption(), gbk(u" 银奖(0/1)"));
 
     // A closed stage only waits to be deleted; the next one loaded reads the file.
-    f.setItem(1, u"项目名称", Gbk(u"铜奖"));
+    f.setItem(1, u"项目名称", gbk(u"铜奖"));
     f.stage->close();
     emit f.ctx.events.settingsSaved();
     QCOMPARE(taken.count(), 2);
-    QCOMPARE(f.draw().prizeItems[0].项目名称, Gbk(u"银奖"));
+    QCOMPARE(f.draw().prizeItems[0].项目名称, gbk(u"银奖"));
 }
 
 QTEST_MAIN(SettingsReloadTest)

@@ -22,11 +22,11 @@ struct SettingsFixture : StageFixture {
     {
         ctx.windows = &windows;
         windows.define(ProgramWindow::Stage, [this] {
-            stage = StageWindow::Load(ctx);
+            stage = StageWindow::load(ctx);
             return stage.data();
         });
         windows.define(ProgramWindow::Settings, [this] {
-            settings = SettingsWindow::Load(ctx);
+            settings = SettingsWindow::load(ctx);
             return settings.data();
         });
     }
@@ -66,7 +66,7 @@ struct SettingsFixture : StageFixture {
     }
     QByteArray drawKey(const QByteArray& key) const
     {
-        return IniReadKey(t.dir.settingsFile(), Keys().抽奖, key);
+        return IniReadKey(t.dir.settingsFile(), keys().抽奖, key);
     }
 
     // The file's keys in file order, as "section/key=value" (GBK).
@@ -86,7 +86,7 @@ struct SettingsFixture : StageFixture {
 };
 
 // Text arrives the way an input method commits Chinese.
-void Type(QWidget* w, const QString& text)
+void commitText(QWidget* w, const QString& text)
 {
     QInputMethodEvent commit;
     commit.setCommitString(text);
@@ -94,7 +94,7 @@ void Type(QWidget* w, const QString& text)
 }
 
 // A click at a point of the widget, routed by its window as a pointer's is.
-void Click(QWidget* w, QPoint at = {})
+void click(QWidget* w, QPoint at = {})
 {
     QWidget* window = w->window();
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
@@ -143,22 +143,22 @@ void SettingsWindowTest::builtFromItsTable()
     SettingsFixture f;
     SettingsWindow* w = f.open();
     QCOMPARE(w->size(), QSize(460, 460));
-    QCOMPARE(w->title(), Gbk(u"设置抽奖"));
+    QCOMPARE(w->title(), gbk(u"设置抽奖"));
     QVERIFY(w->captionButtons() == (QList<WindowEx::CaptionButton>{WindowEx::CaptionButton::Minimise,
                                                                    WindowEx::CaptionButton::Close}));
 
     auto* tabs = f.control<SelectthefolderEx>(u"选择夹EX1"_s);
     QCOMPARE(tabs->count(), 3);
-    QCOMPARE(tabs->pageCaption(0), Gbk(u"选择抽奖形式"));
-    QCOMPARE(tabs->pageCaption(1), Gbk(u"选择抽奖方式"));
-    QCOMPARE(tabs->pageCaption(2), Gbk(u"设置抽奖速度"));
+    QCOMPARE(tabs->pageCaption(0), gbk(u"选择抽奖形式"));
+    QCOMPARE(tabs->pageCaption(1), gbk(u"选择抽奖方式"));
+    QCOMPARE(tabs->pageCaption(2), gbk(u"设置抽奖速度"));
     const QList<QStringList> pages{{u"单选框EX_姓名"_s, u"单选框EX_照片"_s, u"单选框EX_备注"_s},
                                    {u"单选框EX_单项奖"_s, u"单选框EX_全部奖项"_s},
                                    {u"单选框EX_较慢"_s, u"单选框EX_一般"_s, u"单选框EX_较快"_s}};
     for (int page = 0; page < 3; ++page)
         for (const QString& name : pages[page])
             QCOMPARE(f.radio(name)->parentWidget(), tabs->page(page));
-    QCOMPARE(f.radio(u"单选框EX_姓名"_s)->caption(), Gbk(u"  按姓名抽(默认）"));
+    QCOMPARE(f.radio(u"单选框EX_姓名"_s)->caption(), gbk(u"  按姓名抽(默认）"));
     QCOMPARE(f.radio(u"单选框EX_全部奖项"_s)->geometry(), QRect(220, 35, 165, 30));
 
     QCOMPARE(f.allBoxes().size(), 21);
@@ -167,8 +167,8 @@ void SettingsWindowTest::builtFromItsTable()
     QCOMPARE(f.box(u"编辑框EX_奖品3"_s)->geometry(), QRect(270, 169, 160, 30));
     QCOMPARE(f.box(u"编辑框EX_奖项4"_s)->font().bold(), true);
     QCOMPARE(f.box(u"编辑框EX_名额4"_s)->font().bold(), false);
-    QCOMPARE(f.button(u"按钮EX_重置默认"_s)->caption(), Gbk(u"测试设置"));
-    QCOMPARE(f.control<LabelEx>(u"标签EX5"_s)->caption(), Gbk(u"设置主题标语（30字以内）"));
+    QCOMPARE(f.button(u"按钮EX_重置默认"_s)->caption(), gbk(u"测试设置"));
+    QCOMPARE(f.control<LabelEx>(u"标签EX5"_s)->caption(), gbk(u"设置主题标语（30字以内）"));
 }
 
 void SettingsWindowTest::rendersOnItsOwnBackground()
@@ -188,7 +188,7 @@ void SettingsWindowTest::rendersOnItsOwnBackground()
     // The item names are shown whole in their narrow boxes.
     for (int row = 0; row < 5; ++row) {
         const EditboxEx* name = f.box(u"编辑框EX_奖项"_s + QString::number(row));
-        QVERIFY(QFontMetrics(name->editor()->font()).horizontalAdvance(GbkToText(name->text())) <=
+        QVERIFY(QFontMetrics(name->editor()->font()).horizontalAdvance(gbkToText(name->text())) <=
                 name->editor()->width());
     }
 }
@@ -197,10 +197,10 @@ void SettingsWindowTest::fiveCharacterItemNameReadsWhole()
 {
     SettingsFixture f;
     f.writeDefaultSettings();
-    f.setItem(1, u"项目名称", Gbk(u"阳光普照奖"));
+    f.setItem(1, u"项目名称", gbk(u"阳光普照奖"));
     f.open();
     const EditboxEx* name = f.box(u"编辑框EX_奖项0"_s);
-    QCOMPARE(name->text(), Gbk(u"阳光普照奖"));
+    QCOMPARE(name->text(), gbk(u"阳光普照奖"));
     QVERIFY(QFontMetrics(name->editor()->font()).horizontalAdvance(u"阳光普照奖"_s) <=
             name->editor()->width());
 }
@@ -216,9 +216,9 @@ void SettingsWindowTest::firstUseResetThenSave()
     QVERIFY(!QFile::exists(f.t.dir.settingsFile()));
 
     f.settings->ResetSettingsDefaults();
-    QCOMPARE(f.box(u"编辑框EX_奖品2"_s)->text(), Gbk(u"时尚万向轮旅行箱1只"));
+    QCOMPARE(f.box(u"编辑框EX_奖品2"_s)->text(), gbk(u"时尚万向轮旅行箱1只"));
     QCOMPARE(f.box(u"编辑框EX_名额3"_s)->text(), QByteArray("12"));
-    QCOMPARE(f.box(u"编辑框EX_活动语句"_s)->text(), Defaults().slogan);
+    QCOMPARE(f.box(u"编辑框EX_活动语句"_s)->text(), defaults().slogan);
     QCOMPARE(f.checkedRadios(),
              (QList<RadiobuttonsEx*>{f.radio(u"单选框EX_姓名"_s), f.radio(u"单选框EX_全部奖项"_s),
                                      f.radio(u"单选框EX_一般"_s)}));
@@ -227,26 +227,26 @@ void SettingsWindowTest::firstUseResetThenSave()
     QList<QByteArray> expected;
     for (int item = 1; item <= 5; ++item)
         for (int c = 0; c < 4; ++c)
-            expected << ItemSection(item) + '/' + RowKeys()[c] + '=' + Defaults().rows[item - 1][c];
+            expected << itemSection(item) + '/' + rowKeys()[c] + '=' + defaults().rows[item - 1][c];
     for (const auto& [key, value] :
-         {std::pair{Keys().抽奖方式, QByteArray("2")}, std::pair{Keys().抽奖形式, QByteArray("1")},
-          std::pair{Keys().抽奖速度, QByteArray("100")}, std::pair{Keys().活动语句, Defaults().slogan}})
-        expected << Keys().抽奖 + '/' + key + '=' + value;
+         {std::pair{keys().抽奖方式, QByteArray("2")}, std::pair{keys().抽奖形式, QByteArray("1")},
+          std::pair{keys().抽奖速度, QByteArray("100")}, std::pair{keys().活动语句, defaults().slogan}})
+        expected << keys().抽奖 + '/' + key + '=' + value;
     QCOMPARE(f.fileEntries(), expected);
-    QCOMPARE(Defaults().slogan.size(), 61); // saved whole, past the heading's 30 characters
+    QCOMPARE(defaults().slogan.size(), 61); // saved whole, past the heading's 30 characters
 
     // The stage took it at once.
     QVERIFY(f.dialogs.shown.isEmpty());
     QVERIFY(!f.stage->reloadPending());
-    QCOMPARE(f.stage->itemRadio(5)->caption(), Gbk(u" 鼓励奖(0/20)"));
-    QCOMPARE(f.label(u"标签EX_活动语")->caption(), Defaults().slogan);
+    QCOMPARE(f.stage->itemRadio(5)->caption(), gbk(u" 鼓励奖(0/20)"));
+    QCOMPARE(f.label(u"标签EX_活动语")->caption(), defaults().slogan);
     QCOMPARE(f.draw().noRepeatMode, qint16(2));
     QCOMPARE(f.draw().displayMode, qint16(1));
     QVERIFY(f.control<LabelEx>(u"标签EX_提示"_s)->caption().isEmpty());
     QVERIFY(f.settings->isVisible()); // saving leaves the window open
 
     // A photo display saved later switches the stage's display at once.
-    Click(f.radio(u"单选框EX_照片"_s));
+    click(f.radio(u"单选框EX_照片"_s));
     f.settings->SaveSettings();
     QCOMPARE(f.draw().displayMode, qint16(2));
     QVERIFY(f.shown(u"图片框EX_照片") && f.shown(u"标签EX_幸运星") && !f.shown(u"标签EX_显示"));
@@ -258,14 +258,14 @@ void SettingsWindowTest::optionsMatchExactTexts_data()
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QStringList>("checked");
 
-    const QByteArray speed = Keys().抽奖速度, mode = Keys().抽奖方式, display = Keys().抽奖形式;
+    const QByteArray speed = keys().抽奖速度, mode = keys().抽奖方式, display = keys().抽奖形式;
     QTest::newRow("speed 50") << speed << QByteArray("50") << QStringList{u"单选框EX_较快"_s};
     QTest::newRow("speed 200") << speed << QByteArray("200") << QStringList{u"单选框EX_较慢"_s};
     QTest::newRow("speed 150") << speed << QByteArray("150") << QStringList{};
     QTest::newRow("speed 0100") << speed << QByteArray("0100") << QStringList{};
     QTest::newRow("mode 1") << mode << QByteArray("1") << QStringList{u"单选框EX_单项奖"_s};
     QTest::newRow("mode 01") << mode << QByteArray("01") << QStringList{};
-    QTest::newRow("mode full-width 2") << mode << Gbk(u"２") << QStringList{};
+    QTest::newRow("mode full-width 2") << mode << gbk(u"２") << QStringList{};
     QTest::newRow("display 3") << display << QByteArray("3") << QStringList{u"单选框EX_备注"_s};
     QTest::newRow("display empty") << display << QByteArray() << QStringList{};
 }
@@ -294,18 +294,18 @@ void SettingsWindowTest::boxesShowTheFileAsItIs()
     SettingsFixture f;
     f.writeDefaultSettings("100", "2", "1");
     f.setItem(3, u"名额", "abc");
-    f.setItem(4, u"单次名额", Gbk(u"４人"));
+    f.setItem(4, u"单次名额", gbk(u"４人"));
     f.open();
     QCOMPARE(f.box(u"编辑框EX_名额2"_s)->text(), QByteArray("abc"));
-    QCOMPARE(f.box(u"编辑框EX_单次名额3"_s)->text(), Gbk(u"４人"));
-    QCOMPARE(f.box(u"编辑框EX_奖项0"_s)->text(), Gbk(u"特等奖"));
+    QCOMPARE(f.box(u"编辑框EX_单次名额3"_s)->text(), gbk(u"４人"));
+    QCOMPARE(f.box(u"编辑框EX_奖项0"_s)->text(), gbk(u"特等奖"));
     QCOMPARE(f.checkedRadios(),
              (QList<RadiobuttonsEx*>{f.radio(u"单选框EX_照片"_s), f.radio(u"单选框EX_单项奖"_s),
                                      f.radio(u"单选框EX_一般"_s)}));
     // Saved as typed: nothing is trimmed or converted.
     f.settings->SaveSettings();
     QCOMPARE(f.ini(3, u"名额"), QByteArray("abc"));
-    QCOMPARE(f.ini(4, u"单次名额"), Gbk(u"４人"));
+    QCOMPARE(f.ini(4, u"单次名额"), gbk(u"４人"));
 }
 
 void SettingsWindowTest::saveWritesEmptyBoxes()
@@ -316,9 +316,9 @@ void SettingsWindowTest::saveWritesEmptyBoxes()
     f.box(u"编辑框EX_奖品1"_s)->setText({});
     f.box(u"编辑框EX_活动语句"_s)->setText({});
     f.settings->SaveSettings();
-    QVERIFY(f.fileEntries().contains(Gbk(u"项目1/奖品=")));
-    QVERIFY(f.fileEntries().contains(Gbk(u"抽奖/活动语句=")));
-    QCOMPARE(f.ini(1, u"奖品"), Defaults().rows[0][3]);
+    QVERIFY(f.fileEntries().contains(gbk(u"项目1/奖品=")));
+    QVERIFY(f.fileEntries().contains(gbk(u"抽奖/活动语句=")));
+    QCOMPARE(f.ini(1, u"奖品"), defaults().rows[0][3]);
 }
 
 void SettingsWindowTest::everyTypedCharacterIsKept()
@@ -327,40 +327,40 @@ void SettingsWindowTest::everyTypedCharacterIsKept()
     f.open();
     // A rare name character outside GBK, an emoji and a CJK extension B character.
     const QString typed = u"䶮荣获🎉𠀀奖"_s;
-    Type(f.box(u"编辑框EX_奖项0"_s), typed);
-    Type(f.box(u"编辑框EX_活动语句"_s), typed);
+    commitText(f.box(u"编辑框EX_奖项0"_s), typed);
+    commitText(f.box(u"编辑框EX_活动语句"_s), typed);
     f.settings->SaveSettings();
     QVERIFY(!ReadWholeFile(f.t.dir.settingsFile()).contains('?'));
-    QCOMPARE(GbkToText(f.ini(1, u"项目名称")), typed);
+    QCOMPARE(gbkToText(f.ini(1, u"项目名称")), typed);
 
     f.settings->close();
     QTRY_VERIFY(f.settings.isNull());
     f.open();
-    QCOMPARE(GbkToText(f.box(u"编辑框EX_奖项0"_s)->text()), typed);
-    QCOMPARE(GbkToText(f.box(u"编辑框EX_活动语句"_s)->text()), typed);
+    QCOMPARE(gbkToText(f.box(u"编辑框EX_奖项0"_s)->text()), typed);
+    QCOMPARE(gbkToText(f.box(u"编辑框EX_活动语句"_s)->text()), typed);
 }
 
 void SettingsWindowTest::resetThenBackWithoutSaving()
 {
     SettingsFixture f;
     f.writeDefaultSettings("50", "3", "1");
-    f.setItem(2, u"项目名称", Gbk(u"金奖"));
+    f.setItem(2, u"项目名称", gbk(u"金奖"));
     f.setItem(2, u"已抽名额", "3");
     f.setItem(4, u"已抽名额", "2");
     f.openStage();
     f.open();
     f.settings->ResetSettingsDefaults();
-    QCOMPARE(f.box(u"编辑框EX_奖项1"_s)->text(), Gbk(u"一等奖"));
-    QVERIFY(!ReadWholeFile(f.t.dir.settingsFile()).contains(Gbk(u"已抽名额")));
+    QCOMPARE(f.box(u"编辑框EX_奖项1"_s)->text(), gbk(u"一等奖"));
+    QVERIFY(!ReadWholeFile(f.t.dir.settingsFile()).contains(gbk(u"已抽名额")));
 
     f.settings->BackToStage();
     QTRY_VERIFY(f.settings.isNull());
-    QCOMPARE(f.ini(2, u"项目名称"), Gbk(u"金奖"));
-    QCOMPARE(f.drawKey(Keys().抽奖速度), QByteArray("50"));
-    QCOMPARE(f.drawKey(Keys().抽奖形式), QByteArray("3"));
-    QCOMPARE(f.drawKey(Keys().抽奖方式), QByteArray("1"));
+    QCOMPARE(f.ini(2, u"项目名称"), gbk(u"金奖"));
+    QCOMPARE(f.drawKey(keys().抽奖速度), QByteArray("50"));
+    QCOMPARE(f.drawKey(keys().抽奖形式), QByteArray("3"));
+    QCOMPARE(f.drawKey(keys().抽奖方式), QByteArray("1"));
     // The stage keeps its counts until its next reload.
-    QCOMPARE(f.stage->itemRadio(2)->caption(), Gbk(u" 金奖(3/4)"));
+    QCOMPARE(f.stage->itemRadio(2)->caption(), gbk(u" 金奖(3/4)"));
     QCOMPARE(f.draw().prizeItems[3].已抽名额, 2);
 }
 
@@ -409,7 +409,7 @@ void SettingsWindowTest::unreadableFileIsExplained()
     f.openStage();
     QCOMPARE(f.dialogs.shown.size(), 1);
     QCOMPARE(f.dialogs.shown[0].style, MsgStyle::Stop);
-    QString said = GbkToText(f.dialogs.shown[0].text);
+    QString said = gbkToText(f.dialogs.shown[0].text);
     QVERIFY2(said.contains(u"setting.ini"_s) && said.contains(cause), qPrintable(said));
 
     // A save names the same cause, not a guess at another.
@@ -419,7 +419,7 @@ void SettingsWindowTest::unreadableFileIsExplained()
     f.settings->SaveSettings();
     QCOMPARE(f.dialogs.shown.size(), 2);
     for (const ScriptedDialogs::Shown& box : f.dialogs.shown) {
-        said = GbkToText(box.text);
+        said = gbkToText(box.text);
         QVERIFY2(said.contains(cause) && !said.contains(u"磁盘"_s), qPrintable(said));
     }
 }
@@ -430,10 +430,10 @@ void SettingsWindowTest::helpText()
     f.open();
     f.settings->ShowSettingsHelp();
     QCOMPARE(f.dialogs.shown.size(), 1);
-    QCOMPARE(f.dialogs.shown[0].title, Gbk(u"说明："));
+    QCOMPARE(f.dialogs.shown[0].title, gbk(u"说明："));
     QCOMPARE(f.dialogs.shown[0].style, MsgStyle::Ok);
     QCOMPARE(f.dialogs.shown[0].text,
-             Gbk(u"  1、单项奖不重复被点选是指在一个奖项中（如：一等奖）参选人不会重复中奖。\r\n"
+             gbk(u"  1、单项奖不重复被点选是指在一个奖项中（如：一等奖）参选人不会重复中奖。\r\n"
                  u"  "
                  u"2、全部奖项不重复被点选是指在所有奖项中参选人不会重复中奖（如某某已中任一奖奖项，后面抽奖"
                  u"则不会再次中奖）。\r\n"
@@ -456,7 +456,7 @@ void SettingsWindowTest::saveDuringDraw()
     f.writeDefaultSettings();
     f.setItem(3, u"已抽名额", "2");
     f.makeRegister(40);
-    QVERIFY(WriteWholeFile(f.t.dir.boardFile(), Gbk(u" 幸运星榜单\r\n\r\n特等奖\r\n\r\n1、甲")));
+    QVERIFY(WriteWholeFile(f.t.dir.boardFile(), gbk(u" 幸运星榜单\r\n\r\n特等奖\r\n\r\n1、甲")));
     f.openStage();
     f.open();
     const QByteArray boardBefore = f.boardText();
@@ -470,18 +470,18 @@ void SettingsWindowTest::saveDuringDraw()
             f.stage->OnRevealTick();
         QCOMPARE(f.draw().prizeItems[2].已抽名额, 3);
     }
-    f.box(u"编辑框EX_奖项2"_s)->setText(Gbk(u"二等奖（改）"));
-    f.box(u"编辑框EX_活动语句"_s)->setText(Gbk(u"新年快乐"));
+    f.box(u"编辑框EX_奖项2"_s)->setText(gbk(u"二等奖（改）"));
+    f.box(u"编辑框EX_活动语句"_s)->setText(gbk(u"新年快乐"));
     f.radio(u"单选框EX_备注"_s)->setChecked(true);
     f.settings->SaveSettings();
 
     // Written at once, taken by the stage later, and the operator is told so.
-    QCOMPARE(f.ini(3, u"项目名称"), Gbk(u"二等奖（改）"));
+    QCOMPARE(f.ini(3, u"项目名称"), gbk(u"二等奖（改）"));
     QVERIFY(f.dialogs.shown.isEmpty());
     QVERIFY(f.stage->reloadPending());
     QVERIFY(!f.control<LabelEx>(u"标签EX_提示"_s)->caption().isEmpty());
-    QVERIFY(f.stage->itemRadio(3)->caption().startsWith(Gbk(u" 二等奖(")));
-    QCOMPARE(f.label(u"标签EX_活动语")->caption(), Defaults().slogan);
+    QVERIFY(f.stage->itemRadio(3)->caption().startsWith(gbk(u" 二等奖(")));
+    QCOMPARE(f.label(u"标签EX_活动语")->caption(), defaults().slogan);
     QCOMPARE(f.draw().displayMode, qint16(1));
 
     if (!inReveal)
@@ -494,12 +494,12 @@ void SettingsWindowTest::saveDuringDraw()
     QCOMPARE(f.markedNames().size(), 3);
     QCOMPARE(f.ini(3, u"已抽名额"), QByteArray("5"));
     QCOMPARE(f.draw().prizeItems[2].已抽名额, 5);
-    QCOMPARE(f.stage->itemRadio(3)->caption(), Gbk(u" 二等奖（改）(5/8)"));
-    QCOMPARE(f.label(u"标签EX_活动语")->caption(), Gbk(u"新年快乐"));
+    QCOMPARE(f.stage->itemRadio(3)->caption(), gbk(u" 二等奖（改）(5/8)"));
+    QCOMPARE(f.label(u"标签EX_活动语")->caption(), gbk(u"新年快乐"));
     QCOMPARE(f.draw().displayMode, qint16(3));
     QCOMPARE(f.boardText(), ReadWholeFile(f.t.dir.boardFile()));
     QVERIFY(f.boardText().startsWith(boardBefore));
-    QCOMPARE(f.boardText().mid(boardBefore.size()).count(Gbk(u"、")), 3);
+    QCOMPARE(f.boardText().mid(boardBefore.size()).count(gbk(u"、")), 3);
     for (const QByteArray& name : f.markedNames())
         QVERIFY(f.boardText().contains(name));
 }
@@ -522,9 +522,9 @@ void SettingsWindowTest::pendingReloadKeepsWinnersTheFilesMiss()
     f.revealUntilStopped();
     // The failed save, then the reload's word on the board file it cannot read.
     QCOMPARE(f.dialogs.shown.size(), 2);
-    QVERIFY(GbkToText(f.dialogs.shown[1].text).startsWith(u"无法读取“中奖名单.txt”"_s));
+    QVERIFY(gbkToText(f.dialogs.shown[1].text).startsWith(u"无法读取“中奖名单.txt”"_s));
     QVERIFY(!f.stage->reloadPending());
-    QCOMPARE(f.draw().board.count(Gbk(u"、")), 2);
+    QCOMPARE(f.draw().board.count(gbk(u"、")), 2);
     QCOMPARE(f.draw().prizeItems[1].已抽名额, 2);
 }
 
@@ -590,7 +590,7 @@ void SettingsWindowTest::backRestoresMinimisedStage()
     f.open();
     stage->showMinimized();
     const QByteArray file = ReadWholeFile(f.t.dir.settingsFile());
-    f.box(u"编辑框EX_奖项0"_s)->setText(Gbk(u"不保存"));
+    f.box(u"编辑框EX_奖项0"_s)->setText(gbk(u"不保存"));
     f.sound.clear();
 
     f.settings->BackToStage();
@@ -623,7 +623,7 @@ void SettingsWindowTest::backToClosedStageCreatesItAgain()
     QCOMPARE(f.sound.count(RecordingSound::Kind::Mp3Play), 1);
     QCOMPARE(f.draw().selectedItem, qint16(4));
     QCOMPARE(f.draw().lastRoundItem, qint16(4));
-    QCOMPARE(f.stage->itemRadio(4)->caption(), Gbk(u" 三等奖(4/12)"));
+    QCOMPARE(f.stage->itemRadio(4)->caption(), gbk(u" 三等奖(4/12)"));
     QVERIFY(f.ctx.state.childLayout.count > 0);
 }
 
@@ -661,7 +661,7 @@ void SettingsWindowTest::wiring()
     for (int row = 0; row < 5; ++row) {
         for (const QString& prefix : kRowBoxes) {
             EditboxEx* b = f.box(prefix + QString::number(row));
-            Click(b);
+            click(b);
             QVERIFY(b->editor()->hasFocus());
             QTest::keyClick(b, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(b, u"x"_s + QString::number(row));
@@ -670,10 +670,10 @@ void SettingsWindowTest::wiring()
         }
     }
     EditboxEx* slogan = f.box(u"编辑框EX_活动语句"_s);
-    Click(slogan);
+    click(slogan);
     QTest::keyClick(slogan, Qt::Key_End);
     QTest::keyClicks(slogan, u" go"_s);
-    QCOMPARE(slogan->text(), Defaults().slogan + " go");
+    QCOMPARE(slogan->text(), defaults().slogan + " go");
 
     // Each page by its tab, each radio on it.
     auto* tabs = f.control<SelectthefolderEx>(u"选择夹EX1"_s);
@@ -681,35 +681,35 @@ void SettingsWindowTest::wiring()
                                    {u"单选框EX_全部奖项"_s, u"单选框EX_单项奖"_s},
                                    {u"单选框EX_较快"_s, u"单选框EX_一般"_s, u"单选框EX_较慢"_s}};
     for (int page = 2; page >= 0; --page) {
-        Click(tabs, tabs->tabRect(page).center());
+        click(tabs, tabs->tabRect(page).center());
         QCOMPARE(tabs->currentIndex(), page);
         for (const QString& name : pages[page]) {
-            Click(f.radio(name));
+            click(f.radio(name));
             QVERIFY(f.radio(name)->isChecked());
             for (const QString& other : pages[page])
                 QCOMPARE(f.radio(other)->isChecked(), other == name);
         }
     }
 
-    Click(f.button(u"按钮EX_帮助说明"_s));
+    click(f.button(u"按钮EX_帮助说明"_s));
     QCOMPARE(f.dialogs.shown.size(), 1);
-    QCOMPARE(f.dialogs.shown[0].title, Gbk(u"说明："));
+    QCOMPARE(f.dialogs.shown[0].title, gbk(u"说明："));
 
-    Click(f.button(u"按钮EX_保存"_s));
+    click(f.button(u"按钮EX_保存"_s));
     QCOMPARE(f.ini(5, u"奖品"), QByteArray("x4"));
-    QCOMPARE(f.drawKey(Keys().抽奖速度), QByteArray("200"));
-    QCOMPARE(f.drawKey(Keys().抽奖方式), QByteArray("1"));
-    QCOMPARE(f.drawKey(Keys().抽奖形式), QByteArray("1"));
+    QCOMPARE(f.drawKey(keys().抽奖速度), QByteArray("200"));
+    QCOMPARE(f.drawKey(keys().抽奖方式), QByteArray("1"));
+    QCOMPARE(f.drawKey(keys().抽奖形式), QByteArray("1"));
     QCOMPARE(stage->itemRadio(1)->caption(), QByteArray(" x0(0/0)"));
 
     f.setItem(2, u"已抽名额", "1");
-    Click(f.button(u"按钮EX_重置默认"_s));
-    QCOMPARE(f.box(u"编辑框EX_奖项0"_s)->text(), Gbk(u"特等奖"));
+    click(f.button(u"按钮EX_重置默认"_s));
+    QCOMPARE(f.box(u"编辑框EX_奖项0"_s)->text(), gbk(u"特等奖"));
     QVERIFY(f.radio(u"单选框EX_一般"_s)->isChecked());
     QVERIFY(f.ini(2, u"已抽名额").isEmpty());
 
     stage->showMinimized();
-    Click(f.button(u"按钮EX_返回"_s));
+    click(f.button(u"按钮EX_返回"_s));
     QTRY_VERIFY(f.settings.isNull());
     QVERIFY(!stage->isMinimized());
     QCOMPARE(f.ini(1, u"项目名称"), QByteArray("x0")); // the reset was not saved
@@ -717,12 +717,12 @@ void SettingsWindowTest::wiring()
     // The frame's own buttons: minimise, and close without saving.
     w = f.open();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    Click(w, w->captionButtonRect(1).center());
+    click(w, w->captionButtonRect(1).center());
     QTRY_VERIFY(w->isMinimized());
     f.open();
     QVERIFY(!w->isMinimized());
     f.box(u"编辑框EX_奖项0"_s)->setText("y");
-    Click(w, w->captionButtonRect(2).center());
+    click(w, w->captionButtonRect(2).center());
     QTRY_VERIFY(f.settings.isNull());
     QCOMPARE(f.ini(1, u"项目名称"), QByteArray("x0"));
 }

@@ -80,7 +80,7 @@ struct LoadedStage : StageFixture {
 };
 
 // The left after every tick until the label has come back to the right edge once more.
-QList<int> MarqueePass(LoadedStage& f)
+QList<int> marqueePass(LoadedStage& f)
 {
     QList<int> lefts;
     const int limit = 10000;
@@ -155,7 +155,7 @@ void StagePresentationTest::marqueeFullPass()
 
     f.stage->OnMarqueeTick(); // the first tick puts it at the right edge
     QCOMPARE(f.slogan()->x(), restart - 5);
-    const QList<int> lefts = MarqueePass(f);
+    const QList<int> lefts = marqueePass(f);
     QCOMPARE(lefts.last(), restart - 5); // back at the right edge, moved in the same tick
     QCOMPARE(lefts.count(centre), 119);  // the ticks that leave it resting on the centre
     QCOMPARE(*std::min_element(lefts.begin(), lefts.end()), -610);
@@ -172,10 +172,10 @@ void StagePresentationTest::marqueeOffGridPassesCentre()
     f.load();
     f.stage->OnMarqueeTick();
     f.slogan()->move(183, 55); // as a re-layout may leave it: 3 off the centre's grid
-    const QList<int> firstPass = MarqueePass(f);
+    const QList<int> firstPass = marqueePass(f);
     QCOMPARE(firstPass.count(180), 0);
     QVERIFY(firstPass.contains(178));
-    const QList<int> secondPass = MarqueePass(f);
+    const QList<int> secondPass = marqueePass(f);
     QCOMPARE(secondPass.count(180), 119);
 }
 
@@ -217,7 +217,7 @@ void StagePresentationTest::sloganGlideRepaintsItsOwnStrip()
     // A short slogan in its wide label: a glide frame repaints the text's strip, not the label
     // and nothing of the stage outside it.
     LoadedStage f;
-    f.setIni(Keys().活动语句, Gbk(u"新年快乐"));
+    f.setIni(keys().活动语句, gbk(u"新年快乐"));
     f.show();
     f.stage->resize(1920, 1080);
     LabelEx* slogan = f.slogan();
@@ -300,7 +300,7 @@ void StagePresentationTest::notices()
     f.load();
     about ? f.stage->ShowAboutNotice() : f.stage->ShowUpdateNotice();
     QCOMPARE(f.dialogs.shown.size(), 1);
-    QCOMPARE(GbkToText(f.dialogs.shown[0].text), text);
+    QCOMPARE(gbkToText(f.dialogs.shown[0].text), text);
     QCOMPARE(f.dialogs.shown[0].style, MsgStyle::Information);
     QVERIFY(f.dialogs.shown[0].title.isEmpty()); // the default "信息："
 }
@@ -492,21 +492,21 @@ void StagePresentationTest::photoModeShowsCachedPictures()
 {
     LoadedStage f;
     f.writeDefaultSettings("100", "2");
-    f.makeRegister({Gbk(u"阿松")});
+    f.makeRegister({gbk(u"阿松")});
     QVERIFY(QDir().mkpath(f.t.dir.photosDir()));
     QImage photo(1600, 1200, QImage::Format_RGB32);
     photo.fill(Qt::darkGreen);
     QVERIFY(photo.save(f.t.dir.photosDir() + u"/阿松.jpg"_s, "JPG"));
-    PhotoCache cache(f.t.dir.photoCacheDir(), PhotoFrameSize(QSize(1920, 1080)));
+    PhotoCache cache(f.t.dir.photoCacheDir(), photoFrameSize(QSize(1920, 1080)));
     f.ctx.photoCache = &cache;
     f.load(); // prepares the photos folder
     cache.waitForDone();
     f.startRound(5);
     f.stage->OnRollTick();
-    QTRY_COMPARE(f.label(u"标签EX_幸运星")->caption(), Gbk(u"阿松"));
+    QTRY_COMPARE(f.label(u"标签EX_幸运星")->caption(), gbk(u"阿松"));
     const QByteArray shown = f.get<PictureEx>(u"图片框EX_照片")->picture();
     QCOMPARE(shown, cache.freshEntry(f.t.dir.photosDir() + u"/阿松.jpg"_s));
-    QCOMPARE(DecodePicture(shown).size(), QSize(368, 276)); // the frame at full screen
+    QCOMPARE(decodePicture(shown).size(), QSize(368, 276)); // the frame at full screen
 }
 
 // Every item of the menu by mouse on the popped menu and by shortcut; the labels and the
@@ -554,8 +554,8 @@ void StagePresentationTest::wiring()
     chooseFromMenu(u"关于我们", false);
     chooseFromMenu(u"检查更新", true);
     QCOMPARE(f.dialogs.shown.size(), 2);
-    QCOMPARE(GbkToText(f.dialogs.shown[0].text), kAbout);
-    QCOMPARE(GbkToText(f.dialogs.shown[1].text), kUpdate);
+    QCOMPARE(gbkToText(f.dialogs.shown[0].text), kAbout);
+    QCOMPARE(gbkToText(f.dialogs.shown[1].text), kUpdate);
     QVERIFY(!f.item(u"关于我们")->isChecked());
 
     const QRect screen = QGuiApplication::primaryScreen()->geometry();

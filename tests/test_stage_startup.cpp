@@ -24,7 +24,7 @@ void StageStartupTest::formAtLoad()
     StageFixture f;
     f.stage = new StageWindow(f.ctx); // before the created handler
     QCOMPARE(f.stage->size(), QSize(960, 540));
-    QCOMPARE(f.stage->title(), Gbk(u"澜岫抽奖器"));
+    QCOMPARE(f.stage->title(), gbk(u"澜岫抽奖器"));
     for (const char16_t* hidden :
          {u"按钮EX_暂停", u"标签EX_过度状态", u"标签EX_显示", u"标签EX_中奖名单", u"编辑框EX_榜单"})
         QVERIFY2(!f.shown(hidden), qPrintable(QString::fromUtf16(hidden)));
@@ -33,9 +33,9 @@ void StageStartupTest::formAtLoad()
         QVERIFY2(f.shown(shown), qPrintable(QString::fromUtf16(shown)));
     QCOMPARE(f.get<QWidget>(u"按钮EX_开始")->geometry(), QRect(435, 450, 90, 90));
     QCOMPARE(f.get<QWidget>(u"标签EX_显示")->geometry(), QRect(290, 180, 380, 140));
-    QCOMPARE(f.label(u"标签EX_显示")->caption(), Gbk(u"我是幸运星！"));
-    QCOMPARE(f.label(u"标签EX2")->caption(), Gbk(u"奖\r\n\r\n品"));
-    QCOMPARE(f.get<EditboxEx>(u"编辑框EX_榜单")->text(), Gbk(u"  幸运星榜单"));
+    QCOMPARE(f.label(u"标签EX_显示")->caption(), gbk(u"我是幸运星！"));
+    QCOMPARE(f.label(u"标签EX2")->caption(), gbk(u"奖\r\n\r\n品"));
+    QCOMPARE(f.get<EditboxEx>(u"编辑框EX_榜单")->text(), gbk(u"  幸运星榜单"));
     QCOMPARE(f.get<PictureEx>(u"图片框EX_照片")->picture(), Media::defaultPhoto());
     // Every prize line lies inside the stage.
     for (int k = 1; k <= 5; ++k)
@@ -81,10 +81,10 @@ void StageStartupTest::defaultSettingsCaptions()
     const char16_t* expected[5] = {u" 特等奖(0/1)", u" 一等奖(0/4)", u" 二等奖(0/8)", u" 三等奖(0/12)",
                                    u" 鼓励奖(0/20)"};
     for (int k = 1; k <= 5; ++k) {
-        QCOMPARE(f.stage->itemRadio(k)->caption(), Gbk(expected[k - 1]));
+        QCOMPARE(f.stage->itemRadio(k)->caption(), gbk(expected[k - 1]));
         QVERIFY(!f.stage->prizeBox(k)->isChecked());
     }
-    QCOMPARE(f.stage->prizeBox(1)->caption(), Gbk(u" iPhone 6 手机1部"));
+    QCOMPARE(f.stage->prizeBox(1)->caption(), gbk(u" iPhone 6 手机1部"));
     QCOMPARE(f.draw().noRepeatMode, qint16(2));
     QCOMPARE(f.draw().displayMode, qint16(1));
     QVERIFY(f.shown(u"标签EX_显示"));

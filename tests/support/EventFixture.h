@@ -20,27 +20,27 @@ struct EventFixture {
     void writeDefaultSettings(const QByteArray& speed = "100", const QByteArray& display = "1",
                               const QByteArray& noRepeat = "2")
     {
-        const DrawSettings& d = Defaults();
+        const DrawSettings& d = defaults();
         for (int item = 1; item <= 5; ++item)
             for (int c = 0; c < 4; ++c)
-                setIni(ItemSection(item), RowKeys()[c], d.rows[item - 1][c]);
-        setIni(Keys().抽奖方式, noRepeat);
-        setIni(Keys().抽奖形式, display);
-        setIni(Keys().抽奖速度, speed);
-        setIni(Keys().活动语句, d.slogan);
+                setIni(itemSection(item), rowKeys()[c], d.rows[item - 1][c]);
+        setIni(keys().抽奖方式, noRepeat);
+        setIni(keys().抽奖形式, display);
+        setIni(keys().抽奖速度, speed);
+        setIni(keys().活动语句, d.slogan);
     }
     void setIni(const QByteArray& section, const QByteArray& key, const QByteArray& value)
     {
         QVERIFY(IniWriteKey(t.dir.settingsFile(), section, key, value));
     }
-    void setIni(const QByteArray& drawKey, const QByteArray& value) { setIni(Gbk(u"抽奖"), drawKey, value); }
+    void setIni(const QByteArray& drawKey, const QByteArray& value) { setIni(gbk(u"抽奖"), drawKey, value); }
     void setItem(int item, const char16_t* key, const QByteArray& value)
     {
-        setIni(Gbk(u"项目") + QByteArray::number(item - 1), Gbk(key), value);
+        setIni(gbk(u"项目") + QByteArray::number(item - 1), gbk(key), value);
     }
     QByteArray ini(int item, const char16_t* key) const
     {
-        return IniReadKey(t.dir.settingsFile(), Gbk(u"项目") + QByteArray::number(item - 1), Gbk(key));
+        return IniReadKey(t.dir.settingsFile(), gbk(u"项目") + QByteArray::number(item - 1), gbk(key));
     }
 
     // A register of the given names (remark "备注<name>", photo "<name>.jpg").
@@ -50,13 +50,13 @@ struct EventFixture {
         QVERIFY(maker.RecordDbCreate(t.dir.databaseFile(), ParticipantRegister::fields()));
         QVERIFY(maker.RecordDbOpen(t.dir.databaseFile()));
         for (const QByteArray& n : names)
-            QVERIFY(maker.RecordDbAdd({n, Gbk(u"备注") + n, n + ".jpg"}));
+            QVERIFY(maker.RecordDbAdd({n, gbk(u"备注") + n, n + ".jpg"}));
     }
     void makeRegister(int count)
     {
         QList<QByteArray> names;
         for (int i = 1; i <= count; ++i)
-            names << Gbk(u"参选人") + QByteArray::number(i);
+            names << gbk(u"参选人") + QByteArray::number(i);
         makeRegister(names);
     }
     // Names of the marked records, read through a database object of its own.

@@ -88,7 +88,7 @@ int faultyDelete(sqlite3_vfs*, const char* name, int syncDir)
 }
 
 // Whether a rename onto `to` is to fail; errno is set then.
-bool RenameFails(const char* to)
+bool renameFails(const char* to)
 {
     const QString target = QFile::decodeName(to);
     for (const QString& name : renameFailures) {
@@ -106,7 +106,7 @@ bool RenameFails(const char* to)
 // the C library's.
 extern "C" int rename(const char* from, const char* to)
 {
-    if (RenameFails(to))
+    if (renameFails(to))
         return -1;
     using Rename = int (*)(const char*, const char*);
     static const auto next = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
@@ -115,7 +115,7 @@ extern "C" int rename(const char* from, const char* to)
 
 extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to)
 {
-    if (RenameFails(to))
+    if (renameFails(to))
         return -1;
     using RenameAt = int (*)(int, const char*, int, const char*);
     static const auto next = reinterpret_cast<RenameAt>(dlsym(RTLD_NEXT, "renameat"));

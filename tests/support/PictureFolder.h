@@ -24,7 +24,7 @@ struct PictureFolder {
 };
 
 // The files in photos/, by name.
-inline QStringList PhotoFiles(const ProgramDir& dir)
+inline QStringList photoFiles(const ProgramDir& dir)
 {
     return QDir(dir.photosDir()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }

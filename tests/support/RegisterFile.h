@@ -27,7 +27,7 @@ inline char* toString(const StoredRow& r)
 }
 
 // Writes the participant file of the directory afresh with these rows; false on any failure.
-inline bool WriteRegister(const ProgramDir& dir, const QList<StoredRow>& rows)
+inline bool writeRegister(const ProgramDir& dir, const QList<StoredRow>& rows)
 {
     RecordDb maker;
     if (!maker.RecordDbCreate(dir.databaseFile(), ParticipantRegister::fields()) ||
@@ -40,7 +40,7 @@ inline bool WriteRegister(const ProgramDir& dir, const QList<StoredRow>& rows)
 }
 
 // Puts a file for every row's 照片 that names one into photos/, holding the 照片 itself.
-inline bool WritePhotos(const ProgramDir& dir, const QList<StoredRow>& rows)
+inline bool writePhotos(const ProgramDir& dir, const QList<StoredRow>& rows)
 {
     if (!QDir().mkpath(dir.photosDir()))
         return false;
@@ -51,7 +51,7 @@ inline bool WritePhotos(const ProgramDir& dir, const QList<StoredRow>& rows)
 }
 
 // Every record in file order, read through a database object of its own.
-inline QList<StoredRow> ReadRegister(const ProgramDir& dir)
+inline QList<StoredRow> readRegister(const ProgramDir& dir)
 {
     QList<StoredRow> rows;
     RecordDb reader;

@@ -18,7 +18,7 @@ struct RegisterFixture : StageFixture {
 
     RegisterWindow* loadRegister()
     {
-        window = RegisterWindow::Load(ctx);
+        window = RegisterWindow::load(ctx);
         window->setExitProgram([this](int code) { exitCodes << code; });
         return window;
     }
@@ -43,8 +43,8 @@ struct RegisterFixture : StageFixture {
         if (!reader.RecordDbOpen(t.dir.databaseFile()))
             return rows;
         reader.RecordDbFind([&rows](const RecordView& r) {
-            rows << GbkToText(r.fields.value(0)) + u'|' + GbkToText(r.fields.value(1)) + u'|' +
-                        GbkToText(r.fields.value(2));
+            rows << gbkToText(r.fields.value(0)) + u'|' + gbkToText(r.fields.value(1)) + u'|' +
+                        gbkToText(r.fields.value(2));
             return false;
         });
         return rows;
@@ -69,7 +69,7 @@ struct RegisterFixture : StageFixture {
     {
         QStringList texts;
         for (const ScriptedDialogs::Shown& s : dialogs.shown)
-            texts << GbkToText(s.text);
+            texts << gbkToText(s.text);
         return texts;
     }
     // An in-place edit as the grid commits it, then the queued edit handler.

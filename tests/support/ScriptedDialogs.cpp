@@ -15,7 +15,7 @@ int ScriptedDialogs::ShowMessageBox(const QByteArray& text, int style, const QBy
     return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
 }
 
-QString ScriptedDialogs::ChooseOpenFile(const QByteArray&, const QString& filter)
+QString ScriptedDialogs::chooseOpenFile(const QByteArray&, const QString& filter)
 {
     runWhileOpen();
     ++fileDialogsShown;
@@ -23,7 +23,7 @@ QString ScriptedDialogs::ChooseOpenFile(const QByteArray&, const QString& filter
     return chosenFiles.isEmpty() ? QString() : chosenFiles.takeFirst();
 }
 
-QStringList ScriptedDialogs::ChooseOpenFiles(const QByteArray& title, const QString& filter)
+QStringList ScriptedDialogs::chooseOpenFiles(const QByteArray& title, const QString& filter)
 {
     runWhileOpen();
     multiFileDialogTitles.append(title);

@@ -18,10 +18,10 @@ public:
     };
     int ShowMessageBox(const QByteArray& text, int style, const QByteArray& title = {}) override;
     // Answers with the next scripted path; empty (Cancel) when the script is used up.
-    QString ChooseOpenFile(const QByteArray& title, const QString& filter) override;
+    QString chooseOpenFile(const QByteArray& title, const QString& filter) override;
     // Answers with the next scripted list of paths and notes the title; empty (Cancel) when the
     // script is used up.
-    QStringList ChooseOpenFiles(const QByteArray& title, const QString& filter) override;
+    QStringList chooseOpenFiles(const QByteArray& title, const QString& filter) override;
 
     // Runs once inside the next box or dialog, as the stage's timers do while one is open.
     std::function<void()> whileOpen;
